@@ -1,0 +1,91 @@
+// loop_state.h - the state of the main loop and the fixed canvas geometry.
+//
+// The loop owns one LoopState for the whole run. Command and pointer handlers
+// change it and set redrawRequest; the loop alone renders, at the end of an
+// iteration. The overlay and the shortcut panel read it while drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace glintra {
+
+// What the end of a loop iteration must do.
+enum RedrawValue : std::int64_t {
+    kRedrawNone = 0,
+    kRedrawRender = 1,
+    kRedrawFirstFrame = 2,       // render, then show the viewer window
+    kRedrawClosePanel = 9,       // render with bit 8 set: close the panel first
+};
+inline constexpr std::int64_t kClosePanelBit = 8;
+
+// Which setting the slider and the '+'/'-' keys act on.
+enum SliderTargetValue : std::int64_t { kTargetIntensity = 0, kTargetScale = 1, kTargetBlur = 2 };
+
+// Pointer drag states.
+enum DragModeValue : std::int64_t { kDragIdle = 0, kDragSlider = 1, kDragWindow = 2 };
+
+inline constexpr std::int64_t kStatusTicks = 6;
+
+struct LoopState {
+    std::int64_t redrawRequest = kRedrawFirstFrame;
+    std::string statusText;
+    std::int64_t statusCountdown = 0;
+    std::int64_t panelVisible = 0;
+    std::int64_t dragMode = kDragIdle;
+    std::int64_t pressZone = -1;
+    std::int64_t closeHover = 0;
+    std::int64_t dragAnchorX = 0;
+    std::int64_t dragAnchorY = 0;
+    std::int64_t onTop = 1;
+    std::int64_t captionShown = 0;
+    std::int64_t sliderTarget = kTargetIntensity;
+    std::int64_t lastSliderTarget = kTargetIntensity;
+    std::int64_t leaveRequested = 0;
+
+    // Asks the end of the iteration for a render (kRedrawRender) or a render
+    // that closes the panel (kRedrawClosePanel). A pending first frame keeps
+    // its request to show the window, and a pending panel close is not
+    // weakened to a plain render.
+    void Request(std::int64_t value) {
+        if (redrawRequest == kRedrawFirstFrame) return;
+        if (value == kRedrawRender && redrawRequest == kRedrawClosePanel) return;
+        redrawRequest = value;
+    }
+
+    // Sets the status line: text, a count of six timer ticks, the panel
+    // closed, and a render that closes the panel.
+    void SetStatus(std::string text) {
+        statusText = std::move(text);
+        statusCountdown = kStatusTicks;
+        panelVisible = 0;
+        Request(kRedrawClosePanel);
+    }
+};
+
+// The canvas geometry, fixed at start-up from the simulator's client size.
+struct CanvasGeometry {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t barTop = 0;         // height - 50
+    std::int64_t sliderLeft = 75;
+    std::int64_t sliderLength = 0;   // width - 90
+    std::int64_t panelLineGap = 4;   // 4 up to 400 rows, 7 up to 600, 13 above
+    std::int64_t panelTop = 40;      // 40 up to 400 columns, else 200
+
+    static constexpr std::int64_t kBarHeight = 50;
+
+    static CanvasGeometry For(std::int64_t width, std::int64_t height) {
+        CanvasGeometry g;
+        g.width = width;
+        g.height = height;
+        g.barTop = height - kBarHeight;
+        g.sliderLength = width - 90;
+        g.panelLineGap = height <= 400 ? 4 : height <= 600 ? 7 : 13;
+        g.panelTop = width <= 400 ? 40 : 200;
+        return g;
+    }
+};
+
+}  // namespace glintra

@@ -1,0 +1,38 @@
+// image.cpp - storage and pixel access of Image (see image.h).
+#include "display/image.h"
+
+#include <algorithm>
+
+namespace glintra {
+
+Image::Image(int width, int height, int bitsPerPixel) { Reset(width, height, bitsPerPixel); }
+
+std::size_t Image::StrideFor(int width, int bitsPerPixel) {
+    if (width <= 0) return 0;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(bitsPerPixel / 8);
+    return (rowBytes + 3) & ~std::size_t(3);
+}
+
+void Image::Reset(int width, int height, int bitsPerPixel) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    bitsPerPixel_ = bitsPerPixel == 32 ? 32 : 24;
+    stride_ = StrideFor(width_, bitsPerPixel_);
+    bytes_.assign(stride_ * std::size_t(height_), 0);
+}
+
+Colour Image::Pixel(int x, int y) const {
+    const std::uint8_t* p = Row(y) + std::size_t(x) * std::size_t(BytesPerPixel());
+    const unsigned alpha = bitsPerPixel_ == 32 ? p[3] : 255u;
+    return ComposeColour(p[2], p[1], p[0], alpha);
+}
+
+void Image::SetPixel(int x, int y, Colour c) {
+    std::uint8_t* p = Row(y) + std::size_t(x) * std::size_t(BytesPerPixel());
+    p[0] = std::uint8_t(BlueOf(c));
+    p[1] = std::uint8_t(GreenOf(c));
+    p[2] = std::uint8_t(RedOf(c));
+    if (bitsPerPixel_ == 32) p[3] = std::uint8_t(AlphaOf(c));
+}
+
+}  // namespace glintra
