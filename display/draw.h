@@ -37,7 +37,10 @@ namespace glintra {
 
 enum class DrawMode { Default, Outline, AlphaBlend, CustomFilter, AllChannels };
 
-using PixelFilter = Colour (*)(int x, int y, Colour source, Colour target);
+// A per-pixel filter of the custom-filter mode. `context` is what was
+// registered with the filter (the tables it reads); x and y are the pixel's
+// position, source the pass's drawing colour, target the pixel's present colour.
+using PixelFilter = Colour (*)(const void* context, int x, int y, Colour source, Colour target);
 
 class DrawPass {
 public:
@@ -47,7 +50,10 @@ public:
 
     void SetMode(DrawMode mode) { mode_ = mode; }
     DrawMode Mode() const { return mode_; }
-    void SetFilter(PixelFilter filter) { filter_ = filter; }
+    void SetFilter(PixelFilter filter, const void* context) {
+        filter_ = filter;
+        filterContext_ = context;
+    }
     void SelectFont(int slot) { fontSlot_ = slot; }
     int FontSlot() const { return fontSlot_; }
 
@@ -73,6 +79,7 @@ private:
     FontSource* fonts_;
     DrawMode mode_ = DrawMode::Default;
     PixelFilter filter_ = nullptr;
+    const void* filterContext_ = nullptr;
     int fontSlot_ = 0;
 };
 

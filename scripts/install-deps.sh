@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Glintra Light builds and tests with, skipping
+# those already present. Groups: core (native build and unit tests), windows
+# (cross compiler), wine (running and testing the viewer), bench (peer
+# libraries for the benchmarks), fuzz (clang's sanitizer runtimes).
+#   scripts/install-deps.sh core windows wine
+set -euo pipefail
+
+declare -A groups=(
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev"
+  [windows]="g++-mingw-w64-x86-64"
+  [wine]="wine64 xvfb xdotool imagemagick x11-utils"
+  [bench]="libopencv-imgproc-dev libstb-dev"
+  [fuzz]="clang libclang-rt-14-dev"
+)
+
+wanted=()
+for group in "${@:-core}"; do
+  [[ -n "${groups[$group]:-}" ]] || { echo "install-deps: unknown group '$group'" >&2; exit 2; }
+  for pkg in ${groups[$group]}; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || wanted+=("$pkg")
+  done
+done
+
+if ((${#wanted[@]})); then
+  echo "install-deps: installing ${wanted[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}"
+fi
