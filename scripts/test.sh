@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every test of Glintra Light on a Debian machine, installing what is
+# missing first:
+#   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
+#   2. the Windows cross build with MinGW-w64 (warnings as errors);
+#   3. the preset-file fuzz target, for a bounded time;
+#   4. the end-to-end tests of the viewer under Wine on a private Xvfb.
+# Options: --quick skips the fuzz run and the end-to-end tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[[ "${1:-}" == "--quick" ]] && quick=1
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "installing missing packages"
+groups=(core windows bench)
+((quick)) || groups+=(wine fuzz)
+scripts/install-deps.sh "${groups[@]}"
+
+step "native build and unit tests"
+cmake --preset native-ci >/dev/null
+cmake --build --preset native-ci -j "$jobs"
+ctest --preset native-ci -j "$jobs"
+
+step "Windows cross build (MinGW-w64)"
+cmake --preset windows-ci >/dev/null
+cmake --build --preset windows-ci -j "$jobs"
+
+if ((quick)); then
+  echo "quick run: fuzzing and end-to-end tests skipped"
+  exit 0
+fi
+
+if [[ -x tests/fuzz/run-fuzz.sh ]]; then
+  step "fuzzing the preset-file reader"
+  tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
+fi
+
+if [[ -x tests/e2e/run.sh ]]; then
+  step "end-to-end tests under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
+fi
