@@ -1,0 +1,48 @@
+// blur.h - the visibility blur: a box filter that fades to white at the borders.
+//
+// The box grows with the blur setting (1..255). Each byte of a pixel becomes
+// 255 - floor(S / D), S being the sum of (255 - v) over the box's pixels that
+// lie inside the picture and D the full box area, so everything outside the
+// picture counts as white and opaque. The work is done with running sums
+// over the stored bytes, so it costs the same for every box size.
+//
+//   BlurBuffers buffers;
+//   buffers.Allocate(width, height);          // once, for the picture size
+//   VisibilityBlur(work32, blur, buffers);    // per frame
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/image.h"
+
+namespace glintra {
+
+// Box width q, box height V and divisor D = q V of a blur setting.
+struct BlurBox {
+    int q = 1;
+    int v = 1;
+    int d = 1;
+};
+BlurBox BlurBoxFor(std::int64_t blur);
+
+// The working memory of the blur, made once for one picture size.
+struct BlurBuffers {
+    int width = 0;
+    int height = 0;
+    // The picture's pixels, four stored bytes each (blue, green, red, alpha),
+    // in storage order, every byte inverted.
+    std::vector<std::uint32_t> blurSource;
+    // Per column, the sums of the inverted bytes over the box's rows, one
+    // lane per stored byte (blue, green, red, alpha). A lane never exceeds
+    // 27 x 255, so 32 bits hold it with room to spare.
+    std::vector<std::uint32_t> columnSums;  // 4 lanes per column
+
+    void Allocate(int width, int height);
+};
+
+// Blurs a 32-bit image in place. An image of another depth or of a size
+// other than the buffers' is left unblurred.
+void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers);
+
+}  // namespace glintra

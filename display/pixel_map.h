@@ -1,0 +1,45 @@
+// pixel_map.h - maps every pixel of a picture to a colour of the simulated screen.
+//
+// MIP mode keeps the top two bits of each channel and shows the matching
+// framePalette colour; AMOLED mode quantises each channel to 13 levels and
+// shows the matching levelLut colour. Alpha is never changed.
+//
+// MipFilter and AmoledFilter are the per-pixel forms, usable as custom
+// filters of a DrawPass (context: the const FrameTables*). ApplyColourFilter
+// gives the same result for a whole image, fast:
+//
+//   ApplyColourFilter(workImage, frameTables, displayMode);  // 0 MIP, else AMOLED
+#pragma once
+
+#include <cstdint>
+
+#include "display/colour.h"
+#include "display/frame_tables.h"
+#include "display/image.h"
+
+namespace glintra {
+
+// 16 (R >> 6) + 4 (G >> 6) + (B >> 6): the MIP colour index of a colour.
+constexpr unsigned MipIndex(Colour c) {
+    return ((RedOf(c) >> 6) << 4) | ((GreenOf(c) >> 6) << 2) | (BlueOf(c) >> 6);
+}
+
+// The AMOLED level 0..12 of a channel value 0..255.
+constexpr unsigned AmoledLevel(unsigned v) { return (4 * v + 10) / 85; }
+
+// 169 level(B) + 13 level(G) + level(R): the levelLut index of a colour.
+constexpr unsigned LevelIndex(Colour c) {
+    return 169 * AmoledLevel(BlueOf(c)) + 13 * AmoledLevel(GreenOf(c)) + AmoledLevel(RedOf(c));
+}
+
+// Custom filters: the target's alpha with the framePalette (MIP) or levelLut
+// (AMOLED) colour of the target. context is a const FrameTables*; x, y and
+// source are not used.
+Colour MipFilter(const void* context, int x, int y, Colour source, Colour target);
+Colour AmoledFilter(const void* context, int x, int y, Colour source, Colour target);
+
+// Maps the whole 24- or 32-bit image in place: MIP when displayMode is 0,
+// AMOLED otherwise.
+void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode);
+
+}  // namespace glintra
