@@ -1,0 +1,203 @@
+// commands.cpp - what each command does, and the '+'/'-' keys (see commands.h).
+//
+// Status messages are joined from short stored pieces: the names of the
+// lighting presets and display modes are fields of one "."-separated text,
+// and the on/off endings are a piece of "nff" ("n" for on, "ff" for off)
+// after a prefix that ends in "o".
+#include "core/commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/keys.h"
+
+namespace glintra {
+namespace {
+
+constexpr std::string_view kFilterNames = "bright sun.dawn.cloudy.icy";
+constexpr std::string_view kDisplayModeNames = "MIP (Memory in Pixel).Amoled";
+constexpr std::string_view kOnOffEndings = "nff";
+
+// Field `index` (counted from 1) of `text` split at '.'; empty when there is no such field.
+std::string_view Field(std::string_view text, std::int64_t index) {
+    for (std::int64_t i = 1; i < index; ++i) {
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos) return {};
+        text.remove_prefix(dot + 1);
+    }
+    return text.substr(0, text.find('.'));
+}
+
+// `prefix` + "n" when `on`, + "ff" otherwise: the piece of "nff" that starts
+// at character k and is k characters long, k = 1 for on and 2 for off.
+std::string OnOff(std::string_view prefix, bool on) {
+    const std::size_t k = on ? 1 : 2;
+    return std::string(prefix) + std::string(kOnOffEndings.substr(k - 1, k));
+}
+
+std::string Quoted(std::string_view before, std::string_view name, std::string_view after = "'") {
+    return std::string(before) + std::string(name) + std::string(after);
+}
+
+std::int64_t Toggle(std::int64_t value) { return 1 - value; }
+
+void StepFilterMode(LightSettings& s, bool back) {
+    s[kFilterMode] = (s[kFilterMode] + (back ? 3 : 1)) % 4;
+}
+
+// Without Shift one level down (0 wraps to 5), with Shift one level up (5 wraps to 0).
+void StepBlueFilter(LightSettings& s, bool up) {
+    s[kBlueFilter] = (s[kBlueFilter] + (up ? 1 : 5)) % 6;
+}
+
+std::string BlueFilterMessage(std::int64_t level) {
+    return "Blue color filter " + std::to_string(100 - 20 * level) + "%";
+}
+
+// Commands 17..20 set blur 0, 85, 170, 255; 18..20 report 33, 66 and 100 per cent.
+void SetVisibility(int command, CommandContext& c) {
+    const std::int64_t step = command - kCmdBlurClear;
+    c.presets.Current()[kBlur] = 85 * step;
+    if (step == 0) {
+        c.loop.SetStatus("Clear visibility");
+        return;
+    }
+    const std::int64_t percent = 33 * step + (command == kCmdBlur100 ? 1 : 0);
+    c.loop.SetStatus("Reduced visibility (" + std::to_string(percent) + "%)");
+}
+
+void SetScale(std::int64_t scale, const char* message, CommandContext& c) {
+    c.presets.Current()[kScale] = scale;
+    c.loop.SetStatus(message);
+}
+
+bool ShiftHeld(CommandContext& c) { return c.actions.IsKeyDown(vk::kShift); }
+
+// Commands 23..32 load slot n (0..9) into slot 0, 33..42 save slot 0 into slot n.
+// n = 0 copies slot 0 onto itself: no keys raise it, but it stays harmless.
+bool HandlePresetCommand(int command, CommandContext& c) {
+    if (command >= kCmdLoadPresetBase && command < kCmdSavePresetBase) {
+        const int n = command - kCmdLoadPresetBase;
+        if (n != 0) LoadPreset(c.presets, n);
+        c.loop.SetStatus("Preset '" + std::to_string(n) + "' loaded");
+        return true;
+    }
+    if (command >= kCmdSavePresetBase && command < kCmdSavePresetBase + kSlotCount) {
+        const int n = command - kCmdSavePresetBase;
+        if (n != 0) SavePreset(c.presets, n);
+        c.loop.SetStatus("Settings saved to preset '" + std::to_string(n) + "'");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void HandleCommand(int command, CommandContext& c) {
+    LightSettings& s = c.presets.Current();
+    switch (command) {
+        case kCmdLeave:
+            c.actions.Leave();
+            return;
+        case kCmdRefresh:
+            if (ShiftHeld(c)) c.actions.FindSimulator();
+            c.actions.CaptureSimulator();
+            c.loop.SetStatus("Display refreshed");
+            return;
+        case kCmdFilterMode:
+            StepFilterMode(s, ShiftHeld(c));
+            c.loop.SetStatus(Quoted("Color filter '", Field(kFilterNames, s[kFilterMode] + 1)));
+            return;
+        case kCmdToggleAutoUpdate:
+            s[kAutoUpdate] = Toggle(s[kAutoUpdate]);
+            c.loop.SetStatus(OnOff("Auto update o", s[kAutoUpdate] == 1));
+            return;
+        case kCmdToggleFilters:
+            s[kFiltersOff] = Toggle(s[kFiltersOff]);
+            c.loop.SetStatus(OnOff("All filters o", s[kFiltersOff] == 0));
+            return;
+        case kCmdSync:
+            c.actions.SyncWithSimulator();
+            c.loop.SetStatus("Display synced with simulator");
+            return;
+        case kCmdSizeFull:
+            SetScale(255, "Size set to 100%", c);
+            return;
+        case kCmdSize75:
+            SetScale(180, "Size reduced to 75%", c);
+            return;
+        case kCmdSize50:
+            SetScale(105, "Size reduced to 50%", c);
+            return;
+        case kCmdToggleOnTop:
+            c.loop.onTop = Toggle(c.loop.onTop);
+            c.actions.ApplyOnTop(c.loop.onTop);
+            c.loop.SetStatus(OnOff("Window 'on top' o", c.loop.onTop == 1));
+            return;
+        case kCmdToggleTitleBar:
+            c.actions.ToggleTitleBar();
+            c.loop.SetStatus(OnOff("Window title o", c.loop.captionShown == 1));
+            return;
+        case kCmdBlueFilter:
+            StepBlueFilter(s, ShiftHeld(c));
+            c.loop.SetStatus(BlueFilterMessage(s[kBlueFilter]));
+            return;
+        case kCmdDisplayMode:
+            s[kDisplayMode] = Toggle(s[kDisplayMode]);
+            c.loop.SetStatus(Quoted("Display mode '", Field(kDisplayModeNames, s[kDisplayMode] + 1)));
+            return;
+        case kCmdBlurClear:
+        case kCmdBlur33:
+        case kCmdBlur66:
+        case kCmdBlur100:
+            SetVisibility(command, c);
+            return;
+        case kCmdCopy:
+            // No picture yet: no message and no redraw. A clipboard that
+            // refused the picture still shows the message.
+            if (c.actions.CopyToClipboard()) c.loop.SetStatus("Screen copied to clipboard");
+            return;
+        case kCmdTogglePanel:
+            c.loop.panelVisible = Toggle(c.loop.panelVisible);
+            c.loop.Request(kRedrawRender);
+            return;
+        default:
+            HandlePresetCommand(command, c);
+            return;
+    }
+}
+
+namespace {
+
+// '+' and '-' by the character the key makes without Shift, and also by the
+// key itself: the main keyboard's '+' is Shift+'=' on many layouts, whose
+// unshifted character is '=', so the character alone would leave only the
+// keypad working.
+bool IsPlusKey(int virtualKey, int character) {
+    return character == '+' || virtualKey == vk::kOemPlus || virtualKey == vk::kAdd;
+}
+bool IsMinusKey(int virtualKey, int character) {
+    return character == '-' || virtualKey == vk::kOemMinus || virtualKey == vk::kSubtract;
+}
+
+}  // namespace
+
+void HandleRawKeyDown(int virtualKey, CommandContext& c) {
+    const int character = c.actions.MapKeyToChar(virtualKey);
+    const bool plus = IsPlusKey(virtualKey, character);
+    const bool minus = IsMinusKey(virtualKey, character);
+    if (!plus && !minus) return;
+
+    const int index = kIntensity + int(c.loop.sliderTarget);
+    if (index < kIntensity || index > kBlur) return;
+    std::int64_t& value = c.presets.Current()[index];
+    if (plus && value < SettingLimits[std::size_t(index)]) {
+        ++value;
+        c.loop.Request(kRedrawRender);
+    } else if (minus && value > 0) {
+        --value;
+        c.loop.Request(kRedrawRender);
+    }
+}
+
+}  // namespace glintra

@@ -1,0 +1,75 @@
+// clipboard.cpp - the exported picture and its CF_DIB bytes (see clipboard.h).
+#include "settings/clipboard.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "display/resize.h"
+
+namespace glintra {
+namespace {
+
+constexpr std::int64_t kFullScale = 255;
+constexpr std::int64_t kMinShownSide = 10;
+constexpr std::size_t kInfoHeaderSize = 40;
+
+// A side of the picture as `scale` (0..254) shows it: (scale + 45) / 300 of
+// the canvas side, truncated, and never below 10 pixels.
+int ShownSide(std::int64_t scale, int side) {
+    const std::int64_t s = scale + 45;
+    return int(std::max(kMinShownSide, s * side / 300));
+}
+
+void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+}  // namespace
+
+bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip) {
+    if (work.Empty()) return false;
+    if (scale >= kFullScale) {
+        clip = work;
+        return true;
+    }
+    Image reduced;
+    const int width = ShownSide(scale, work.Width());
+    const int height = ShownSide(scale, work.Height());
+    if (SmoothResize(work, width, height, reduced) && !reduced.Empty()) {
+        clip = std::move(reduced);
+    } else {
+        clip = work;  // a failed reduction exports the picture at full size
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> PackDib(const Image& image) {
+    const std::uint32_t width = std::uint32_t(image.Width());
+    const std::uint32_t height = std::uint32_t(image.Height());
+    const std::uint32_t bits = std::uint32_t(image.BitsPerPixel());
+    const std::uint32_t pixelBytes = std::uint32_t(image.Stride() * std::size_t(image.Height()));
+
+    std::vector<std::uint8_t> dib;
+    dib.reserve(kInfoHeaderSize + pixelBytes);
+    PutLittleEndian(dib, std::uint32_t(kInfoHeaderSize), 4);  // biSize
+    PutLittleEndian(dib, width, 4);                           // biWidth
+    PutLittleEndian(dib, height, 4);  // biHeight, positive: rows run bottom-up
+    PutLittleEndian(dib, 1, 2);       // biPlanes
+    PutLittleEndian(dib, bits, 2);    // biBitCount
+    PutLittleEndian(dib, 0, 4);       // biCompression = BI_RGB
+    PutLittleEndian(dib, pixelBytes, 4);  // biSizeImage
+    PutLittleEndian(dib, 0, 4);           // biXPelsPerMeter
+    PutLittleEndian(dib, 0, 4);           // biYPelsPerMeter
+    PutLittleEndian(dib, 0, 4);           // biClrUsed: no colour table
+    PutLittleEndian(dib, 0, 4);           // biClrImportant
+
+    // The image is stored exactly as a bottom-up DIB lays its rows out.
+    dib.insert(dib.end(), image.Data(), image.Data() + pixelBytes);
+    if (bits == 32) {
+        // The picture is opaque; say so for readers that honour the fourth byte.
+        for (std::size_t i = kInfoHeaderSize + 3; i < dib.size(); i += 4) dib[i] = 255;
+    }
+    return dib;
+}
+
+}  // namespace glintra
