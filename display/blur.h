@@ -37,6 +37,8 @@ struct BlurBuffers {
     // lane per stored byte (blue, green, red, alpha). A lane never exceeds
     // 27 x 255, so 32 bits hold it with room to spare.
     std::vector<std::uint32_t> columnSums;  // 4 lanes per column
+    // One row's window sums, 4 lanes per pixel, turned into bytes in one go.
+    std::vector<std::uint32_t> rowSums;
 
     void Allocate(int width, int height);
 };

@@ -1,0 +1,218 @@
+// resize.cpp - the smooth resize (see resize.h).
+//
+// The Mitchell-Netravali resampling runs as two one-axis passes through an
+// intermediate picture of 8-bit bytes. For each axis the taps of every
+// target pixel (first source pixel, count and normalised weights) are worked
+// out once, then every byte of every pixel is the rounded, clamped weighted
+// sum of the same byte over its taps. Rows are addressed in picture order
+// (top row first), because the tap rule is not symmetric.
+#include "display/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace glintra {
+
+namespace {
+
+HalftoneStretch g_halftoneStretch = nullptr;
+
+// Sides at or below this many pixels always take the cubic filter.
+constexpr int kHalftoneMinSide = 80;
+
+// The Mitchell-Netravali cubic with B = C = 1/3.
+double MitchellKernel(double x) {
+    x = std::fabs(x);
+    if (x < 1.0) return (7.0 / 6.0) * x * x * x - 2.0 * x * x + 8.0 / 9.0;
+    if (x < 2.0) return (-7.0 / 18.0) * x * x * x + 2.0 * x * x - (10.0 / 3.0) * x + 16.0 / 9.0;
+    return 0.0;
+}
+
+// The taps of one axis: target pixel i reads `count` source pixels from
+// first[i] on, with weights[i * count ...].
+struct AxisTaps {
+    std::vector<int> first;
+    std::vector<double> weights;
+    int count = 0;  // taps per target pixel; unused ones weigh 0 and repeat a valid pixel
+};
+
+AxisTaps ComputeTaps(int n, int m) {
+    const double f = double(m) / double(n);
+    const double support = f < 1.0 ? 2.0 / f : 2.0;
+    const double stretch = f < 1.0 ? f : 1.0;
+    const int widest = 2 * int(std::ceil(support)) + 1;
+
+    AxisTaps taps;
+    taps.first.resize(std::size_t(m));
+    std::vector<int> last(std::size_t(m), 0);
+    for (int i = 0; i < m; ++i) {
+        const double p = (i + 0.5) / f - 0.5;
+        int lo = std::max(0, int(std::floor(p - support)));
+        const int hi = std::min(n - 1, int(std::ceil(p + support)));
+        if (hi - lo + 1 > widest) ++lo;
+        taps.first[std::size_t(i)] = lo;
+        last[std::size_t(i)] = hi;
+        taps.count = std::max(taps.count, hi - lo + 1);
+    }
+    // Pad every target pixel to the same tap count so the passes run fixed
+    // loops; a padded tap starts earlier (staying inside the source) and weighs 0.
+    taps.count = std::min(taps.count, n);
+    taps.weights.assign(std::size_t(m) * std::size_t(taps.count), 0.0);
+    std::vector<double> scratch;
+    for (int i = 0; i < m; ++i) {
+        const double p = (i + 0.5) / f - 0.5;
+        const int lo = taps.first[std::size_t(i)];
+        const int hi = last[std::size_t(i)];
+        scratch.resize(std::size_t(hi - lo + 1));
+        double* weights = scratch.data();
+        double sum = 0.0;
+        for (int j = lo; j <= hi; ++j) {
+            weights[j - lo] = MitchellKernel(std::fabs(j - p) * stretch);
+            sum += weights[j - lo];
+        }
+        if (sum > 0.0) {
+            for (int j = lo; j <= hi; ++j) weights[j - lo] /= sum;
+        }
+        const int start = std::min(lo, n - taps.count);
+        taps.first[std::size_t(i)] = start;
+        double* row = &taps.weights[std::size_t(i) * std::size_t(taps.count)];
+        for (int j = lo; j <= hi; ++j) row[j - start] = weights[j - lo];
+    }
+    return taps;
+}
+
+std::uint8_t RoundToByte(double v) {
+    const double r = std::floor(v + 0.5);
+    return std::uint8_t(std::clamp(r, 0.0, 255.0));
+}
+
+template <int Bytes>
+void HorizontalPass(const std::vector<const std::uint8_t*>& source,
+                    const std::vector<std::uint8_t*>& target, int targetWidth,
+                    const AxisTaps& taps) {
+    const int count = taps.count;
+    for (std::size_t y = 0; y < source.size(); ++y) {
+        const std::uint8_t* in = source[y];
+        std::uint8_t* out = target[y];
+        for (int x = 0; x < targetWidth; ++x) {
+            const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * Bytes;
+            const double* w = &taps.weights[std::size_t(x) * std::size_t(count)];
+            double acc[Bytes] = {};
+            for (int t = 0; t < count; ++t) {
+                for (int c = 0; c < Bytes; ++c) acc[c] += w[t] * px[t * Bytes + c];
+            }
+            for (int c = 0; c < Bytes; ++c) out[x * Bytes + c] = RoundToByte(acc[c]);
+        }
+    }
+}
+
+void VerticalPass(const std::vector<const std::uint8_t*>& source,
+                  const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps,
+                  std::vector<double>& acc) {
+    const int count = taps.count;
+    acc.assign(std::size_t(rowBytes), 0.0);
+    for (std::size_t y = 0; y < target.size(); ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0);
+        const double* w = &taps.weights[y * std::size_t(count)];
+        const int first = taps.first[y];
+        for (int t = 0; t < count; ++t) {
+            const std::uint8_t* in = source[std::size_t(first + t)];
+            const double wt = w[t];
+            for (int b = 0; b < rowBytes; ++b) acc[std::size_t(b)] += wt * in[b];
+        }
+        std::uint8_t* out = target[y];
+        for (int b = 0; b < rowBytes; ++b) out[b] = RoundToByte(acc[std::size_t(b)]);
+    }
+}
+
+void RunHorizontal(const std::vector<const std::uint8_t*>& source,
+                   const std::vector<std::uint8_t*>& target, int targetWidth, int bytes,
+                   const AxisTaps& taps) {
+    if (bytes == 4) {
+        HorizontalPass<4>(source, target, targetWidth, taps);
+    } else {
+        HorizontalPass<3>(source, target, targetWidth, taps);
+    }
+}
+
+std::vector<const std::uint8_t*> PictureRows(const Image& image) {
+    std::vector<const std::uint8_t*> rows(std::size_t(image.Height()));
+    for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
+    return rows;
+}
+
+std::vector<std::uint8_t*> PictureRows(Image& image) {
+    std::vector<std::uint8_t*> rows(std::size_t(image.Height()));
+    for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
+    return rows;
+}
+
+// Rows of a tightly packed buffer, top row first.
+template <typename Byte>
+std::vector<Byte*> BufferRows(Byte* data, int height, std::size_t rowBytes) {
+    std::vector<Byte*> rows(std::size_t(height), nullptr);
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = data + std::size_t(y) * rowBytes;
+    return rows;
+}
+
+}  // namespace
+
+void SetHalftoneStretch(HalftoneStretch stretch) { g_halftoneStretch = stretch; }
+
+bool UsesHalftoneStretch(const Image& source) {
+    return g_halftoneStretch != nullptr && source.BitsPerPixel() == 24 &&
+           source.Width() > kHalftoneMinSide && source.Height() > kHalftoneMinSide;
+}
+
+void MitchellResize(const Image& source, int width, int height, Image& out) {
+    const int bytes = source.BytesPerPixel();
+    const int bits = source.BitsPerPixel();
+    if (source.Empty() || width < 1 || height < 1) {
+        out.Reset(width, height, bits);
+        return;
+    }
+    const int w = source.Width();
+    const int h = source.Height();
+    const AxisTaps across = ComputeTaps(w, width);
+    const AxisTaps down = ComputeTaps(h, height);
+    std::vector<double> acc;
+
+    Image result(width, height, bits);
+    const auto sourceRows = PictureRows(source);
+    const auto resultRows = PictureRows(result);
+    if (std::int64_t(w) * height < std::int64_t(h) * width) {
+        // Vertical first: w columns, h rows to `height` rows.
+        const std::size_t rowBytes = std::size_t(w) * std::size_t(bytes);
+        std::vector<std::uint8_t> middle(rowBytes * std::size_t(height));
+        const auto middleOut = BufferRows(middle.data(), height, rowBytes);
+        VerticalPass(sourceRows, middleOut, int(rowBytes), down, acc);
+        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
+        RunHorizontal(middleIn, resultRows, width, bytes, across);
+    } else {
+        // Horizontal first: h rows, w columns to `width` columns.
+        const std::size_t rowBytes = std::size_t(width) * std::size_t(bytes);
+        std::vector<std::uint8_t> middle(rowBytes * std::size_t(h));
+        const auto middleOut = BufferRows(middle.data(), h, rowBytes);
+        RunHorizontal(sourceRows, middleOut, width, bytes, across);
+        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
+        VerticalPass(middleIn, resultRows, int(rowBytes), down, acc);
+    }
+    out = std::move(result);
+}
+
+bool SmoothResize(const Image& source, int width, int height, Image& out) {
+    if (source.Empty() || width < 1 || height < 1) return false;
+    if (UsesHalftoneStretch(source)) {
+        Image stretched(width, height, source.BitsPerPixel());
+        if (!g_halftoneStretch(source, stretched, width, height)) return false;
+        if (stretched.Width() != width || stretched.Height() != height) return false;
+        out = std::move(stretched);
+        return true;
+    }
+    MitchellResize(source, width, height, out);
+    return true;
+}
+
+}  // namespace glintra
