@@ -1,0 +1,355 @@
+# lib.sh - shared helpers of the end-to-end tests (sourced, not run).
+#
+# One test session = one private Wine prefix and TMPDIR under a temp folder,
+# one persistent wineserver, one private Xvfb on a free display (:70..:79).
+# Every test runs in a work folder of its own as the current directory, so
+# Glintra.ini lives there. Everything the session starts is recorded and
+# stopped by e2e_session_end, also when a test fails half-way.
+#
+#   source tests/e2e/lib.sh
+#   e2e_session_start            # prefix, wineserver, Xvfb
+#   e2e_test_begin "start-up covers the simulator"
+#   e2e_start "$E2E_TESTHOST" --pattern      # runs in the background, sets E2E_PID
+#   id=$(e2e_wait_window "Glintra Light by Quillborne")
+#   e2e_check "viewer shown" test -n "$id"
+#   e2e_key "$id" Escape
+#   e2e_wait_exit "$E2E_PID" 10; e2e_check_eq "exit code" 0 "$E2E_RC"
+#   e2e_test_end
+#   e2e_session_end              # prints "N passed, M failed"
+
+E2E_ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINESERVER64=${WINESERVER64:-/usr/lib/wine/wineserver64}
+
+E2E_PASSED=${E2E_PASSED:-0}
+E2E_FAILED=${E2E_FAILED:-0}
+E2E_PIDS=()          # every background process started by the session
+E2E_TEST_PIDS=()     # those started by the current test
+E2E_TEST_NAME=""
+E2E_TEST_FAILED=0
+E2E_SHOT_SEQ=0
+
+# --- the session ---------------------------------------------------------------
+
+# Finds the built programs: GLINTRA_WIN_BUILD (MinGW build folder) and
+# GLINTRA_NATIVE_BUILD (native build folder).
+e2e_find_programs() {
+    local win=${GLINTRA_WIN_BUILD:-$E2E_ROOT_DIR/build/windows-ci}
+    local native=${GLINTRA_NATIVE_BUILD:-$E2E_ROOT_DIR/build/native-ci}
+    E2E_GLINTRA=$win/app/glintra.exe
+    E2E_TESTHOST=$win/tools/test-host/glintra-testhost.exe
+    E2E_STANDIN=$win/tools/standin-sim/standin-sim.exe
+    E2E_PROBE=$win/tools/win-probe/win-probe.exe
+    E2E_CLIPCHECK=$win/tools/clip-check/clip-check.exe
+    E2E_EXPECT=$native/tools/expect-colours/expect-colours
+}
+
+# Picks the first display number in :70..:79 that has neither a lock file nor a socket.
+e2e_free_display() {
+    local n
+    for n in 70 71 72 73 74 75 76 77 78 79; do
+        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
+            echo "$n"
+            return 0
+        fi
+    done
+    return 1
+}
+
+e2e_session_start() {
+    e2e_find_programs
+    E2E_SESSION_DIR=$(mktemp -d /tmp/e2e-session.XXXXXX)
+    E2E_FAIL_DIR=$E2E_SESSION_DIR/failures
+    mkdir -p "$E2E_SESSION_DIR/prefix" "$E2E_SESSION_DIR/tmp" "$E2E_FAIL_DIR"
+    export WINEPREFIX=$E2E_SESSION_DIR/prefix
+    export TMPDIR=$E2E_SESSION_DIR/tmp
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES=winemenubuilder.exe=d
+    export LC_ALL=C.UTF-8
+    export WINEARCH=win64
+
+    local display
+    display=$(e2e_free_display) || { echo "e2e: no free display in :70..:79" >&2; return 1; }
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    E2E_PIDS+=("$E2E_XVFB_PID")
+    export DISPLAY=":$display"
+    local i
+    for i in $(seq 1 50); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { echo "e2e: Xvfb on $DISPLAY did not start" >&2; return 1; }
+
+    "$WINE64" wineboot -i >"$E2E_SESSION_DIR/wineboot.log" 2>&1 || true
+    "$WINESERVER64" -w
+    "$WINESERVER64" -p &
+    E2E_PIDS+=("$!")
+    sleep 0.2
+    echo "e2e: session in $E2E_SESSION_DIR, display $DISPLAY"
+}
+
+# Stops everything the session started: Wine programs, the wineserver, Xvfb.
+e2e_session_end() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        [[ -n "$pid" && "$pid" != "$E2E_XVFB_PID" ]] && kill "$pid" 2>/dev/null
+    done
+    if [[ -n "${WINEPREFIX:-}" ]]; then
+        "$WINESERVER64" -k 2>/dev/null
+        timeout 10 "$WINESERVER64" -w 2>/dev/null
+    fi
+    [[ -n "${E2E_XVFB_PID:-}" ]] && kill "$E2E_XVFB_PID" 2>/dev/null
+    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    E2E_PIDS=()
+}
+
+# --- tests and checks -----------------------------------------------------------
+
+# Starts a test: a fresh work folder as the current directory.
+e2e_test_begin() {
+    E2E_TEST_NAME=$1
+    E2E_TEST_FAILED=0
+    local slug
+    slug=$(echo "$1" | tr -c 'A-Za-z0-9\n' '-' | tr -s '-' | cut -c1-60)
+    E2E_WORK=$E2E_SESSION_DIR/work/$(printf '%02d' $((E2E_PASSED + E2E_FAILED + 1)))-$slug
+    mkdir -p "$E2E_WORK"
+    cd "$E2E_WORK" || return 1
+    echo "--- $E2E_TEST_NAME"
+}
+
+# Ends a test: kills what it left running, counts it, keeps a screenshot of a failure.
+e2e_test_end() {
+    if ((E2E_TEST_FAILED)); then
+        e2e_screenshot "$E2E_FAIL_DIR/$(basename "$E2E_WORK").png" >/dev/null 2>&1
+        E2E_FAILED=$((E2E_FAILED + 1))
+        echo "FAIL: $E2E_TEST_NAME"
+    else
+        E2E_PASSED=$((E2E_PASSED + 1))
+        echo "PASS: $E2E_TEST_NAME"
+    fi
+    e2e_kill_programs
+    cd "$E2E_SESSION_DIR" || true
+}
+
+# Kills the Wine programs started by the current test (not the server, not Xvfb).
+e2e_kill_programs() {
+    local pid
+    for pid in "${E2E_TEST_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    E2E_TEST_PIDS=()
+}
+
+# e2e_check DESCRIPTION COMMAND... : passes when the command succeeds.
+e2e_check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "  ok   $what"
+    else
+        echo "  FAIL $what"
+        E2E_TEST_FAILED=1
+    fi
+}
+
+# e2e_check_eq DESCRIPTION EXPECTED ACTUAL
+e2e_check_eq() {
+    if [[ "$2" == "$3" ]]; then
+        echo "  ok   $1 ($3)"
+    else
+        echo "  FAIL $1: expected '$2', got '$3'"
+        E2E_TEST_FAILED=1
+    fi
+}
+
+e2e_fail() {
+    echo "  FAIL $*"
+    E2E_TEST_FAILED=1
+}
+
+e2e_note() { echo "  ..   $*"; }
+
+# --- programs -------------------------------------------------------------------
+
+# e2e_start EXE ARGS... : starts a Wine program in the background in the work
+# folder; its output goes to a log there. Sets E2E_PID.
+e2e_start() {
+    local exe=$1
+    shift
+    local log
+    log=$E2E_WORK/$(basename "$exe" .exe).log
+    "$WINE64" "$exe" "$@" >>"$log" 2>&1 &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+    E2E_TEST_PIDS+=("$E2E_PID")
+}
+
+# e2e_run EXE ARGS... : runs a Wine program to its end and prints its output.
+e2e_run() {
+    timeout 30 "$WINE64" "$@" 2>/dev/null | tr -d '\r'
+}
+
+# e2e_wait_exit PID SECONDS : waits for the process; sets E2E_RC to its exit
+# code, or to "running" when it did not end in time.
+e2e_wait_exit() {
+    local pid=$1 deadline=$((SECONDS + $2))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        E2E_RC=running
+        return 1
+    fi
+    wait "$pid"
+    E2E_RC=$?
+    return 0
+}
+
+# e2e_alive PID : the process is still running.
+e2e_alive() { kill -0 "$1" 2>/dev/null; }
+
+# --- windows, keys and the mouse ------------------------------------------------
+
+# e2e_wait_window NAME [SECONDS] : prints the X id of the first visible window
+# whose name is exactly NAME, waiting for it up to SECONDS (default 30).
+e2e_wait_window() {
+    local name=$1 deadline=$((SECONDS + ${2:-30})) id
+    while ((SECONDS < deadline)); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1)
+        if [[ -n "$id" ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_window_gone NAME [SECONDS] : waits until no visible window has that name.
+e2e_window_gone() {
+    local name=$1 deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_geometry ID : prints "X Y W H" of the window on the screen.
+e2e_geometry() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# e2e_key ID KEY... : focuses the window and types the keys (xdotool names,
+# e.g. Escape, ctrl+shift+f, F1).
+e2e_key() {
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+    xdotool key --delay 60 "$@"
+}
+
+# e2e_click X Y [MODIFIER] : a left click at screen position X,Y, with an
+# optional modifier (shift, ctrl) held.
+e2e_click() {
+    local x=$1 y=$2 mod=${3:-}
+    xdotool mousemove --sync "$x" "$y"
+    [[ -n "$mod" ]] && xdotool keydown "$mod"
+    xdotool mousedown 1
+    sleep 0.05
+    xdotool mouseup 1
+    [[ -n "$mod" ]] && xdotool keyup "$mod"
+    sleep 0.05
+}
+
+# e2e_drag X1 Y1 X2 Y2 [STEPS] : presses at X1,Y1, moves to X2,Y2 in steps, releases.
+e2e_drag() {
+    local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-8} i
+    xdotool mousemove --sync "$x1" "$y1"
+    xdotool mousedown 1
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        sleep 0.03
+    done
+    sleep 0.05
+    xdotool mouseup 1
+}
+
+# --- pictures -------------------------------------------------------------------
+
+# e2e_screenshot FILE : the whole virtual screen as a PNG; prints FILE.
+e2e_screenshot() {
+    import -window root "$1" 2>/dev/null && echo "$1"
+}
+
+# e2e_snap : a screenshot in the work folder; prints its path.
+e2e_snap() {
+    E2E_SHOT_SEQ=$((E2E_SHOT_SEQ + 1))
+    e2e_screenshot "$E2E_WORK/shot-$E2E_SHOT_SEQ.png"
+}
+
+# e2e_pixel FILE X Y : prints the pixel as a colour value in hexadecimal,
+# red in the low byte (0xBBGGRR), as the core writes colours.
+e2e_pixel() {
+    local rgb
+    rgb=$(convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info: 2>/dev/null)
+    local r g b
+    read -r r g b <<<"$rgb"
+    printf '0x%06X\n' $(((b << 16) | (g << 8) | r))
+}
+
+# e2e_pixels FILE "X Y" ... : prints one colour value per point, in order (one
+# ImageMagick run for all of them).
+e2e_pixels() {
+    local file=$1
+    shift
+    local fmt="" p x y
+    for p in "$@"; do
+        read -r x y <<<"$p"
+        fmt+="%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n"
+    done
+    convert "$file" -format "$fmt" info: 2>/dev/null | while read -r r g b; do
+        printf '0x%06X\n' $(((b << 16) | (g << 8) | r))
+    done
+}
+
+# e2e_region_hash FILE X Y W H : a hash of the pixels of a rectangle.
+e2e_region_hash() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# e2e_crop FILE X Y W H OUT : saves a rectangle of a screenshot.
+e2e_crop() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"
+}
+
+# e2e_colour_near A B TOLERANCE : the two colour values differ by at most
+# TOLERANCE in every channel.
+e2e_colour_near() {
+    local a=$(($1)) b=$(($2)) t=$3 s d
+    for s in 0 8 16; do
+        d=$((((a >> s) & 255) - ((b >> s) & 255)))
+        ((d < 0)) && d=$((-d))
+        ((d > t)) && return 1
+    done
+    return 0
+}
+
+# --- files ----------------------------------------------------------------------
+
+# e2e_first_run_ini FILE : writes the exact file a first run leaves behind.
+e2e_first_run_ini() {
+    {
+        printf '\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n'
+        local n
+        for n in 1 2 3 4 5 6 7 8 9; do printf 'Preset%d = 0,0,0,0,0,0,0,0\r\n' "$n"; done
+    } >"$1"
+}
+
+# e2e_wait_file FILE SECONDS : waits until the file exists.
+e2e_wait_file() {
+    local deadline=$((SECONDS + $2))
+    while [[ ! -e "$1" ]] && ((SECONDS < deadline)); do sleep 0.1; done
+    [[ -e "$1" ]]
+}

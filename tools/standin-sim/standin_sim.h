@@ -1,0 +1,52 @@
+// standin_sim.h - a stand-in for the device simulator, for trying and testing the viewer.
+//
+// StartStandInSimulator opens a top-level window of class "wxWindowNR" with a
+// title on a thread of its own and returns once the window exists. The window
+// shows a watch face that changes every second, or with `pattern` the fixed
+// blocks of test_pattern.h. It paints WM_PRINT itself the way Windows does
+// (frame first, then the client area at its offset inside the window), so that
+// PrintWindow from the same process gives a real picture.
+//
+//   StandInOptions options;
+//   std::wstring error;
+//   if (!ParseStandInOptions(args, options, error)) ...;
+//   HWND sim = StartStandInSimulator(options);   // nullptr on failure
+//   WaitForStandInSimulator();                    // until its window is gone
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace glintra::standin {
+
+struct StandInOptions {
+    int width = 416;                  // client area
+    int height = 416;
+    int x = 100;                      // outer top-left corner of the window
+    int y = 100;
+    std::wstring title = L"Stand-in simulator";
+    bool pattern = false;             // fixed test pattern instead of the watch face
+    int closeAfterSeconds = -1;       // destroy the window after this many seconds
+    int hangAfterSeconds = -1;        // stop answering messages after this many seconds
+    std::wstring flipFile;            // when this file appears, the pattern flips (see test_pattern.h)
+};
+
+// Parses the stand-in's options (program name excluded). Unknown options and
+// bad values fail with a one-line message in `error`.
+bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& options,
+                         std::wstring& error);
+
+// The usage text of the options above, one option per line.
+const wchar_t* StandInUsage();
+
+// Starts the stand-in on a new thread; returns its window once it exists and
+// is shown, or nullptr when the thread or the window could not be made.
+HWND StartStandInSimulator(const StandInOptions& options);
+
+// Waits until the stand-in's thread has ended (its window was closed or
+// destroyed). Returns at once when no stand-in was started.
+void WaitForStandInSimulator();
+
+}  // namespace glintra::standin
