@@ -1,0 +1,155 @@
+// preset_file.cpp - reading and writing the preset slots (see preset_file.h).
+#include "settings/preset_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "settings/pref_file.h"
+
+namespace glintra {
+
+namespace {
+
+constexpr std::uint64_t kSaturated = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// Reads digits of `base` from s[i..]; the value saturates at kSaturated.
+std::uint64_t ReadDigits(std::string_view s, std::size_t i, int base) {
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        const int d = DigitValue(s[i]);
+        if (d >= base) break;
+        if (v > (kSaturated - std::uint64_t(d)) / std::uint64_t(base)) {
+            v = kSaturated;
+        } else {
+            v = v * std::uint64_t(base) + std::uint64_t(d);
+        }
+    }
+    return v;
+}
+
+// Field `index` (0-based) of `text` cut at ","; empty past the last field.
+std::string_view Field(std::string_view text, int index) {
+    for (int i = 0; i < index; ++i) {
+        const std::size_t comma = text.find(',');
+        if (comma == std::string_view::npos) return {};
+        text.remove_prefix(comma + 1);
+    }
+    return text.substr(0, text.find(','));
+}
+
+}  // namespace
+
+std::string PresetKeyName(int slot) {
+    return slot == 0 ? std::string("Default") : "Preset" + std::to_string(slot);
+}
+
+std::int64_t ParseSettingNumber(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    std::uint64_t magnitude;
+    if (i < field.size() && field[i] == '$') {
+        magnitude = ReadDigits(field, i + 1, 16);
+    } else if (i < field.size() && field[i] == '%') {
+        magnitude = ReadDigits(field, i + 1, 2);
+    } else {
+        magnitude = ReadDigits(field, i, 10);
+    }
+    const auto v = std::int64_t(magnitude);
+    return negative ? -v : v;
+}
+
+LightSettings ParseSlot(std::string_view text) {
+    LightSettings s;
+    for (int k = 0; k < kSettingCount; ++k) {
+        s[k] = ClampSetting(k, ParseSettingNumber(Field(text, k)));
+    }
+    return s;
+}
+
+void ParseSlot(std::string_view text, int slot, PresetTable& table) {
+    table.Slot(slot) = ParseSlot(text);
+}
+
+std::string FormatSlot(const LightSettings& settings) {
+    std::string out;
+    for (int k = 0; k < kSettingCount; ++k) {
+        if (k > 0) out += ',';
+        out += std::to_string(settings[k]);
+    }
+    return out;
+}
+
+std::string FormatSlot(const PresetTable& table, int slot) { return FormatSlot(table.Slot(slot)); }
+
+namespace {
+
+std::string_view FallbackFor(int slot) { return slot == 0 ? kDefaultFallback : kPresetFallback; }
+
+LightSettings ReadSlotFrom(const PrefFile& file, int slot) {
+    return ParseSlot(file.ReadText(PresetKeyName(slot), FallbackFor(slot)));
+}
+
+}  // namespace
+
+void ReadPresetFile(PresetTable& table, PrefStorage& storage, const std::string& path) {
+    PrefFile file(storage);
+    if (!file.Open(path)) return;
+    file.SelectGroup(kPresetGroup);
+    for (int s = 0; s < kSlotCount; ++s) table.Slot(s) = ReadSlotFrom(file, s);
+    file.Close();
+}
+
+void ReadPresetFile(PresetTable& table) {
+    ReadPresetFile(table, PortablePrefStorage(), kPresetFileName);
+}
+
+bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::string& path) {
+    PrefFile file(storage);
+    if (!file.Open(path) && !file.Create(path)) return false;
+    file.SelectGroup(kPresetGroup);
+    for (int s = 0; s < kSlotCount; ++s) file.WriteText(PresetKeyName(s), FormatSlot(table, s));
+    const bool read_only = file.IsReadOnly();
+    return file.Close() && !read_only;
+}
+
+bool WritePresetFile(const PresetTable& table) {
+    return WritePresetFile(table, PortablePrefStorage(), kPresetFileName);
+}
+
+bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, LightSettings& out,
+                    std::string& error) {
+    if (slot < 0 || slot >= kSlotCount) {
+        error = "preset slot " + std::to_string(slot) + " is outside 0..9";
+        return false;
+    }
+    PrefFile file(storage);
+    errno = 0;
+    if (!file.Open(path, PrefAccess::kReadOnly)) {
+        const int err = errno;
+        error = "cannot read preset file \"" + path + "\"";
+        if (err != 0) error += std::string(": ") + std::strerror(err);
+        return false;
+    }
+    file.SelectGroup(kPresetGroup);
+    out = ReadSlotFrom(file, slot);
+    return true;
+}
+
+bool ReadPresetSlot(const std::string& path, int slot, LightSettings& out, std::string& error) {
+    return ReadPresetSlot(PortablePrefStorage(), path, slot, out, error);
+}
+
+}  // namespace glintra
