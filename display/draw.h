@@ -25,6 +25,10 @@
 //                image) and store the result (alpha only in a 32-bit image).
 //   AllChannels  drawing writes red, green, blue and alpha; a 24-bit image
 //                drawn into a 32-bit one gives alpha 255.
+// Outside the alpha-blend mode, text sets the pixels whose glyph coverage is
+// over half to the front colour and draws no background; in the custom-filter
+// mode lines go through the filter too, while text and images draw as in the
+// default mode. Without a registered filter that mode changes nothing.
 #pragma once
 
 #include <string_view>

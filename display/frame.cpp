@@ -1,0 +1,88 @@
+// frame.cpp - composition of one shown frame (see frame.h).
+#include "display/frame.h"
+
+#include "display/pixel_map.h"
+
+namespace glintra {
+namespace {
+
+constexpr std::int64_t kFullScale = 255;
+constexpr int kMinShownSide = 10;
+constexpr int kMipWhite = kMipColourCount - 1;
+constexpr Colour kWhite = 0xFFFFFF;
+
+// One side of the shown picture for scale 0..254.
+int ShownSide(std::int64_t scale, int side) {
+    const std::int64_t product = std::int64_t(side) * (scale + 45);
+    return product > 2999 ? int(product / 300) : kMinShownSide;
+}
+
+}  // namespace
+
+ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
+    if (scale >= kFullScale) return {width, height};
+    return {ShownSide(scale, width), ShownSide(scale, height)};
+}
+
+Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff) {
+    return filtersOff == 0 ? WithoutAlpha(frame.framePalette[kMipWhite]) : kWhite;
+}
+
+void DisplaySimulation::Prepare(int width, int height) {
+    BuildColourTables(colours);
+    blur.Allocate(width, height);
+}
+
+void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
+    if (blur != 0 && capture.BitsPerPixel() != 32) {
+        // The blur works on four bytes per pixel: widen the capture, every
+        // pixel opaque.
+        work.Reset(capture.Width(), capture.Height(), 32);
+        DrawPass pass(work);
+        pass.SetMode(DrawMode::AllChannels);
+        pass.DrawImage(capture, 0, 0);
+        return;
+    }
+    work = capture;  // copy assignment keeps work's allocation when it is large enough
+}
+
+void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+                 Image& work, DrawPass& canvas) {
+    const std::int64_t blur = settings[kBlur];
+    const std::int64_t filtersOff = settings[kFiltersOff];
+    MakeWorkImage(capture, blur, work);
+
+    if (filtersOff == 0) {
+        const std::int64_t blueFilter = settings[kBlueFilter];
+        BuildFramePalette(sim.colours, settings[kFilterMode], settings[kIntensity], blueFilter,
+                          sim.frame);
+        BuildLevelLut(blueFilter, sim.frame);
+        ApplyColourFilter(work, sim.frame, settings[kDisplayMode]);
+        if (blur != 0) {
+            // The buffers are made once for the capture size; a capture of
+            // another size gets buffers of its own rather than going unblurred.
+            if (sim.blur.width != work.Width() || sim.blur.height != work.Height()) {
+                sim.blur.Allocate(work.Width(), work.Height());
+            }
+            VisibilityBlur(work, blur, sim.blur);
+        }
+    }
+
+    canvas.SetMode(DrawMode::Default);
+    const Image& target = canvas.Target();
+    const std::int64_t scale = settings[kScale];
+    if (work.Empty()) {
+        // Nothing was captured: show the background alone.
+        canvas.FillBox(0, 0, target.Width(), target.Height(), BackgroundColour(sim.frame, filtersOff));
+    } else if (scale >= kFullScale) {
+        canvas.DrawImage(work, 0, 0);
+    } else {
+        const ShownSize shown = ShownSizeFor(scale, target.Width(), target.Height());
+        canvas.FillBox(0, 0, target.Width(), target.Height(), BackgroundColour(sim.frame, filtersOff));
+        canvas.DrawImageScaled(work, (target.Width() - shown.width) / 2,
+                               (target.Height() - shown.height) / 2, shown.width, shown.height);
+    }
+    canvas.SetMode(DrawMode::Default);
+}
+
+}  // namespace glintra
