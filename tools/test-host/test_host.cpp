@@ -1,0 +1,41 @@
+// test_host.cpp - glintra-testhost.exe: the viewer and a stand-in simulator in one process.
+//
+// Under Wine, PrintWindow across processes returns success and paints
+// nothing, so tests that look at captured pixels run the stand-in's window on
+// a second thread of this process and the real viewer on the main thread.
+// glintra.exe itself is unchanged; this host only adds the stand-in.
+//
+//   glintra-testhost.exe [stand-in options]      (see standin-sim.exe --help)
+// The exit code is the viewer's.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win32/viewer_main.h"
+#include "tools/standin-sim/standin_sim.h"
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    LocalFree(argv);
+
+    glintra::standin::StandInOptions options;
+    std::wstring error;
+    if (!glintra::standin::ParseStandInOptions(args, options, error)) {
+        std::fwprintf(stderr, L"glintra-testhost: %ls\n", error.c_str());
+        return 2;
+    }
+    if (!glintra::standin::StartStandInSimulator(options)) {
+        std::fwprintf(stderr, L"glintra-testhost: could not open the stand-in simulator\n");
+        return 1;
+    }
+    const int code = RunGlintraViewer();
+    std::fflush(stdout);
+    // The stand-in's thread may be hung on purpose; end the process without waiting for it.
+    ExitProcess(UINT(code));
+}
