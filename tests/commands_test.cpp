@@ -1,0 +1,344 @@
+// Tests of the command handlers and the '+'/'-' keys: what each command does
+// to the settings and the window, and the exact status text it leaves.
+#include "core/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/keys.h"
+#include "fake_app_actions.h"
+
+namespace glintra {
+namespace {
+
+using testing::FakeAppActions;
+using Calls = std::vector<std::string>;
+
+// The US layout's unshifted characters for the keys these tests press.
+int UsLayout(int virtualKey) {
+    switch (virtualKey) {
+        case vk::kOemPlus: return '=';
+        case vk::kOemMinus: return '-';
+        case vk::kAdd: return '+';
+        case vk::kSubtract: return '-';
+        default: return virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey : 0;
+    }
+}
+
+// A layout with '+' and '-' on keys of their own, found only through the character.
+constexpr int kPlusKeyElsewhere = 0xDD;
+constexpr int kMinusKeyElsewhere = 0xBF;
+int LayoutWithOwnPlusKey(int virtualKey) {
+    if (virtualKey == kPlusKeyElsewhere) return '+';
+    if (virtualKey == kMinusKeyElsewhere) return '-';
+    return 0;
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest() {
+        presets.SetStartValues();
+        loop.redrawRequest = kRedrawNone;  // a loop iteration after the first frame
+        actions.mapKey = UsLayout;
+    }
+
+    void Run(int command) { HandleCommand(command, context); }
+    void Press(int virtualKey) { HandleRawKeyDown(virtualKey, context); }
+
+    // The marks every status command leaves on the loop state.
+    void ExpectStatus(const std::string& text) {
+        EXPECT_EQ(loop.statusText, text);
+        EXPECT_EQ(loop.statusCountdown, 6);
+        EXPECT_EQ(loop.panelVisible, 0);
+        EXPECT_EQ(loop.redrawRequest, kRedrawClosePanel);
+    }
+
+    LoopState loop;
+    PresetTable presets;
+    FakeAppActions actions{loop};
+    CommandContext context{loop, presets, actions};
+};
+
+struct SettingCase {
+    const char* name;
+    int command;
+    bool shift;
+    int index;
+    std::int64_t before;
+    std::int64_t after;
+    const char* status;
+};
+
+const SettingCase kSettingCases[] = {
+    {"M_forward", kCmdFilterMode, false, kFilterMode, 0, 1, "Color filter 'dawn'"},
+    {"M_to_cloudy", kCmdFilterMode, false, kFilterMode, 1, 2, "Color filter 'cloudy'"},
+    {"M_wraps_to_bright_sun", kCmdFilterMode, false, kFilterMode, 3, 0, "Color filter 'bright sun'"},
+    {"ShiftM_wraps_back_to_icy", kCmdFilterMode, true, kFilterMode, 0, 3, "Color filter 'icy'"},
+    {"ShiftM_back", kCmdFilterMode, true, kFilterMode, 2, 1, "Color filter 'dawn'"},
+    {"A_on", kCmdToggleAutoUpdate, false, kAutoUpdate, 0, 1, "Auto update on"},
+    {"A_off", kCmdToggleAutoUpdate, false, kAutoUpdate, 1, 0, "Auto update off"},
+    {"D_off", kCmdToggleFilters, false, kFiltersOff, 0, 1, "All filters off"},
+    {"D_on", kCmdToggleFilters, false, kFiltersOff, 1, 0, "All filters on"},
+    {"size_full", kCmdSizeFull, false, kScale, 0, 255, "Size set to 100%"},
+    {"size_75", kCmdSize75, false, kScale, 255, 180, "Size reduced to 75%"},
+    {"size_50", kCmdSize50, false, kScale, 255, 105, "Size reduced to 50%"},
+    {"B_wraps_down_to_5", kCmdBlueFilter, false, kBlueFilter, 0, 5, "Blue color filter 0%"},
+    {"B_down", kCmdBlueFilter, false, kBlueFilter, 3, 2, "Blue color filter 60%"},
+    {"B_down_to_1", kCmdBlueFilter, false, kBlueFilter, 2, 1, "Blue color filter 80%"},
+    {"ShiftB_wraps_up_to_0", kCmdBlueFilter, true, kBlueFilter, 5, 0, "Blue color filter 100%"},
+    {"ShiftB_up", kCmdBlueFilter, true, kBlueFilter, 2, 3, "Blue color filter 40%"},
+    {"ShiftB_up_to_4", kCmdBlueFilter, true, kBlueFilter, 3, 4, "Blue color filter 20%"},
+    {"L_amoled", kCmdDisplayMode, false, kDisplayMode, 0, 1, "Display mode 'Amoled'"},
+    {"L_mip", kCmdDisplayMode, false, kDisplayMode, 1, 0, "Display mode 'MIP (Memory in Pixel)'"},
+    {"clear", kCmdBlurClear, false, kBlur, 40, 0, "Clear visibility"},
+    {"blur_33", kCmdBlur33, false, kBlur, 40, 85, "Reduced visibility (33%)"},
+    {"blur_66", kCmdBlur66, false, kBlur, 40, 170, "Reduced visibility (66%)"},
+    {"blur_100", kCmdBlur100, false, kBlur, 40, 255, "Reduced visibility (100%)"},
+};
+
+class SettingCommandTest : public CommandsTest,
+                           public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingCommandTest, ChangesOneSettingAndSetsItsStatus) {
+    const SettingCase& c = GetParam();
+    presets.Current()[c.index] = c.before;
+    if (c.shift) actions.down.insert(vk::kShift);
+    loop.panelVisible = 1;
+    LightSettings expected = presets.Current();
+    expected[c.index] = c.after;
+    const LightSettings slot1 = presets.Slot(1);
+
+    Run(c.command);
+
+    EXPECT_EQ(presets.Current(), expected);
+    EXPECT_EQ(presets.Slot(1), slot1);
+    ExpectStatus(c.status);
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SettingCommandTest, ::testing::ValuesIn(kSettingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, ShiftHeldDoesNotChangeCommandsWithoutAShiftVariant) {
+    // Shift is read only by 5, 6 and 15; Control+Shift+B (19) must leave the blue filter alone.
+    actions.down.insert(vk::kShift);
+    presets.Current()[kBlueFilter] = 2;
+    Run(kCmdBlur66);
+    EXPECT_EQ(presets.Current()[kBlur], 170);
+    EXPECT_EQ(presets.Current()[kBlueFilter], 2);
+    Run(kCmdToggleAutoUpdate);
+    EXPECT_EQ(loop.statusText, "Auto update on");
+}
+
+TEST_F(CommandsTest, FourFilterModeStepsVisitEveryPresetAndComeBack) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4; ++i) {
+        Run(kCmdFilterMode);
+        texts.push_back(loop.statusText);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Color filter 'dawn'", "Color filter 'cloudy'",
+                                               "Color filter 'icy'", "Color filter 'bright sun'"}));
+    EXPECT_EQ(presets.Current()[kFilterMode], 0);
+}
+
+struct WindowCase {
+    const char* name;
+    int command;
+    bool shift;
+    std::int64_t onTopBefore;
+    std::int64_t captionBefore;
+    Calls calls;
+    std::int64_t onTopAfter;
+    std::int64_t captionAfter;
+    const char* status;
+};
+
+const WindowCase kWindowCases[] = {
+    {"R_captures", kCmdRefresh, false, 1, 0, {"Capture"}, 1, 0, "Display refreshed"},
+    {"ShiftR_finds_then_captures", kCmdRefresh, true, 1, 0, {"Find", "Capture"}, 1, 0,
+     "Display refreshed"},
+    {"Space_syncs", kCmdSync, false, 1, 0, {"Sync"}, 1, 0, "Display synced with simulator"},
+    {"on_top_off", kCmdToggleOnTop, false, 1, 0, {"OnTop 0"}, 0, 0, "Window 'on top' off"},
+    {"on_top_on", kCmdToggleOnTop, false, 0, 0, {"OnTop 1"}, 1, 0, "Window 'on top' on"},
+    {"title_on", kCmdToggleTitleBar, false, 1, 0, {"TitleBar"}, 1, 1, "Window title on"},
+    {"title_off", kCmdToggleTitleBar, false, 1, 1, {"TitleBar"}, 1, 0, "Window title off"},
+    {"copy", kCmdCopy, false, 1, 0, {"Copy"}, 1, 0, "Screen copied to clipboard"},
+};
+
+class WindowCommandTest : public CommandsTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowCommandTest, CallsTheWindowOperationAndSetsItsStatus) {
+    const WindowCase& c = GetParam();
+    loop.onTop = c.onTopBefore;
+    loop.captionShown = c.captionBefore;
+    if (c.shift) actions.down.insert(vk::kShift);
+    loop.panelVisible = 1;
+    const PresetTable before = presets;
+
+    Run(c.command);
+
+    EXPECT_EQ(actions.calls, c.calls);
+    EXPECT_EQ(loop.onTop, c.onTopAfter);
+    EXPECT_EQ(loop.captionShown, c.captionAfter);
+    EXPECT_EQ(presets, before);
+    ExpectStatus(c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WindowCommandTest, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
+    actions.copyResult = false;
+    loop.statusText = "Auto update on";
+    loop.statusCountdown = 2;
+    loop.panelVisible = 1;
+    Run(kCmdCopy);
+    EXPECT_EQ(actions.calls, Calls{"Copy"});
+    EXPECT_EQ(loop.statusText, "Auto update on");
+    EXPECT_EQ(loop.statusCountdown, 2);
+    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+}
+
+TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
+    Run(kCmdLeave);
+    EXPECT_EQ(actions.calls, Calls{"Leave"});
+    EXPECT_EQ(loop.statusCountdown, 0);
+    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+}
+
+TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
+    loop.statusText = "Display refreshed";
+    loop.statusCountdown = 3;
+
+    Run(kCmdTogglePanel);
+    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_EQ(loop.statusCountdown, 3);
+    EXPECT_EQ(loop.statusText, "Display refreshed");
+
+    loop.redrawRequest = kRedrawNone;
+    Run(kCmdTogglePanel);
+    EXPECT_EQ(loop.panelVisible, 0);
+    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_EQ(loop.statusCountdown, 3);
+}
+
+TEST_F(CommandsTest, CommandsBeforeTheFirstFrameKeepItsRequestToShowTheWindow) {
+    loop.redrawRequest = kRedrawFirstFrame;
+    Run(kCmdTogglePanel);
+    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    Run(kCmdSizeFull);
+    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    EXPECT_EQ(loop.statusText, "Size set to 100%");
+}
+
+TEST_F(CommandsTest, ANewStatusReplacesTheShownOneAndRestartsItsCount) {
+    Run(kCmdSizeFull);
+    loop.statusCountdown = 1;
+    loop.redrawRequest = kRedrawNone;
+    Run(kCmdBlurClear);
+    ExpectStatus("Clear visibility");
+}
+
+TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMode) {
+    for (int n = 1; n <= 9; ++n) {
+        presets.Current() = LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}};
+        Run(kCmdSavePresetBase + n);
+        ExpectStatus("Settings saved to preset '" + std::to_string(n) + "'");
+    }
+    presets.Current() = LightSettings{};
+    for (int n = 1; n <= 9; ++n) {
+        loop.redrawRequest = kRedrawNone;
+        Run(kCmdLoadPresetBase + n);
+        ExpectStatus("Preset '" + std::to_string(n) + "' loaded");
+        EXPECT_EQ(presets.Current(),
+                  (LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}}))
+            << "preset " << n;
+        EXPECT_EQ(presets.Slot(n), presets.Current());
+    }
+}
+
+TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
+    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
+    Run(kCmdLoadPresetBase + 7);
+    EXPECT_EQ(presets.Current(), LightSettings{});
+    ExpectStatus("Preset '7' loaded");
+}
+
+TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
+    presets.Current()[kBlur] = 85;
+    loop.panelVisible = 1;
+    const PresetTable before = presets;
+    for (int command : {-1, 0, 1, 2, 3, 43, 44, 100}) {
+        Run(command);
+        EXPECT_EQ(presets, before) << command;
+        EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;
+        EXPECT_EQ(loop.statusCountdown, 0) << command;
+        EXPECT_EQ(loop.panelVisible, 1) << command;
+    }
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+struct StepCase {
+    const char* name;
+    int virtualKey;
+    int (*layout)(int);
+    std::int64_t target;
+    std::int64_t before;
+    std::int64_t after;
+};
+
+const StepCase kStepCases[] = {
+    {"main_plus_key_whose_character_is_equals", vk::kOemPlus, UsLayout, kTargetIntensity, 128, 129},
+    {"keypad_plus", vk::kAdd, UsLayout, kTargetIntensity, 128, 129},
+    {"main_minus_key", vk::kOemMinus, UsLayout, kTargetIntensity, 128, 127},
+    {"keypad_minus", vk::kSubtract, UsLayout, kTargetIntensity, 128, 127},
+    {"plus_found_by_its_character", kPlusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
+     8},
+    {"minus_found_by_its_character", kMinusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
+     6},
+    {"plus_on_scale", vk::kAdd, UsLayout, kTargetScale, 0, 1},
+    {"minus_on_blur", vk::kSubtract, UsLayout, kTargetBlur, 255, 254},
+    {"plus_at_the_top_stays", vk::kAdd, UsLayout, kTargetIntensity, 255, 255},
+    {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, kTargetScale, 255, 255},
+    {"minus_at_zero_stays", vk::kOemMinus, UsLayout, kTargetBlur, 0, 0},
+    {"other_key_does_nothing", 'M', UsLayout, kTargetIntensity, 128, 128},
+    {"unmapped_key_does_nothing", 0xDD, UsLayout, kTargetIntensity, 128, 128},
+};
+
+class PlusMinusTest : public CommandsTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
+    const StepCase& c = GetParam();
+    actions.mapKey = c.layout;
+    loop.sliderTarget = c.target;
+    loop.panelVisible = 1;
+    const int index = kIntensity + int(c.target);
+    presets.Current()[index] = c.before;
+    LightSettings expected = presets.Current();
+    expected[index] = c.after;
+
+    Press(c.virtualKey);
+
+    EXPECT_EQ(presets.Current(), expected);
+    EXPECT_EQ(loop.redrawRequest, c.after != c.before ? kRedrawRender : kRedrawNone);
+    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.statusCountdown, 0);
+    EXPECT_TRUE(loop.statusText.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, AutoRepeatStepsOncePerKeyDown) {
+    loop.sliderTarget = kTargetScale;
+    presets.Current()[kScale] = 250;
+    for (int i = 0; i < 8; ++i) Press(vk::kAdd);
+    EXPECT_EQ(presets.Current()[kScale], 255);
+}
+
+}  // namespace
+}  // namespace glintra
