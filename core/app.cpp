@@ -1,0 +1,225 @@
+// app.cpp - the main routine (see app.h).
+#include "core/app.h"
+
+#include "capture/simulator.h"
+#include "capture/viewer_window.h"
+#include "core/actions.h"
+#include "core/commands.h"
+#include "core/keys.h"
+#include "core/loop_state.h"
+#include "core/pointer.h"
+#include "core/shortcuts.h"
+#include "display/draw.h"
+#include "display/frame.h"
+#include "overlay/badge_icon.h"
+#include "overlay/overlay.h"
+#include "settings/clipboard.h"
+#include "settings/light_settings.h"
+#include "settings/preset_file.h"
+
+namespace glintra {
+namespace {
+
+class App : public AppActions {
+public:
+    App(Platform& platform, PrefStorage& presetStorage)
+        : platform_(platform),
+          presetStorage_(presetStorage),
+          simulator_(platform.Windows()),
+          viewer_(platform.Windows()) {}
+
+    int Run() {
+        switch (StartUp()) {
+            case StartResult::NoSimulator:
+                platform_.ShowMessageBox(kStartupFailureTitle, kStartupFailureText);
+                return 0;
+            case StartResult::NoWindow:
+                return 0;
+            case StartResult::Ready:
+                break;
+        }
+        while (Iterate()) {
+        }
+        Finish();
+        return 0;
+    }
+
+    // AppActions, for the command and pointer handlers.
+    bool IsKeyDown(int virtualKey) override { return platform_.IsKeyDown(virtualKey); }
+    int MapKeyToChar(int virtualKey) override { return platform_.MapKeyToChar(virtualKey); }
+    void FindSimulator() override { simulator_.FindSimulator(); }
+    void CaptureSimulator() override {
+        simulator_.CaptureSimulator(measure_.captureOffset.x, measure_.captureOffset.y,
+                                    measure_.width, measure_.height, capture_);
+    }
+    void SyncWithSimulator() override {
+        viewer_.SyncWithSimulator(simulator_.Window(), loop_.captionShown);
+    }
+    void ApplyOnTop(std::int64_t flag) override { viewer_.ApplyOnTop(flag); }
+    void ToggleTitleBar() override { viewer_.ToggleTitleBar(loop_.captionShown); }
+    ScreenPoint WindowPosition() override {
+        Rect32 outer;
+        platform_.Windows().WindowRect(viewer_.Window(), outer);
+        return {outer.left, outer.top};
+    }
+    void MoveWindowTopmost(std::int64_t x, std::int64_t y) override {
+        platform_.Windows().SetWindowPos(viewer_.Window(), ZOrder::Topmost, std::int32_t(x),
+                                         std::int32_t(y), 0, 0, win::kSwpNoSize);
+    }
+    bool CopyToClipboard() override {
+        Image clip;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip)) return false;
+        platform_.PlaceClipboardDib(PackDib(clip));
+        return true;
+    }
+    void PostCommand(int command) override { platform_.PostCommand(command); }
+    void Leave() override { leaving_ = true; }
+
+private:
+    enum class StartResult { Ready, NoSimulator, NoWindow };
+    StartResult StartUp();
+    bool Iterate();
+    void Dispatch(const Event& event);
+    void TimerStep();
+    void FinishIteration();
+    void RenderFrame();
+    void Finish();
+    std::int64_t SampleSliderTarget();
+
+    Platform& platform_;
+    PrefStorage& presetStorage_;
+    Simulator simulator_;
+    ViewerWindow viewer_;
+    PresetTable presets_;
+    DisplaySimulation sim_;
+    Image badgeIcon_;
+    SimulatorMeasure measure_;
+    Image capture_;
+    Image work_;
+    Image canvas_;
+    CanvasGeometry geometry_;
+    LoopState loop_;
+    bool leaving_ = false;
+};
+
+App::StartResult App::StartUp() {
+    SetHalftoneStretch(platform_.Halftone());
+    const bool user32Opened = platform_.OpenUser32();
+    presets_ = PresetTable{};
+    badgeIcon_ = MakeBadgeIcon();
+    if (!user32Opened || simulator_.FindSimulator() == kNoWindow) return StartResult::NoSimulator;
+
+    measure_ = simulator_.MeasureSimulator();
+    if (measure_.width <= 0 || measure_.height <= 0) return StartResult::NoSimulator;
+    sim_.Prepare(measure_.width, measure_.height);
+    CaptureSimulator();
+
+    platform_.CreateFonts();
+    // Without its window the viewer cannot show anything; it ends quietly,
+    // before the preset file is read, so nothing is lost.
+    if (!viewer_.OpenViewerWindow(measure_.viewerOrigin, measure_.width, measure_.height)) {
+        return StartResult::NoWindow;
+    }
+    platform_.RegisterShortcuts(viewer_.Window(), ShortcutTable());
+
+    presets_.SetStartValues();
+    ReadPresetFile(presets_, presetStorage_, kPresetFileName);
+
+    geometry_ = CanvasGeometry::For(measure_.width, measure_.height);
+    canvas_.Reset(measure_.width, measure_.height, 24);
+    loop_ = LoopState{};
+    return StartResult::Ready;
+}
+
+std::int64_t App::SampleSliderTarget() {
+    const bool control = platform_.IsKeyDownAsync(vk::kControl);
+    const bool shift = platform_.IsKeyDownAsync(vk::kShift);
+    const bool alt = platform_.IsKeyDownAsync(vk::kAlt);
+    if (control && alt) return kTargetBlur;
+    if (control && shift) return kTargetScale;
+    return kTargetIntensity;
+}
+
+bool App::Iterate() {
+    loop_.sliderTarget = SampleSliderTarget();
+    if (loop_.sliderTarget != loop_.lastSliderTarget) loop_.Request(kRedrawRender);
+    Dispatch(platform_.WaitEvent(kEventWaitMs));
+    if (leaving_) return false;
+    FinishIteration();
+    return true;
+}
+
+void App::Dispatch(const Event& event) {
+    CommandContext commands{loop_, presets_, *this};
+    switch (event.kind) {
+        case EventKind::RawKeyDown:
+            HandleRawKeyDown(event.keyCode, commands);
+            break;
+        case EventKind::Canvas: {
+            PointerContext pointer{loop_, presets_, geometry_, *this};
+            HandleCanvasEvent(event, pointer);
+            break;
+        }
+        case EventKind::Command:
+            HandleCommand(event.command, commands);
+            break;
+        case EventKind::Timer:
+            TimerStep();
+            break;
+        case EventKind::CloseRequest:
+            leaving_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void App::TimerStep() {
+    if (presets_.Current()[kAutoUpdate] == 1) {
+        CaptureSimulator();
+        loop_.Request(kRedrawRender);
+    }
+    if (loop_.statusCountdown > 0) {
+        --loop_.statusCountdown;
+        if (loop_.statusCountdown == 0) loop_.Request(kRedrawClosePanel);
+    }
+}
+
+void App::FinishIteration() {
+    if (loop_.redrawRequest != kRedrawNone) {
+        if ((loop_.redrawRequest & kClosePanelBit) != 0) {
+            loop_.redrawRequest ^= kClosePanelBit;
+            loop_.panelVisible = 0;
+        }
+        RenderFrame();
+        if (loop_.redrawRequest == kRedrawFirstFrame) {
+            platform_.Windows().ShowNormal(viewer_.Window());
+        }
+        loop_.redrawRequest = kRedrawNone;
+    }
+    loop_.lastSliderTarget = loop_.sliderTarget;
+}
+
+void App::RenderFrame() {
+    DrawPass pass(canvas_, &platform_.Fonts());
+    glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass);
+    DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
+    platform_.Present(viewer_.Canvas(), canvas_);
+}
+
+void App::Finish() {
+    if (loop_.redrawRequest != kRedrawNone) {
+        loop_.leaveRequested = 1;
+        FinishIteration();
+    }
+    WritePresetFile(presets_, presetStorage_, kPresetFileName);
+}
+
+}  // namespace
+
+int RunApp(Platform& platform, PrefStorage& presetStorage) {
+    App app(platform, presetStorage);
+    return app.Run();
+}
+
+}  // namespace glintra

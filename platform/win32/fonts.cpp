@@ -1,0 +1,82 @@
+// fonts.cpp - Win32 implementation of the font slots (see fonts.h).
+#include "platform/win32/fonts.h"
+
+#include "platform/win32/dib_image.h"
+#include "platform/win32/text_utf16.h"
+
+namespace glintra::win32 {
+namespace {
+
+struct FontSpec {
+    int points;
+    bool bold;
+};
+constexpr std::array<FontSpec, kFontSlotCount> kFontSpecs = {
+    {{18, true}, {14, true}, {14, false}, {12, false}, {10, false}}};
+
+}  // namespace
+
+Win32Fonts::~Win32Fonts() {
+    for (HFONT font : fonts_) {
+        if (font != nullptr) DeleteObject(font);
+    }
+    if (measureDc_ != nullptr) DeleteDC(measureDc_);
+}
+
+void Win32Fonts::Create() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    for (std::size_t i = 0; i < kFontSpecs.size(); ++i) {
+        const FontSpec& spec = kFontSpecs[i];
+        fonts_[i] = CreateFontW(-MulDiv(spec.points, dpi, 72), 0, 0, 0,
+                                spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+    }
+    measureDc_ = CreateCompatibleDC(nullptr);
+}
+
+HFONT Win32Fonts::FontOf(int slot) const {
+    if (slot < 0 || slot >= kFontSlotCount) return nullptr;
+    return fonts_[std::size_t(slot)];
+}
+
+TextSize Win32Fonts::Measure(int slot, std::string_view text) {
+    HFONT font = FontOf(slot);
+    if (text.empty() || font == nullptr || measureDc_ == nullptr) return {};
+    const std::wstring wide = Utf8ToWide(text);
+    HGDIOBJ previous = SelectObject(measureDc_, font);
+    SIZE size{};
+    const BOOL ok = GetTextExtentPoint32W(measureDc_, wide.c_str(), int(wide.size()), &size);
+    SelectObject(measureDc_, previous);
+    if (!ok) return {};
+    return {int(size.cx), int(size.cy)};
+}
+
+GlyphMask Win32Fonts::Render(int slot, std::string_view text) {
+    GlyphMask mask;
+    const TextSize size = Measure(slot, text);
+    if (size.width <= 0 || size.height <= 0) return mask;
+    // Top-down rows, so that row y of the section is row y of the mask.
+    DibSection canvas(size.width, -size.height, 32);
+    if (!canvas.Valid()) return mask;
+    const std::wstring wide = Utf8ToWide(text);
+    HGDIOBJ previous = SelectObject(canvas.Dc(), FontOf(slot));
+    SetTextColor(canvas.Dc(), RGB(255, 255, 255));
+    SetBkMode(canvas.Dc(), TRANSPARENT);
+    TextOutW(canvas.Dc(), 0, 0, wide.c_str(), int(wide.size()));
+    SelectObject(canvas.Dc(), previous);
+    GdiFlush();
+
+    mask.width = size.width;
+    mask.height = size.height;
+    mask.coverage.resize(std::size_t(size.width) * std::size_t(size.height));
+    const std::uint8_t* bits = canvas.Bits();
+    for (std::size_t i = 0; i < mask.coverage.size(); ++i) {
+        mask.coverage[i] = bits[i * 4 + 1];  // the green channel
+    }
+    return mask;
+}
+
+}  // namespace glintra::win32

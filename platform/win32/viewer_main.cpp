@@ -1,0 +1,13 @@
+// viewer_main.cpp - Win32 implementation of RunGlintraViewer (see viewer_main.h).
+#include "platform/win32/viewer_main.h"
+
+#include <windows.h>
+
+#include "core/app.h"
+#include "platform/win32/win32_platform.h"
+#include "settings/pref_storage.h"
+
+int RunGlintraViewer() {
+    glintra::win32::Win32Platform platform(GetModuleHandleW(nullptr));
+    return glintra::RunApp(platform, glintra::PortablePrefStorage());
+}
