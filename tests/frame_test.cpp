@@ -1,0 +1,230 @@
+// Frame composition: shown sizes and positions, background, work image depth,
+// mapping and blur order.
+#include "display/frame.h"
+
+#include <gtest/gtest.h>
+
+#include "display/pixel_map.h"
+
+namespace glintra {
+namespace {
+
+LightSettings Settings(std::int64_t filterMode, std::int64_t filtersOff, std::int64_t intensity,
+                       std::int64_t scale, std::int64_t blur, std::int64_t displayMode,
+                       std::int64_t blueFilter) {
+    LightSettings s;
+    s[kFilterMode] = filterMode;
+    s[kFiltersOff] = filtersOff;
+    s[kIntensity] = intensity;
+    s[kScale] = scale;
+    s[kBlur] = blur;
+    s[kDisplayMode] = displayMode;
+    s[kBlueFilter] = blueFilter;
+    return s;
+}
+
+Image Filled(int w, int h, int bits, Colour c) {
+    Image img(w, h, bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.SetPixel(x, y, c);
+    return img;
+}
+
+// A capture with some structure: colour bands across, a white right half.
+Image Screenshot(int w, int h) {
+    Image img(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.SetPixel(x, y, x >= w / 2 ? 0xFFFFFF : ComposeColour(13 * x % 256, 7 * y % 256, 90));
+    return img;
+}
+
+FrameTables TablesFor(const DisplaySimulation& sim, const LightSettings& s) {
+    FrameTables t;
+    BuildFramePalette(sim.colours, s[kFilterMode], s[kIntensity], s[kBlueFilter], t);
+    BuildLevelLut(s[kBlueFilter], t);
+    return t;
+}
+
+TEST(ShownSize, FollowsTheScaleRule) {
+    struct Case {
+        std::int64_t scale;
+        int w, h;
+        ShownSize expected;
+    };
+    const Case cases[] = {
+        {0, 240, 240, {36, 36}},     // 15 %
+        {254, 240, 240, {239, 239}},
+        {255, 240, 180, {240, 180}},  // full size
+        {0, 60, 60, {10, 10}},        // 2700 is not above 2999
+        {5, 60, 61, {10, 10}},        // 3000 and 3050: just above, 10 by the rule too
+        {0, 67, 400, {10, 60}},       // 3015 / 300 = 10
+        {105, 400, 300, {200, 150}},  // 50 %
+        {180, 280, 400, {210, 300}},  // 75 %
+        {0, 40, 60, {10, 10}},
+        {0, 5, 5, {10, 10}},  // a canvas smaller than the minimum side
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownSizeFor(c.scale, c.w, c.h), c.expected)
+            << "scale " << c.scale << " on " << c.w << "x" << c.h;
+    }
+}
+
+class RenderFrameTest : public ::testing::Test {
+protected:
+    void Render(const Image& capture, const LightSettings& settings, int canvasW, int canvasH) {
+        if (sim.blur.width != capture.Width() || sim.blur.height != capture.Height())
+            sim.Prepare(capture.Width(), capture.Height());
+        canvas.Reset(canvasW, canvasH, 32);
+        DrawPass pass(canvas);
+        RenderFrame(sim, capture, settings, work, pass);
+        modeAfter = pass.Mode();
+    }
+
+    DisplaySimulation sim;
+    Image work;
+    Image canvas;
+    DrawMode modeAfter = DrawMode::AlphaBlend;
+};
+
+TEST_F(RenderFrameTest, ReducedPictureIsCentredOnTheMipWhiteOfTheFrame) {
+    struct Case {
+        int size;
+        std::int64_t scale;
+        int shown, at;
+    };
+    const Case cases[] = {{240, 0, 36, 102}, {60, 0, 10, 25}, {240, 254, 239, 0}, {41, 0, 10, 15}};
+    for (const Case& c : cases) {
+        const LightSettings s = Settings(2, 0, 200, c.scale, 0, 0, 1);
+        Render(Filled(c.size, c.size, 24, 0x000000), s, c.size, c.size);
+        const FrameTables t = TablesFor(sim, s);
+        const Colour background = t.framePalette[63];
+        const Colour picture = t.framePalette[0];
+        ASSERT_NE(background, picture);
+        const int first = c.at, last = c.at + c.shown - 1;
+        const std::string where = std::to_string(c.size) + " at scale " + std::to_string(c.scale);
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(first, first)), picture) << where;
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(last, last)), picture) << where;
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(last, first)), picture) << where;
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(c.size - 1, c.size - 1)), background) << where;
+        if (first > 0) {
+            EXPECT_EQ(WithoutAlpha(canvas.Pixel(first - 1, first)), background) << where;
+            EXPECT_EQ(WithoutAlpha(canvas.Pixel(first, first - 1)), background) << where;
+            EXPECT_EQ(WithoutAlpha(canvas.Pixel(last + 1, last)), background) << where;
+            EXPECT_EQ(WithoutAlpha(canvas.Pixel(last, last + 1)), background) << where;
+        }
+        EXPECT_EQ(modeAfter, DrawMode::Default);
+        EXPECT_EQ(AlphaOf(canvas.Pixel(first, first)), 0u);  // the canvas alpha is left alone
+    }
+}
+
+TEST_F(RenderFrameTest, FullScaleCopiesTheFilteredPictureOverTheWholeCanvas) {
+    const Image capture = Screenshot(30, 20);
+    const LightSettings s = Settings(0, 0, 128, 255, 0, 1, 0);
+    Render(capture, s, 30, 20);
+    const FrameTables t = TablesFor(sim, s);
+    ASSERT_EQ(work.BitsPerPixel(), 24);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const Colour expected = t.levelLut[LevelIndex(capture.Pixel(x, y))];
+            ASSERT_EQ(WithoutAlpha(work.Pixel(x, y)), expected) << x << "," << y;
+            ASSERT_EQ(canvas.Pixel(x, y), expected) << x << "," << y;  // alpha 0 kept
+        }
+}
+
+TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
+    const Image capture = Screenshot(16, 8);
+    for (std::int64_t displayMode : {0, 1}) {
+        for (std::int64_t filterMode = 0; filterMode < 4; ++filterMode) {
+            const LightSettings s = Settings(filterMode, 0, 255 - 60 * filterMode, 255, 0,
+                                             displayMode, filterMode + 1);
+            Render(capture, s, 16, 8);
+            const FrameTables t = TablesFor(sim, s);
+            EXPECT_EQ(sim.frame.framePalette, t.framePalette);
+            EXPECT_EQ(sim.frame.levelLut, t.levelLut);  // rebuilt in MIP frames too
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const Colour c = capture.Pixel(x, y);
+                    const Colour expected = displayMode == 0 ? t.framePalette[MipIndex(c)]
+                                                             : t.levelLut[LevelIndex(c)];
+                    ASSERT_EQ(WithoutAlpha(work.Pixel(x, y)), expected)
+                        << "mode " << displayMode << " light " << filterMode;
+                }
+        }
+    }
+}
+
+TEST_F(RenderFrameTest, FiltersOffShowsTheCaptureUnchangedOnWhite) {
+    const Image capture = Filled(40, 40, 24, 0x123456);
+    Render(capture, Settings(3, 1, 255, 105, 0, 1, 5), 40, 40);
+    EXPECT_EQ(work, capture);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(0, 0)), 0xFFFFFFu);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(9, 9)), 0xFFFFFFu);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(10, 10)), 0x123456u);  // 20 x 20 at (10, 10)
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(29, 29)), 0x123456u);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(30, 30)), 0xFFFFFFu);
+}
+
+TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
+    const Image capture = Screenshot(24, 24);  // a hard edge down the middle
+    Render(capture, Settings(0, 1, 128, 255, 170, 0, 0), 24, 24);
+    ASSERT_EQ(work.BitsPerPixel(), 32);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(work.Pixel(x, y), capture.Pixel(x, y)) << x << "," << y;  // alpha 255
+}
+
+TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
+    const Image capture = Screenshot(32, 24);
+    const LightSettings s = Settings(1, 0, 128, 255, 85, 0, 2);
+    Render(capture, s, 32, 24);
+    ASSERT_EQ(work.BitsPerPixel(), 32);
+
+    // Map first, then blur: the blurred picture holds colours that are not in
+    // the palette, and the border has faded towards white.
+    Image expected(32, 24, 32);
+    DrawPass widen(expected);
+    widen.SetMode(DrawMode::AllChannels);
+    widen.DrawImage(capture, 0, 0);
+    ApplyColourFilter(expected, TablesFor(sim, s), 0);
+    BlurBuffers buffers;
+    buffers.Allocate(32, 24);
+    VisibilityBlur(expected, 85, buffers);
+    EXPECT_EQ(work, expected);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(AlphaOf(work.Pixel(x, y)), 255u);
+}
+
+TEST_F(RenderFrameTest, WorkStorageIsReusedFromFrameToFrame) {
+    const Image capture = Screenshot(50, 40);
+    for (std::int64_t blur : {0, 170}) {
+        const LightSettings s = Settings(0, 0, 128, 180, blur, 0, 0);
+        Render(capture, s, 50, 40);
+        const std::uint8_t* storage = work.Data();
+        Render(capture, s, 50, 40);
+        EXPECT_EQ(work.Data(), storage) << "blur " << blur;
+    }
+}
+
+TEST_F(RenderFrameTest, BlurBuffersFollowACaptureOfAnotherSize) {
+    sim.Prepare(20, 20);
+    const Image capture = Filled(30, 10, 24, 0x000000);
+    canvas.Reset(30, 10, 24);
+    DrawPass pass(canvas);
+    RenderFrame(sim, capture, Settings(0, 0, 0, 255, 255, 0, 0), work, pass);
+    // Blurred black fades to grey at the border instead of staying black.
+    EXPECT_GT(RedOf(work.Pixel(0, 0)), 100u);
+}
+
+TEST_F(RenderFrameTest, NoCaptureShowsTheBackgroundAlone) {
+    sim.Prepare(0, 0);
+    canvas.Reset(12, 12, 24);
+    canvas.SetPixel(5, 5, 0x000000);
+    DrawPass pass(canvas);
+    RenderFrame(sim, Image(), Settings(0, 1, 0, 255, 0, 0, 0), work, pass);
+    EXPECT_TRUE(work.Empty());
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(5, 5)), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace glintra
