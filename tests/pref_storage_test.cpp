@@ -1,0 +1,174 @@
+// Tests of the portable file storage on a real temporary folder: saving through a
+// replacement file, the working-directory default, permissions, symbolic links, reading
+// only, and the in-place rewrite where the folder refuses new files.
+#include "settings/pref_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "settings/pref_file.h"
+#include "settings/preset_file.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace glintra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool RunningAsRoot() {
+#ifndef _WIN32
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+class PortableStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "glintra-pref-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+        file = dir / "Glintra.ini";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    // Names in the folder, to see that no temporary file is left behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    PresetTable Table() const {
+        PresetTable t;
+        t.SetStartValues();
+        t.Slot(3) = LightSettings{{1, 0, 1, 50, 60, 70, 1, 2}};
+        return t;
+    }
+
+    fs::path dir;
+    fs::path file;
+    PrefStorage& storage = PortablePrefStorage();
+};
+
+TEST_F(PortableStorageTest, CreatesSavesAndReadsBack) {
+    ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
+    const std::string first = ReadFile(file);
+    EXPECT_EQ(first.substr(0, 15), "\xEF\xBB\xBF\r\n[Light]\r\nD");
+    EXPECT_NE(first.find("\r\nPreset3 = 1,0,1,50,60,70,1,2\r\n"), std::string::npos);
+
+    PresetTable back;
+    ReadPresetFile(back, storage, file.string());
+    EXPECT_EQ(back, Table());
+    ASSERT_TRUE(WritePresetFile(back, storage, file.string()));
+    EXPECT_EQ(ReadFile(file), first);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Glintra.ini"});
+}
+
+TEST_F(PortableStorageTest, KeepsForeignContentOfALongFile) {
+    const std::string foreign = "[Other]\r\nblob = " + std::string(3 << 20, 'z') + "\r\n";
+    WriteFile(file, "\xEF\xBB\xBF\r\n" + foreign);
+    ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
+    const std::string out = ReadFile(file);
+    EXPECT_EQ(out.substr(0, 5 + foreign.size()), "\xEF\xBB\xBF\r\n" + foreign);
+    EXPECT_NE(out.find("\r\n\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n"), std::string::npos);
+}
+
+TEST_F(PortableStorageTest, DefaultsToGlintraIniInTheWorkingDirectory) {
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(dir);
+    const bool written = WritePresetFile(Table());
+    PresetTable back;
+    ReadPresetFile(back);
+    fs::current_path(old_cwd);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(back, Table());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PortableStorageTest, ReadingOneSlotLeavesTheFileUntouched) {
+    const std::string hand_edited = "[light]\nPreset3=1,1,1,7\n";
+    WriteFile(file, hand_edited);
+    const auto before = fs::last_write_time(file);
+    LightSettings out;
+    std::string error;
+    ASSERT_TRUE(ReadPresetSlot(file.string(), 3, out, error)) << error;
+    EXPECT_EQ(out, (LightSettings{{1, 1, 1, 7, 0, 0, 0, 0}}));
+    EXPECT_EQ(ReadFile(file), hand_edited);
+    EXPECT_EQ(fs::last_write_time(file), before);
+
+    EXPECT_FALSE(ReadPresetSlot((dir / "missing.ini").string(), 1, out, error));
+    EXPECT_NE(error.find("missing.ini"), std::string::npos) << error;
+    EXPECT_FALSE(ReadPresetSlot(dir.string(), 1, out, error)) << "a folder is no preset file";
+}
+
+#ifndef _WIN32
+TEST_F(PortableStorageTest, KeepsPermissionsAndSymbolicLinks) {
+    const fs::path real = dir / "real.ini";
+    WriteFile(real, "[Light]\n");
+    ::chmod(real.c_str(), 0640);
+    fs::create_symlink("real.ini", file);
+    ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_NE(ReadFile(real).find("Default = 0,0,0,128"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Glintra.ini", "real.ini"}));
+}
+
+TEST_F(PortableStorageTest, AReadOnlyFileKeepsItsContent) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root may write any file";
+    const std::string old_bytes = "[Light]\nDefault=1\n";
+    WriteFile(file, old_bytes);
+    ::chmod(file.c_str(), 0444);
+    EXPECT_FALSE(WritePresetFile(Table(), storage, file.string()));
+    EXPECT_EQ(ReadFile(file), old_bytes);
+}
+
+TEST_F(PortableStorageTest, AFolderWithoutWriteAccessIsSavedInPlace) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root may write any folder";
+    // The long value is replaced by a short one, so the old tail must be cut.
+    WriteFile(file, "[Light]\nDefault=1,0,0,0,0,0,0,0," + std::string(2000, '9') + "\n");
+    ::chmod(dir.c_str(), 0555);
+    ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
+    ::chmod(dir.c_str(), 0755);
+    const std::string out = ReadFile(file);
+    EXPECT_NE(out.find("Preset3 = 1,0,1,50,60,70,1,2\r\n"), std::string::npos);
+    EXPECT_LT(out.size(), 1000u);
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+}
+#endif
+
+TEST(Cp1252Test, ConvertsEveryByte) {
+    EXPECT_EQ(Cp1252ToUtf8("A\x80\x81\x9F\xA0\xFF"),
+              "A\xE2\x82\xAC\xC2\x81\xC5\xB8\xC2\xA0\xC3\xBF");
+    EXPECT_EQ(Cp1252ToUtf8(std::string("\0x", 2)), std::string("\0x", 2));
+}
+
+}  // namespace
+}  // namespace glintra
