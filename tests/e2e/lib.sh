@@ -34,8 +34,9 @@ E2E_SHOT_SEQ=0
 # Finds the built programs: GLINTRA_WIN_BUILD (MinGW build folder) and
 # GLINTRA_NATIVE_BUILD (native build folder).
 e2e_find_programs() {
-    local win=${GLINTRA_WIN_BUILD:-$E2E_ROOT_DIR/build/windows-ci}
-    local native=${GLINTRA_NATIVE_BUILD:-$E2E_ROOT_DIR/build/native-ci}
+    local win native
+    win=$(realpath -m "${GLINTRA_WIN_BUILD:-$E2E_ROOT_DIR/build/windows-ci}")
+    native=$(realpath -m "${GLINTRA_NATIVE_BUILD:-$E2E_ROOT_DIR/build/native-ci}")
     E2E_GLINTRA=$win/app/glintra.exe
     E2E_TESTHOST=$win/tools/test-host/glintra-testhost.exe
     E2E_STANDIN=$win/tools/standin-sim/standin-sim.exe
@@ -352,4 +353,146 @@ e2e_wait_file() {
     local deadline=$((SECONDS + $2))
     while [[ ! -e "$1" ]] && ((SECONDS < deadline)); do sleep 0.1; done
     [[ -e "$1" ]]
+}
+
+# --- the viewer -----------------------------------------------------------------
+
+E2E_VIEWER_TITLE="Glintra Light by Quillborne"
+E2E_BOX_TITLE="Fennimoros Simulator Coloring"
+E2E_BOX_TEXT="No active Garmin IQ simulator window found."
+
+# e2e_need FILE... : fails the current test when a program was not built.
+e2e_need() {
+    local f
+    for f in "$@"; do
+        if [[ ! -f "$f" ]]; then
+            e2e_fail "not built: $f"
+            return 1
+        fi
+    done
+}
+
+# e2e_viewer_start ARGS... : the test host (viewer + stand-in in one process)
+# with the stand-in options ARGS; waits for the viewer to show. Sets E2E_PID,
+# E2E_VIEWER (X id) and E2E_VX E2E_VY E2E_VW E2E_VH (its client area on screen).
+e2e_viewer_start() {
+    E2E_VIEWER=""
+    e2e_need "$E2E_TESTHOST" || return 1
+    e2e_start "$E2E_TESTHOST" "$@"
+    e2e_viewer_wait
+}
+
+# e2e_viewer_wait : waits for the viewer window of the running program.
+e2e_viewer_wait() {
+    E2E_VIEWER=$(e2e_wait_window "$E2E_VIEWER_TITLE" 30) || {
+        e2e_fail "the viewer window did not show within 30 s"
+        return 1
+    }
+    read -r E2E_VX E2E_VY E2E_VW E2E_VH <<<"$(e2e_geometry "$E2E_VIEWER")"
+    sleep 0.3  # let the first frame reach the screen
+}
+
+# e2e_leave_with_escape : Escape to the viewer; checks it ends with exit code 0.
+e2e_leave_with_escape() {
+    e2e_key "$E2E_VIEWER" Escape
+    e2e_wait_exit "$E2E_PID" 15
+    e2e_check_eq "Escape ends the viewer with exit code 0" 0 "$E2E_RC"
+}
+
+# e2e_probe_field TITLE FIELD : one field (window, client, style, exstyle...)
+# of win-probe's line for the window with that title.
+e2e_probe_field() {
+    e2e_run "$E2E_PROBE" find "$1" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -n1
+}
+
+# e2e_check_pattern SHOT TOLERANCE [expect-colours options] : compares every
+# block of the stand-in's pattern on the screenshot, at the viewer's client
+# origin, with the core's own mapping; also the background of a reduced
+# picture. Prints the mismatches; returns 1 if any.
+e2e_check_pattern() {
+    local shot=$1 tol=$2
+    shift 2
+    local expect
+    expect=$("$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@") || {
+        echo "  expect-colours failed"
+        return 1
+    }
+    local points=() lines=() kind i x y src want margin
+    while read -r kind i x y src want margin; do
+        [[ "$kind" == block ]] || continue
+        points+=("$((E2E_VX + x)) $((E2E_VY + y))")
+        lines+=("$i $x $y $src $want")
+    done <<<"$expect"
+    local sx sy sw sh bg
+    read -r _ sx sy sw sh <<<"$(grep '^shown' <<<"$expect")"
+    bg=$(awk '/^background/ {print $2}' <<<"$expect")
+    if ((sw < E2E_VW)); then
+        # A point left of the reduced picture, above the bar.
+        points+=("$((E2E_VX + sx / 2)) $((E2E_VY + E2E_VH / 3))")
+        lines+=("background $((sx / 2)) $((E2E_VH / 3)) - $bg")
+    fi
+    local got=() bad=0 n
+    mapfile -t got < <(e2e_pixels "$shot" "${points[@]}")
+    for n in "${!lines[@]}"; do
+        read -r i x y src want <<<"${lines[$n]}"
+        if ! e2e_colour_near "${got[$n]:-0x1000000}" "$want" "$tol"; then
+            echo "  block $i at ($x,$y): source $src, core maps to $want, screen shows ${got[$n]:-nothing}"
+            bad=1
+        fi
+    done
+    return $bad
+}
+
+# e2e_expected_block I [expect-colours options] : the core's colour for block I.
+e2e_expected_block() {
+    local i=$1
+    shift
+    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $6}'
+}
+
+# e2e_block_point I [expect-colours options] : the screen point "X Y" of block I's sample.
+e2e_block_point() {
+    local i=$1
+    shift
+    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" |
+        awk -v i="$i" -v ox="$E2E_VX" -v oy="$E2E_VY" '$1 == "block" && $2 == i {print ox + $3, oy + $4}'
+}
+
+# e2e_ini FILE DEFAULT : a preset file whose slot 0 is DEFAULT (eight values),
+# all presets 0, in the form the viewer writes.
+e2e_ini() {
+    {
+        printf '\xEF\xBB\xBF\r\n[Light]\r\nDefault = %s\r\n' "$2"
+        local n
+        for n in 1 2 3 4 5 6 7 8 9; do printf 'Preset%d = 0,0,0,0,0,0,0,0\r\n' "$n"; done
+    } >"$1"
+}
+
+# e2e_screen_pixel X Y : one pixel of the screen right now, as 0xBBGGRR.
+e2e_screen_pixel() {
+    local r g b
+    read -r r g b <<<"$(import -window root -crop "1x1+$1+$2" rgb:- 2>/dev/null | od -An -tu1)"
+    printf '0x%06X\n' $((((${b:-0}) << 16) | ((${g:-0}) << 8) | ${r:-0}))
+}
+
+# e2e_now_ms : wall-clock milliseconds.
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# e2e_wait_pixel X Y COLOUR SECONDS : waits until the screen pixel is COLOUR;
+# prints the milliseconds it took, or "timeout".
+e2e_wait_pixel() {
+    local start now
+    start=$(e2e_now_ms)
+    while :; do
+        if [[ "$(e2e_screen_pixel "$1" "$2")" == "$(printf '0x%06X' $(($3)))" ]]; then
+            now=$(e2e_now_ms)
+            echo $((now - start))
+            return 0
+        fi
+        now=$(e2e_now_ms)
+        if ((now - start > $4 * 1000)); then
+            echo timeout
+            return 1
+        fi
+    done
 }

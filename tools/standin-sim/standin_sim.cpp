@@ -16,7 +16,6 @@
 namespace glintra::standin {
 namespace {
 
-constexpr wchar_t kClassName[] = L"wxWindowNR";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kFlipTimer = 2;
@@ -254,12 +253,12 @@ HWND CreateStandInWindow() {
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = o.className.c_str();
     RegisterClassExW(&wc);  // fails harmlessly when already registered
 
     RECT outer{0, 0, o.width, o.height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-    HWND hwnd = CreateWindowExW(0, kClassName, o.title.c_str(), kStyle, o.x, o.y,
+    HWND hwnd = CreateWindowExW(0, o.className.c_str(), o.title.c_str(), kStyle, o.x, o.y,
                                 outer.right - outer.left, outer.bottom - outer.top, nullptr,
                                 nullptr, wc.hInstance, nullptr);
     if (!hwnd) return nullptr;
@@ -303,6 +302,7 @@ const wchar_t* StandInUsage() {
     return L"  --size WxH        client area size (default 416x416)\n"
            L"  --pos X,Y         outer top-left corner of the window (default 100,100)\n"
            L"  --title TEXT      window title (default \"Stand-in simulator\"; may be empty)\n"
+           L"  --class NAME      window class (default \"wxWindowNR\")\n"
            L"  --pattern         fixed blocks of known colours instead of the watch face\n"
            L"  --flip-file PATH  show the flipped pattern while PATH exists\n"
            L"  --close-after N   destroy the window after N seconds\n"
@@ -319,7 +319,7 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
         if (name == L"--pattern") {
             options.pattern = true;
         } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
-                                 name == L"--flip-file" || name == L"--close-after" ||
+                                 name == L"--flip-file" || name == L"--class" || name == L"--close-after" ||
                                  name == L"--hang-after")) {
             error = name + L" needs a value";
             return false;
@@ -332,6 +332,10 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
             if (!ok) error = L"--pos wants X,Y, e.g. 100,100";
         } else if (name == L"--title") {
             options.title = value();
+        } else if (name == L"--class") {
+            options.className = value();
+            ok = !options.className.empty();
+            if (!ok) error = L"--class wants a window class name";
         } else if (name == L"--flip-file") {
             options.flipFile = value();
         } else if (name == L"--close-after") {

@@ -1,0 +1,47 @@
+# 10-startup.sh - start-up over the stand-in: placement and the pixels shown.
+
+e2e_test_begin "start-up: the viewer's client area covers the simulator's exactly, frameless and top-most"
+if e2e_viewer_start --pattern --title "Sim placement" --pos 160,90; then
+    sim=$(e2e_probe_field "Sim placement" client)
+    viewer_client=$(e2e_probe_field "$E2E_VIEWER_TITLE" client)
+    viewer_window=$(e2e_probe_field "$E2E_VIEWER_TITLE" window)
+    e2e_check_eq "viewer client area = simulator client area (x,y,w,h)" "$sim" "$viewer_client"
+    IFS=, read -r cx cy cw ch <<<"$sim"
+    e2e_check_eq "viewer window rectangle has no frame" "$cx,$cy,$((cx + cw)),$((cy + ch))" "$viewer_window"
+    e2e_check_eq "X window of the viewer lies on the simulator's client area" "$cx $cy $cw $ch" \
+        "$E2E_VX $E2E_VY $E2E_VW $E2E_VH"
+    style=$(e2e_probe_field "$E2E_VIEWER_TITLE" style)
+    exstyle=$(e2e_probe_field "$E2E_VIEWER_TITLE" exstyle)
+    e2e_check "no title bar (WS_CAPTION clear)" test $((style & 0x00C00000)) -eq 0
+    e2e_check "top-most (WS_EX_TOPMOST)" test $((exstyle & 0x8)) -ne 0
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
+e2e_test_begin "start-up, first run: the MIP mapping of the pattern at 15 % on the white of the frame"
+if e2e_viewer_start --pattern; then
+    shot=$(e2e_snap)
+    e2e_check "every block and the background match the core's MIP colours" e2e_check_pattern "$shot" 0
+    cp "$shot" "$E2E_SESSION_DIR/first-run.png"
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
+e2e_test_begin "start-up from a prepared Glintra.ini: AMOLED at full size"
+e2e_ini Glintra.ini 2,0,0,200,255,0,1,3
+if e2e_viewer_start --pattern --size 400x440; then
+    shot=$(e2e_snap)
+    e2e_check "every block matches the core's AMOLED colours" \
+        e2e_check_pattern "$shot" 0 --ini Glintra.ini
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
+e2e_test_begin "start-up with the filters off: the captured colours unchanged, full size"
+e2e_ini Glintra.ini 0,1,0,128,255,0,0,0
+if e2e_viewer_start --pattern; then
+    shot=$(e2e_snap)
+    e2e_check "every block shows its own colour" e2e_check_pattern "$shot" 0 --ini Glintra.ini
+    e2e_leave_with_escape
+fi
+e2e_test_end
