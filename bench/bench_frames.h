@@ -1,0 +1,39 @@
+// bench_frames.h - the frames every benchmark runs on.
+//
+// Each stage is timed on the display sizes of the devices people simulate
+// most: 260x260, 416x416, 454x454 round screens and an 800x480 rectangle.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "display/image.h"
+
+namespace glintra::bench {
+
+// Registers width, height for every benchmark size.
+inline void FrameSizes(benchmark::internal::Benchmark* b) {
+    b->Args({260, 260})->Args({416, 416})->Args({454, 454})->Args({800, 480});
+}
+
+// A picture of noise, so no stage profits from uniform input.
+inline Image NoiseFrame(int width, int height, int bits) {
+    Image image(width, height, bits);
+    std::mt19937 rng(1234);
+    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
+    return image;
+}
+
+// The reduced size that scale 180 shows (s = 225, at least 10 pixels).
+inline int ShownSide(int side) {
+    const int s = 180 + 45;
+    return side * s > 2999 ? side * s / 300 : 10;
+}
+
+inline void CountBytes(benchmark::State& state, const Image& frame) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(frame.SizeBytes()));
+}
+
+}  // namespace glintra::bench
