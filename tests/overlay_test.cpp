@@ -1,0 +1,274 @@
+// Tests of the overlay drawn over a frame: positions, colours and blending of
+// the close cross, bar, mode dot, auto-update badge, slash, slider knob and
+// status line, read back as pixels of a composed 400 x 300 frame.
+#include "overlay/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_font.h"
+#include "overlay/badge_icon.h"
+
+namespace glintra {
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0x000000;
+
+// One channel of the alpha blend: (colour * a + pixel * (255 - a)) / 255.
+unsigned BlendChannel(unsigned pixel, unsigned colour, unsigned a) {
+    return (colour * a + pixel * (255 - a)) / 255;
+}
+Colour Grey(unsigned v) { return ComposeColour(v, v, v); }
+// A pixel under a colour drawn in the alpha-blend mode.
+Colour Blend(Colour pixel, Colour colour) {
+    const unsigned a = AlphaOf(colour);
+    return ComposeColour(BlendChannel(RedOf(pixel), RedOf(colour), a),
+                         BlendChannel(GreenOf(pixel), GreenOf(colour), a),
+                         BlendChannel(BlueOf(pixel), BlueOf(colour), a));
+}
+constexpr Colour kBadgeHalo = 0x60FFFFFF;
+constexpr Colour kBadgeLetter = 0xD0000000;
+
+class OverlayTest : public ::testing::Test {
+protected:
+    OverlayTest() : canvas(400, 300, 24) {
+        settings[kIntensity] = 128;
+        loop.redrawRequest = kRedrawNone;
+    }
+
+    // Paints a white picture and draws the overlay over it.
+    void Draw() {
+        for (int y = 0; y < canvas.Height(); ++y) {
+            for (int x = 0; x < canvas.Width(); ++x) canvas.SetPixel(x, y, kWhite);
+        }
+        DrawPass pass(canvas, &font);
+        DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
+    }
+
+    Colour At(int x, int y) const { return WithoutAlpha(canvas.Pixel(x, y)); }
+
+    const CanvasGeometry geometry = CanvasGeometry::For(400, 300);  // bar at 250, track 75..384
+    Image canvas;
+    testing::FakeFont font;
+    LoopState loop;
+    LightSettings settings;
+};
+
+TEST_F(OverlayTest, CloseCrossColoursFollowTheHover) {
+    struct Case {
+        std::int64_t hover;
+        Colour stroke, centre;
+    };
+    for (const Case c : {Case{0, 0x0000FF, kBlack}, Case{1, 0x40A0D0, 0x0000FF}}) {
+        loop.closeHover = c.hover;
+        Draw();
+        EXPECT_EQ(At(344, 14), c.stroke);  // the thick stroke's top-left corner
+        EXPECT_EQ(At(386, 56), c.stroke);  // its bottom-right corner, W - 14
+        EXPECT_EQ(At(344, 56), c.stroke);  // the other diagonal
+        EXPECT_EQ(At(386, 14), c.stroke);
+        EXPECT_EQ(At(365, 35), c.centre);  // where the centre lines cross
+        EXPECT_EQ(At(345, 15), c.centre);
+        EXPECT_EQ(At(343, 14), kWhite);
+        EXPECT_EQ(At(387, 56), kWhite);
+    }
+}
+
+TEST_F(OverlayTest, BarIsWhiteUnderABlackSeparator) {
+    Draw();
+    for (int x : {0, 200, 399}) {
+        EXPECT_EQ(At(x, 249), kBlack) << x;
+        EXPECT_EQ(At(x, 248), kWhite) << x;
+    }
+    EXPECT_EQ(At(60, 250), kWhite);
+    EXPECT_EQ(At(395, 299), kWhite);
+}
+
+TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
+    const Colour colours[] = {0x00FFFF, 0x619EFF, 0xD0D0D0, 0xCCBA8E};
+    for (std::int64_t mode = 0; mode < 4; ++mode) {
+        settings[kFilterMode] = mode;
+        Draw();
+        EXPECT_EQ(At(30, 275), colours[mode]) << mode;
+        EXPECT_EQ(At(42, 275), colours[mode]) << mode;  // radius 12
+        EXPECT_EQ(At(43, 275), kWhite) << mode;         // a white ring between dot and rim
+        EXPECT_EQ(At(44, 275), 0x606060u) << mode;      // the rim, radius 14
+        EXPECT_EQ(At(30, 261), 0x606060u) << mode;
+    }
+    settings[kFiltersOff] = 1;
+    settings[kFilterMode] = 1;
+    Draw();
+    EXPECT_EQ(At(42, 275), 0x619EFFu);
+}
+
+// With a font that covers only a text's top-left pixel, each "A" drawn marks
+// one pixel: a 3 x 3 halo of white at alpha 0x60 and the letter itself,
+// black at alpha 0xD0, in the middle.
+struct BadgeCase {
+    int charWidth, height;
+    int x, y;  // where the letter lands
+};
+const BadgeCase kBadgeCases[] = {
+    {7, 12, 26, 268},  // 30 - 3.5 = 26.5 and 275 - 6.84 = 268.16: halves go to the even 26
+    {5, 12, 28, 268},  // 27.5 goes to the even 28
+    {8, 50, 26, 246},  // 275 - 28.5 = 246.5 goes to 246
+    {6, 20, 27, 264},  // 275 - 11.4 = 263.6 goes to 264
+};
+
+TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
+    font.onlyCornerCovered = true;
+    for (const BadgeCase& c : kBadgeCases) {
+        font.charWidth[1] = c.charWidth;
+        font.height[1] = c.height;
+        settings[kAutoUpdate] = 0;
+        Draw();
+        const Image before = canvas;
+        settings[kAutoUpdate] = 1;
+        Draw();
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                const int x = c.x + dx;
+                const int y = c.y + dy;
+                const bool inHalo = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+                Colour expected = WithoutAlpha(before.Pixel(x, y));
+                if (inHalo) expected = Blend(expected, kBadgeHalo);
+                if (dx == 0 && dy == 0) expected = Blend(expected, kBadgeLetter);
+                EXPECT_EQ(At(x, y), expected)
+                    << c.charWidth << "x" << c.height << " at " << dx << "," << dy;
+            }
+        }
+    }
+    EXPECT_EQ(font.rendered.front(), (std::pair<int, std::string>{1, "A"}));
+}
+
+TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
+    Draw();
+    EXPECT_TRUE(font.rendered.empty());
+    EXPECT_EQ(At(28, 270), 0x00FFFFu);
+}
+
+TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
+    struct Case {
+        std::int64_t autoUpdate, filtersOff;
+        bool black;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{0, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
+        settings[kAutoUpdate] = c.autoUpdate;
+        settings[kFiltersOff] = c.filtersOff;
+        Draw();
+        // (30, 275) lies under the full-covered "A" and on the stroke's middle line.
+        EXPECT_EQ(At(30, 275) == kBlack, c.black) << c.autoUpdate << c.filtersOff;
+        if (c.filtersOff == 1) {
+            EXPECT_EQ(At(15, 290), kBlack);  // lower-left end of the middle line
+            EXPECT_EQ(At(45, 260), kBlack);  // upper-right end
+            EXPECT_EQ(At(14, 289), kBlack);  // the stroke is three lines wide
+            EXPECT_EQ(At(46, 261), kBlack);
+        }
+    }
+}
+
+struct KnobCase {
+    std::int64_t target;
+    Colour light, dark, face;
+};
+const KnobCase kKnobCases[] = {
+    {kTargetIntensity, 0x658AE9, 0x2C4EA5, 0x426BD3},
+    {kTargetScale, 0xE7A04E, 0xAE640A, 0xC48138},
+    {kTargetBlur, 0xA4E34E, 0x6BA70A, 0x81C438},
+};
+
+TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
+    for (const KnobCase& c : kKnobCases) {
+        settings = LightSettings{};
+        settings[kIntensity + int(c.target)] = 0;
+        settings[kIntensity + int((c.target + 1) % 3)] = 255;  // the others must not move it
+        settings[kIntensity + int((c.target + 2) % 3)] = 128;
+        loop.sliderTarget = c.target;
+        Draw();
+        EXPECT_EQ(At(74, 259), c.light) << c.target;  // the light edge at x 74 for 0
+        EXPECT_EQ(At(74, 288), c.light) << c.target;
+        EXPECT_EQ(At(85, 259), c.light) << c.target;
+        EXPECT_EQ(At(85, 270), c.dark) << c.target;  // right edge
+        EXPECT_EQ(At(80, 288), c.dark) << c.target;  // bottom edge
+        EXPECT_EQ(At(75, 260), c.face) << c.target;
+        EXPECT_EQ(At(84, 287), c.face) << c.target;
+        EXPECT_EQ(At(86, 270), 0xD0D0D0u) << c.target;  // the groove beside the knob
+    }
+}
+
+TEST_F(OverlayTest, KnobAtTheTopValueAndTheTrackEnds) {
+    settings[kIntensity] = 255;
+    Draw();
+    EXPECT_EQ(At(373, 270), 0x426BD3u);  // 75 + 300 * 255 / 256 = 373
+    EXPECT_EQ(At(372, 270), 0x658AE9u);
+    EXPECT_EQ(At(383, 270), 0x2C4EA5u);
+    // The track: a grey edge along its top and left, the groove below and right of it.
+    EXPECT_EQ(At(74, 269), 0x808080u);
+    EXPECT_EQ(At(74, 276), 0x808080u);
+    EXPECT_EQ(At(74, 277), kWhite);
+    EXPECT_EQ(At(200, 269), 0x808080u);
+    EXPECT_EQ(At(200, 270), 0xD0D0D0u);
+    EXPECT_EQ(At(384, 277), 0xD0D0D0u);
+    EXPECT_EQ(At(384, 269), kWhite);
+    EXPECT_EQ(At(385, 270), kWhite);
+}
+
+TEST_F(OverlayTest, StatusLineIsATranslucentStripWithIconAndText) {
+    loop.statusCountdown = 6;
+    loop.statusText = "Hi";
+    Draw();
+    const Colour strip = Grey(71);  // white under black at alpha 0xB8
+    EXPECT_EQ(At(200, 214), strip);
+    EXPECT_EQ(At(399, 240), strip);
+    EXPECT_EQ(At(200, 213), kWhite);
+    EXPECT_EQ(At(200, 249), kBlack);  // the bar's separator under the strip
+    // "Hi" is 14 x 12 at (48, 216), opaque white, in font slot 3.
+    EXPECT_EQ(At(48, 216), kWhite);
+    EXPECT_EQ(At(61, 227), kWhite);
+    EXPECT_EQ(At(47, 216), strip);
+    EXPECT_EQ(At(62, 216), strip);
+    EXPECT_EQ(At(48, 228), strip);
+    EXPECT_EQ(font.rendered.back(), (std::pair<int, std::string>{3, "Hi"}));
+    // The badge, reduced to 28 x 28 at (10, 218), shows the penguin.
+    int differs = 0;
+    for (int y = 218; y < 246; ++y) {
+        for (int x = 10; x < 38; ++x) differs += At(x, y) != strip ? 1 : 0;
+    }
+    EXPECT_GT(differs, 28 * 28 / 2);
+    EXPECT_EQ(At(9, 230), strip);
+    EXPECT_EQ(At(38, 230), strip);
+}
+
+TEST_F(OverlayTest, StatusLineWithEmptyTextShowsStripAndIconOnly) {
+    loop.statusCountdown = 3;
+    Draw();
+    EXPECT_EQ(At(48, 216), Grey(71));
+    EXPECT_TRUE(font.rendered.empty());
+}
+
+TEST_F(OverlayTest, NoStatusLineOnceTheCountIsOver) {
+    loop.statusCountdown = 0;
+    loop.statusText = "Display refreshed";
+    Draw();
+    EXPECT_EQ(At(200, 220), kWhite);
+    EXPECT_EQ(At(48, 216), kWhite);
+    EXPECT_TRUE(font.rendered.empty());
+}
+
+TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
+    Draw();
+    EXPECT_EQ(At(40, 40), kWhite);
+    loop.panelVisible = 1;
+    loop.closeHover = 1;
+    Draw();
+    EXPECT_EQ(At(40, 40), 0x808080u);  // the panel's frame
+    // The sheet covers the cross: amber blended with white at alpha 0xE0.
+    EXPECT_EQ(At(344, 56), ComposeColour(BlendChannel(0xD0, 255, 0xE0),
+                                         BlendChannel(0xA0, 255, 0xE0),
+                                         BlendChannel(0x40, 255, 0xE0)));
+    EXPECT_EQ(font.rendered.front().second.substr(0, 13), "Glintra Light");
+}
+
+}  // namespace
+}  // namespace glintra
