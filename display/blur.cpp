@@ -1,71 +1,157 @@
 // blur.cpp - the visibility blur (see blur.h).
 //
 // The picture is inverted into blurSource once; columnSums then holds, per
-// column, the sums of the rows that the box covers for the current row, and
-// slides down one row at a time (one row leaves, one enters). Along a row a
-// running sum over columnSums slides the same way, so every pixel costs a
-// fixed number of additions whatever the box size. All lanes follow the
-// stored byte order blue, green, red, alpha.
+// column, the sums of the rows that the box covers for the current storage
+// row, and slides down one row at a time (one row leaves, one enters). Along
+// a row a running sum over columnSums slides the same way, so every pixel
+// costs a fixed number of additions whatever the box size. All lanes follow
+// the stored byte order blue, green, red, alpha.
+//
+// Columns outside the picture are zero columns of the padded columnSums:
+// adding them adds nothing, which is exactly "only the columns that exist".
+// On x86-64 the hot loops use SSE2 (part of every x86-64 processor); the
+// plain loops give the same bytes elsewhere (and with GLINTRA_NO_SIMD defined).
 #include "display/blur.h"
 
 #include <algorithm>
 #include <cstring>
+
+#if !defined(GLINTRA_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+#define GLINTRA_BLUR_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace glintra {
 
 namespace {
 
 constexpr int kLanes = 4;
+constexpr int kMaxBlur = 255;
+// Zero columns before and after the picture: the box reaches at most
+// floor(26 / 2) = 13 columns left and, counting the column that enters next,
+// 26 columns right of a pixel.
+constexpr int kPadBefore = 13;
+constexpr int kPadAfter = 27;
 
-// Adds (add) or subtracts (!add) the inverted bytes of one stored row
-// to or from the column sums.
-void AccumulateRow(const std::uint32_t* source, std::uint32_t* sums, int width, bool add) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
+// Copies the stored pixel bytes into source, every byte inverted.
+void CopyInverted(const std::uint8_t* pixels, std::uint32_t* source, std::size_t count) {
+    auto* out = reinterpret_cast<std::uint8_t*>(source);
+    const std::size_t bytes = count * kLanes;
+    std::size_t i = 0;
+#if GLINTRA_BLUR_SSE2
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(v, ones));
+    }
+#endif
+    for (; i < bytes; ++i) out[i] = std::uint8_t(~pixels[i]);
+}
+
+// Moves the column sums down one storage row: the bytes of `entering` are
+// added and those of `leaving` subtracted (either may be null when that row
+// lies outside the picture). 16-bit lanes wrap, but every true sum fits.
+void UpdateColumnSums(std::uint16_t* sums, const std::uint32_t* entering,
+                      const std::uint32_t* leaving, int width) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(entering);
+    const auto* out = reinterpret_cast<const std::uint8_t*>(leaving);
     const int lanes = width * kLanes;
-    if (add) {
-        for (int i = 0; i < lanes; ++i) sums[i] += bytes[i];
-    } else {
-        for (int i = 0; i < lanes; ++i) sums[i] -= bytes[i];
+    int i = 0;
+#if GLINTRA_BLUR_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= lanes; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+        if (in) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        if (out) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            low = _mm_sub_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_sub_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
+    }
+#endif
+    for (; i < lanes; ++i) {
+        unsigned v = sums[i];
+        if (in) v += in[i];
+        if (out) v -= out[i];
+        sums[i] = std::uint16_t(v);
     }
 }
 
-// Slides a window of q columns, reaching half columns to the left, along one
-// row of column sums and records the window's sums at every column.
-void SlideAlongRow(const std::uint32_t* sums, std::uint32_t* windowSums, int width, int q) {
+// 255 - floor(S / D) by a float product: S + 0.5 lies at least 0.5 away from
+// every multiple of D, far beyond the rounding error of single precision for
+// S < 2^18, so truncating (S + 0.5) / D gives floor(S / D) exactly.
+inline std::uint8_t BlurredByte(std::uint32_t sum, float inverse) {
+    return std::uint8_t(255 - int((float(sum) + 0.5f) * inverse));
+}
+
+// Slides the q-column window along one row of (padded) column sums and
+// writes the blurred pixels of that row. `sums` points at column 0.
+void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int divisor) {
     const int half = q / 2;
+    const float inverse = 1.0f / float(divisor);
+    // The window of column 0: columns -half .. q - half - 1.
     std::uint32_t run[kLanes] = {0, 0, 0, 0};
-    for (int m = 0; m < std::min(q - half, width); ++m) {
+    for (int m = -half; m < q - half; ++m) {
         for (int c = 0; c < kLanes; ++c) run[c] += sums[m * kLanes + c];
     }
-    for (int l = 0; l < width; ++l) {
-        for (int c = 0; c < kLanes; ++c) windowSums[l * kLanes + c] = run[c];
-        const int leaving = l - half;
-        const int entering = leaving + q;
-        if (leaving >= 0) {
-            for (int c = 0; c < kLanes; ++c) run[c] -= sums[leaving * kLanes + c];
-        }
-        if (entering < width) {
-            for (int c = 0; c < kLanes; ++c) run[c] += sums[entering * kLanes + c];
-        }
+    const std::uint16_t* leaving = sums - half * kLanes;
+    const std::uint16_t* entering = sums + (q - half) * kLanes;
+    int l = 0;
+#if GLINTRA_BLUR_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 inv = _mm_set1_ps(inverse);
+    const __m128 half4 = _mm_set1_ps(0.5f);
+    const __m128i white = _mm_set1_epi32(255);
+    __m128i sum = _mm_setr_epi32(int(run[0]), int(run[1]), int(run[2]), int(run[3]));
+    auto quotient = [&](__m128i s) {
+        const __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(s), half4), inv);
+        return _mm_sub_epi32(white, _mm_cvttps_epi32(f));
+    };
+    auto step = [&](int at) {
+        const __m128i plus = _mm_unpacklo_epi16(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entering + at * kLanes)), zero);
+        const __m128i minus = _mm_unpacklo_epi16(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(leaving + at * kLanes)), zero);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, plus), minus);
+    };
+    for (; l + 4 <= width; l += 4) {
+        const __m128i s0 = sum;
+        step(l);
+        const __m128i s1 = sum;
+        step(l + 1);
+        const __m128i s2 = sum;
+        step(l + 2);
+        const __m128i s3 = sum;
+        step(l + 3);
+        const __m128i low = _mm_packs_epi32(quotient(s0), quotient(s1));
+        const __m128i high = _mm_packs_epi32(quotient(s2), quotient(s3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l * kLanes),
+                         _mm_packus_epi16(low, high));
     }
-}
-
-// Writes 255 - floor(S / D) for every window sum S. S + 0.5 lies at least
-// 0.5 away from every multiple of D, far beyond the error of single
-// precision for S < 2^18, so the truncated product is exactly floor(S / D).
-void WriteRow(const std::uint32_t* windowSums, std::uint8_t* out, int width, int divisor) {
-    const float inverse = 1.0f / float(divisor);
-    const int lanes = width * kLanes;
-    for (int i = 0; i < lanes; ++i) {
-        const int quotient = int((float(windowSums[i]) + 0.5f) * inverse);
-        out[i] = std::uint8_t(255 - quotient);
+    alignas(16) std::uint32_t lanes[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+    std::copy(lanes, lanes + kLanes, run);
+#endif
+    for (; l < width; ++l) {
+        for (int c = 0; c < kLanes; ++c) {
+            row[l * kLanes + c] = BlurredByte(run[c], inverse);
+            run[c] += entering[l * kLanes + c];
+            run[c] -= leaving[l * kLanes + c];
+        }
     }
 }
 
 }  // namespace
 
 BlurBox BlurBoxFor(std::int64_t blur) {
-    const int b = int(std::clamp<std::int64_t>(blur, 1, 255));
+    const int b = int(std::clamp<std::int64_t>(blur, 1, kMaxBlur));
     BlurBox box;
     box.q = (b + 9) / 10;
     box.v = std::max(((b + 9) % 10) / 2 + box.q - 2, 1);
@@ -76,10 +162,8 @@ BlurBox BlurBoxFor(std::int64_t blur) {
 void BlurBuffers::Allocate(int w, int h) {
     width = std::max(w, 0);
     height = std::max(h, 0);
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    blurSource.assign(pixels, 0);
-    columnSums.assign(std::size_t(width) * kLanes, 0);
-    rowSums.assign(std::size_t(width) * kLanes, 0);
+    blurSource.assign(std::size_t(width) * std::size_t(height), 0);
+    columnSums.assign(std::size_t(kPadBefore + width + kPadAfter) * kLanes, 0);
 }
 
 void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers) {
@@ -88,34 +172,26 @@ void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (blur <= 0 || work.Empty() || work.BitsPerPixel() != 32 || width != buffers.width ||
         height != buffers.height || buffers.blurSource.size() != pixels ||
-        buffers.columnSums.size() != std::size_t(width) * kLanes ||
-        buffers.rowSums.size() != std::size_t(width) * kLanes) {
+        buffers.columnSums.size() != std::size_t(kPadBefore + width + kPadAfter) * kLanes) {
         return;
     }
     const BlurBox box = BlurBoxFor(blur);
-    const int down = box.v / 2;  // storage rows above the pixel's row that the box reaches back
+    const int back = box.v / 2;  // storage rows below the pixel's row that the box covers
     std::uint32_t* source = buffers.blurSource.data();
-    std::uint32_t* sums = buffers.columnSums.data();
-    std::uint32_t* windowSums = buffers.rowSums.data();
+    auto sourceRow = [&](int i) { return source + std::size_t(i) * std::size_t(width); };
 
-    std::memcpy(source, work.Data(), pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i) source[i] = ~source[i];
-
-    std::fill(buffers.columnSums.begin(), buffers.columnSums.end(), 0u);
-    for (int row = 0; row < std::min(box.v - down, height); ++row) {
-        AccumulateRow(source + std::size_t(row) * std::size_t(width), sums, width, true);
+    CopyInverted(work.Data(), source, pixels);
+    std::fill(buffers.columnSums.begin(), buffers.columnSums.end(), std::uint16_t(0));
+    std::uint16_t* sums = buffers.columnSums.data() + kPadBefore * kLanes;
+    for (int row = 0; row < std::min(box.v - back, height); ++row) {
+        UpdateColumnSums(sums, sourceRow(row), nullptr, width);
     }
     for (int i = 0; i < height; ++i) {
-        SlideAlongRow(sums, windowSums, width, box.q);
-        WriteRow(windowSums, work.StorageRow(i), width, box.d);
-        const int leaving = i - down;
-        const int entering = i + box.v - down;
-        if (leaving >= 0) {
-            AccumulateRow(source + std::size_t(leaving) * std::size_t(width), sums, width, false);
-        }
-        if (entering < height) {
-            AccumulateRow(source + std::size_t(entering) * std::size_t(width), sums, width, true);
-        }
+        BlurRow(sums, work.StorageRow(i), width, box.q, box.d);
+        const int leaving = i - back;
+        const int entering = i + box.v - back;
+        UpdateColumnSums(sums, entering < height ? sourceRow(entering) : nullptr,
+                         leaving >= 0 ? sourceRow(leaving) : nullptr, width);
     }
 }
 

@@ -35,10 +35,9 @@ struct BlurBuffers {
     std::vector<std::uint32_t> blurSource;
     // Per column, the sums of the inverted bytes over the box's rows, one
     // lane per stored byte (blue, green, red, alpha). A lane never exceeds
-    // 27 x 255, so 32 bits hold it with room to spare.
-    std::vector<std::uint32_t> columnSums;  // 4 lanes per column
-    // One row's window sums, 4 lanes per pixel, turned into bytes in one go.
-    std::vector<std::uint32_t> rowSums;
+    // 27 x 255, so 16 bits hold it. Zero columns pad both ends, so the box
+    // can slide over the picture's edges without tests for the edge.
+    std::vector<std::uint16_t> columnSums;
 
     void Allocate(int width, int height);
 };
