@@ -1,0 +1,57 @@
+// main.cpp - entry point of glintra-render: hands the arguments, as UTF-8,
+// to Run. On Windows the wide-character entry point keeps file names that
+// fall outside the ANSI code page intact.
+#include <string>
+#include <vector>
+
+#include "tools/glintra-render/render_run.h"
+
+#ifdef _WIN32
+
+namespace {
+
+// UTF-16 (with surrogate pairs) to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* p = text; *p != 0; ++p) {
+        std::uint32_t code = std::uint32_t(*p) & 0xFFFFu;
+        if (code >= 0xD800 && code <= 0xDBFF && (std::uint32_t(p[1]) & 0xFC00u) == 0xDC00u) {
+            code = 0x10000 + ((code - 0xD800) << 10) + ((std::uint32_t(p[1]) & 0xFFFFu) - 0xDC00);
+            ++p;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(Utf8FromWide(argv[i]));
+    return glintra::render::Run(args);
+}
+
+#else
+
+int main(int argc, char** argv) {
+    return glintra::render::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+
+#endif

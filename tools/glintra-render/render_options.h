@@ -1,0 +1,56 @@
+// render_options.h - the command line of glintra-render.
+//
+// ParseRenderOptions reads the arguments (without the program name) in
+// order: each option sets one value of the settings, and --preset FILE:N
+// replaces all eight values with slot N of a preset file, so options after it
+// override single values. The preset file is read through `readPreset` and
+// never written.
+//
+//   RenderOptions options;
+//   std::string error;
+//   if (!ParseRenderOptions(args, ReadPresetSlot, options, error)) { ... exit 2 ... }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/light_settings.h"
+
+namespace glintra::render {
+
+inline constexpr const char* kVersion = "1.3.0";
+
+enum class OutputKind {
+    Viewer,  // the picture as the viewer shows it, at the input's size
+    Clip,    // the reduced picture alone, as the clipboard copy exports it
+    Sheet,   // the picture under all four lights in both display modes
+};
+
+struct RenderOptions {
+    LightSettings settings;
+    OutputKind output = OutputKind::Viewer;
+    std::string inputPath;   // "-" is standard input
+    std::string outputPath;  // "-" is standard output
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// Reads slot `slot` of the preset file at `path`; false with a one-line
+// reason when it cannot.
+using PresetReader = bool (*)(const std::string& path, int slot, LightSettings& out,
+                              std::string& error);
+
+// The settings a run starts with: those of a first start of the viewer
+// (intensity 128, everything else 0), except scale 255, full size.
+LightSettings DefaultRenderSettings();
+
+// Fills `out` from the arguments. Returns false with a one-line message in
+// `error` (naming the option or argument, what is wrong and what is allowed).
+// --help and --version stop the parsing and return true at once.
+bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readPreset,
+                        RenderOptions& out, std::string& error);
+
+// The text --help prints.
+std::string UsageText();
+
+}  // namespace glintra::render

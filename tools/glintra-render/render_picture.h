@@ -1,0 +1,35 @@
+// render_picture.h - the pictures glintra-render writes, made with the
+// viewer's own frame composition.
+//
+//   Image out;
+//   RenderPicture(capture, settings, OutputKind::Viewer, out);
+#pragma once
+
+#include "display/image.h"
+#include "settings/light_settings.h"
+#include "tools/glintra-render/render_options.h"
+
+namespace glintra::render {
+
+// The sheet's grid: columns are the lights in filterMode order (bright sun,
+// dawn, cloudy, icy), rows the display modes (MIP, then AMOLED).
+inline constexpr int kSheetColumns = 4;
+inline constexpr int kSheetRows = 2;
+
+// The picture as the viewer shows it: the input's size, the reduced picture
+// centred on its background, no overlay.
+void RenderViewer(const Image& capture, const LightSettings& settings, Image& out);
+
+// The picture as the clipboard copy exports it: the filtered picture alone,
+// reduced to the shown size.
+void RenderClip(const Image& capture, const LightSettings& settings, Image& out);
+
+// The viewer's picture for every light and display mode, in one image of
+// 4 x 2 tiles of the input's size.
+void RenderSheet(const Image& capture, const LightSettings& settings, Image& out);
+
+// One of the three, as `kind` says.
+void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
+                   Image& out);
+
+}  // namespace glintra::render
