@@ -1,0 +1,185 @@
+// pref_storage_win32.cpp - Win32 implementation of PrefStorage (see pref_storage_win32.h).
+//
+// The open file is held with FILE_SHARE_READ while it may be updated, so no other program
+// writes it in between; a save writes a temporary file beside it, flushes it with
+// FlushFileBuffers and moves it over the old file with MoveFileExW. The held handle is
+// closed just before the move, since the move needs delete access to the old file.
+#include "platform/win32/pref_storage_win32.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+namespace glintra {
+
+namespace {
+
+std::wstring Widen(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > INT_MAX) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+    return out;
+}
+
+bool WriteAllTo(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : DWORD(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+void CloseIfOpen(HANDLE& h) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenWith(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+    return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+class Win32File final : public PrefFileHandle {
+public:
+    Win32File(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
+    ~Win32File() override {
+        RemoveTemp();
+        CloseIfOpen(file_);
+    }
+
+    bool ReadAll(std::string& bytes) override {
+        bytes.clear();
+        LARGE_INTEGER zero{};
+        if (!SetFilePointerEx(file_, zero, nullptr, FILE_BEGIN)) return false;
+        char buf[1 << 16];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file_, buf, sizeof buf, &got, nullptr)) return false;
+            if (got == 0) return true;
+            bytes.append(buf, got);
+        }
+    }
+
+    bool OverwriteInPlace(std::string_view bytes) override {
+        LARGE_INTEGER zero{};
+        return file_ != INVALID_HANDLE_VALUE &&
+               SetFilePointerEx(file_, zero, nullptr, FILE_BEGIN) && WriteAllTo(file_, bytes) &&
+               SetEndOfFile(file_) && FlushFileBuffers(file_);
+    }
+
+    bool MakeTemp() override {
+        RemoveTemp();
+        for (unsigned attempt = 0; attempt < 16; ++attempt) {
+            const std::wstring candidate = path_ + L".tmp-" +
+                                           std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                           std::to_wstring(GetTickCount() + attempt);
+            temp_ = OpenWith(candidate, GENERIC_WRITE, 0, CREATE_NEW);
+            if (temp_ != INVALID_HANDLE_VALUE) {
+                temp_path_ = candidate;
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS) return false;
+        }
+        return false;
+    }
+
+    bool WriteTemp(std::string_view bytes) override {
+        return temp_ != INVALID_HANDLE_VALUE && WriteAllTo(temp_, bytes);
+    }
+
+    bool FlushTemp() override {
+        if (temp_ == INVALID_HANDLE_VALUE) return false;
+        const bool flushed = FlushFileBuffers(temp_) != 0;
+        const bool closed = CloseHandle(temp_) != 0;
+        temp_ = INVALID_HANDLE_VALUE;
+        return flushed && closed;
+    }
+
+    bool ReplaceWithTemp() override {
+        if (temp_ != INVALID_HANDLE_VALUE || temp_path_.empty()) return false;
+        CloseIfOpen(file_);
+        if (!MoveFileExW(temp_path_.c_str(), path_.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return false;
+        }
+        temp_path_.clear();
+        return true;
+    }
+
+    void RemoveTemp() override {
+        CloseIfOpen(temp_);
+        if (!temp_path_.empty()) DeleteFileW(temp_path_.c_str());
+        temp_path_.clear();
+    }
+
+private:
+    std::wstring path_;
+    HANDLE file_;
+    std::wstring temp_path_;
+    HANDLE temp_ = INVALID_HANDLE_VALUE;
+};
+
+class Win32Storage final : public PrefStorage {
+public:
+    std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
+                                         bool& read_only) override {
+        const std::wstring wpath = Widen(path);
+        if (wpath.empty()) return nullptr;
+        if (access == PrefAccess::kUpdate) {
+            HANDLE h = OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                OPEN_EXISTING);
+            if (h != INVALID_HANDLE_VALUE) {
+                read_only = false;
+                return std::make_unique<Win32File>(wpath, h);
+            }
+        }
+        // Reading only: first while others may only read, then while they may also write.
+        const DWORD shares[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+        for (const DWORD share : shares) {
+            HANDLE h = OpenWith(wpath, GENERIC_READ, share, OPEN_EXISTING);
+            if (h != INVALID_HANDLE_VALUE) {
+                read_only = true;
+                return std::make_unique<Win32File>(wpath, h);
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
+        const std::wstring wpath = Widen(path);
+        if (wpath.empty()) return nullptr;
+        // OPEN_ALWAYS keeps an existing file as it is until a save replaces it.
+        HANDLE h = OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE) return nullptr;
+        return std::make_unique<Win32File>(wpath, h);
+    }
+
+    std::string AnsiToUtf8(std::string_view text) const override {
+        if (text.empty()) return {};
+        if (text.size() > INT_MAX / 2) return Cp1252ToUtf8(text);
+        const int n = int(text.size());
+        const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+        if (wide <= 0) return Cp1252ToUtf8(text);
+        std::wstring w(std::size_t(wide), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, text.data(), n, w.data(), wide);
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr,
+                                              nullptr);
+        if (bytes <= 0) return Cp1252ToUtf8(text);
+        std::string out(std::size_t(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
+        return out;
+    }
+};
+
+}  // namespace
+
+PrefStorage& Win32PrefStorage() {
+    static Win32Storage storage;
+    return storage;
+}
+
+}  // namespace glintra

@@ -1,0 +1,74 @@
+// pref_fuzz_checks.h - the properties that the fuzz target checks on every input, shared
+// with the unit test that replays the kept inputs of corpus/ (crash inputs included).
+//
+// For any file content:
+//  - reading and normalising it gives a text that normalises to itself;
+//  - the slot parser keeps every value inside its range;
+//  - reading the presets from it gives values inside their ranges;
+//  - saving slots into it and reading them back gives the same slots, and saving them
+//    again gives the same bytes (a file that was empty gains the byte-order mark once,
+//    as the format asks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fake_pref_storage.h"
+#include "settings/pref_file.h"
+#include "settings/preset_file.h"
+
+namespace glintra::testing {
+
+inline bool AllInRange(const LightSettings& s) {
+    for (int k = 0; k < kSettingCount; ++k) {
+        if (s[k] < 0 || s[k] > SettingLimits[k]) return false;
+    }
+    return true;
+}
+
+// Slot values picked from the input bytes, inside their ranges.
+inline PresetTable TableFromBytes(std::string_view data) {
+    PresetTable t;
+    std::uint64_t h = 1469598103934665603ull;
+    for (int s = 0; s < kSlotCount; ++s) {
+        for (int k = 0; k < kSettingCount; ++k) {
+            const std::size_t i = std::size_t(s * kSettingCount + k);
+            h = (h ^ (i < data.size() ? std::uint8_t(data[i]) : 0u)) * 1099511628211ull;
+            t.Slot(s)[k] = std::int64_t((h >> 20) % std::uint64_t(SettingLimits[k] + 1));
+        }
+    }
+    return t;
+}
+
+// Empty when every property holds, else the first that failed.
+inline std::string CheckPrefInput(std::string_view data) {
+    const std::string once = PrefDocument::Parse(data, Cp1252ToUtf8).Serialize();
+    if (PrefDocument::Parse(once, Cp1252ToUtf8).Serialize() != once) {
+        return "normalised text is not a fixed point";
+    }
+    if (!AllInRange(ParseSlot(data))) return "slot parser left a value out of range";
+
+    FakePrefStorage storage;
+    const std::string name = kPresetFileName;
+    storage.files[name] = std::string(data);
+    PresetTable read;
+    ReadPresetFile(read, storage, name);
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (!AllInRange(read.Slot(s))) return "a slot read from the file is out of range";
+    }
+    const PresetTable table = TableFromBytes(data);
+    if (!WritePresetFile(table, storage, name)) return "first save failed";
+    const std::string written = storage.files[name];
+    PresetTable back;
+    ReadPresetFile(back, storage, name);
+    if (!(back == table)) return "slots read back differ from the slots written";
+    if (!WritePresetFile(back, storage, name)) return "second save failed";
+    const std::string mark = "\xEF\xBB\xBF\r\n";
+    if (storage.files[name] != (data.empty() ? mark + written : written)) {
+        return "second save changed the bytes";
+    }
+    return {};
+}
+
+}  // namespace glintra::testing
