@@ -3,4 +3,6 @@
 
 #include "platform/win32/viewer_main.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunGlintraViewer(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return RunGlintraViewer();
+}

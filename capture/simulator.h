@@ -24,14 +24,14 @@ inline constexpr char16_t kSimulatorClass[] = u"wxWindowNR";
 inline constexpr int kNameBufferChars = 100;
 
 struct SimulatorMeasure {
-    Point32 viewerOrigin;   // the client area's origin on the screen
+    Point32 viewerOrigin;  // the client area's origin on the screen
     std::int32_t width = 0;
     std::int32_t height = 0;
     Point32 captureOffset;  // the client origin inside the window's rectangle
 };
 
 class Simulator {
-public:
+  public:
     explicit Simulator(WindowSystem& windows) : windows_(windows) {}
 
     // Searches the top-level windows. A newly found window is shown without
@@ -53,7 +53,7 @@ public:
     bool CaptureSimulator(std::int32_t offsetX, std::int32_t offsetY, std::int32_t width,
                           std::int32_t height, Image& capture);
 
-private:
+  private:
     bool IsSimulatorWindow(WindowHandle window);
 
     WindowSystem& windows_;

@@ -64,10 +64,10 @@ bool ViewerWindow::OpenViewerWindow(Point32 origin, std::int32_t width, std::int
 void ViewerWindow::SyncWithSimulator(WindowHandle simulator, std::int64_t captionShown) {
     Point32 client;
     if (simulator == kNoWindow || !windows_.ClientToScreen(simulator, client)) return;
-    PlaceWindow(windows_, window_,
-                {std::int32_t(client.x - captionShown * borderWidth_),
-                 std::int32_t(client.y - captionShown * captionHeight_), std::nullopt,
-                 std::nullopt});
+    PlaceWindow(
+        windows_, window_,
+        {std::int32_t(client.x - captionShown * borderWidth_),
+         std::int32_t(client.y - captionShown * captionHeight_), std::nullopt, std::nullopt});
 }
 
 void ViewerWindow::ApplyOnTop(std::int64_t flag) {

@@ -36,7 +36,7 @@ struct Placement {
 void PlaceWindow(WindowSystem& windows, WindowHandle window, const Placement& placement);
 
 class ViewerWindow {
-public:
+  public:
     explicit ViewerWindow(WindowSystem& windows) : windows_(windows) {}
 
     // Opens the window hidden over `origin` with a client area of width x
@@ -59,7 +59,7 @@ public:
     std::int64_t BorderWidth() const { return borderWidth_; }
     std::int64_t CaptionHeight() const { return captionHeight_; }
 
-private:
+  private:
     WindowHandle OpenAt(WindowRole role, const std::u16string& title, std::uint32_t style);
 
     WindowSystem& windows_;

@@ -59,7 +59,7 @@ enum class ZOrder { Top, Topmost, NoTopmost };
 enum class WindowRole { Viewer, Measuring };
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     // Top-level windows in z order, topmost first: GetWindow(GetDesktopWindow(),

@@ -21,7 +21,7 @@ namespace glintra {
 namespace {
 
 class App : public AppActions {
-public:
+  public:
     App(Platform& platform, PrefStorage& presetStorage)
         : platform_(platform),
           presetStorage_(presetStorage),
@@ -75,7 +75,7 @@ public:
     void PostCommand(int command) override { platform_.PostCommand(command); }
     void Leave() override { leaving_ = true; }
 
-private:
+  private:
     enum class StartResult { Ready, NoSimulator, NoWindow };
     StartResult StartUp();
     bool Iterate();

@@ -23,7 +23,7 @@
 namespace glintra {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // The next event: the program's own queue first (events raised while

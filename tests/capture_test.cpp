@@ -45,11 +45,12 @@ TEST(FindSimulator, PicksTheLowestTitledWindowOfTheExactClass) {
         {"of two simulators the lower one wins",
          {{u"wxWindowNR", u"upper"}, {u"Other", u"x"}, {u"wxWindowNR", u"lower"}},
          2},
-        {"an empty title is passed over",
-         {{u"wxWindowNR", u"titled"}, {u"wxWindowNR", u""}},
-         0},
+        {"an empty title is passed over", {{u"wxWindowNR", u"titled"}, {u"wxWindowNR", u""}}, 0},
         {"near-miss class names do not match",
-         {{u"wxwindownr", u"a"}, {u"wxWindowNR2", u"b"}, {u"wxWindow", u"c"}, {u"WXWINDOWNR", u"d"}},
+         {{u"wxwindownr", u"a"},
+          {u"wxWindowNR2", u"b"},
+          {u"wxWindow", u"c"},
+          {u"WXWINDOWNR", u"d"}},
          -1},
         {"a window that does not answer for its title is passed over",
          {{u"wxWindowNR", u"answers"}, {u"wxWindowNR", u"hung", true}},
@@ -111,7 +112,7 @@ TEST(MeasureSimulator, GivesTheClientOriginSizeAndOffsetInsideTheWindow) {
 }
 
 class CaptureTest : public ::testing::Test {
-protected:
+  protected:
     CaptureTest() : simulator(windows) {
         sim = windows.Add(u"wxWindowNR", u"sim", FramedAt(50, 60, 40, 30));
         simulator.FindSimulator();

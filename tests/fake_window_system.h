@@ -22,26 +22,28 @@
 namespace glintra::testing {
 
 inline constexpr Colour kFrameGrey = 0x404040;
-inline Colour ClientPixel(int x, int y) { return ComposeColour(x & 0xFF, y & 0xFF, 0x5A); }
+inline Colour ClientPixel(int x, int y) {
+    return ComposeColour(x & 0xFF, y & 0xFF, 0x5A);
+}
 
 struct FakeWindow {
     WindowHandle handle = kNoWindow;
     std::u16string className;
     std::u16string title;
-    Rect32 rect;                 // outer rectangle on the screen
-    Rect32 frame;                // frame widths: left, top, right, bottom
+    Rect32 rect;   // outer rectangle on the screen
+    Rect32 frame;  // frame widths: left, top, right, bottom
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
     WindowHandle parent = kNoWindow;
     bool visible = false;
     bool maximised = false;
     bool hung = false;
-    bool paints = true;          // whether PrintWindow paints it
+    bool paints = true;  // whether PrintWindow paints it
     bool destroyed = false;
 };
 
 class FakeWindowSystem : public WindowSystem {
-public:
+  public:
     std::vector<FakeWindow> windows;  // z order, topmost first
     std::vector<std::string> calls;
     bool failOpen = false;    // OpenWindow of the viewer fails
@@ -80,8 +82,8 @@ public:
     // The client rectangle on the screen.
     Rect32 ScreenClient(WindowHandle handle) {
         const FakeWindow& w = Get(handle);
-        return {w.rect.left + w.frame.left, w.rect.top + w.frame.top,
-                w.rect.right - w.frame.right, w.rect.bottom - w.frame.bottom};
+        return {w.rect.left + w.frame.left, w.rect.top + w.frame.top, w.rect.right - w.frame.right,
+                w.rect.bottom - w.frame.bottom};
     }
 
     // -- WindowSystem ---------------------------------------------------
@@ -189,9 +191,12 @@ public:
                       std::int32_t width, std::int32_t height, std::uint32_t flags) override {
         std::string text = "SetWindowPos " + std::to_string(window);
         if (!(flags & win::kSwpNoZOrder)) {
-            text += after == ZOrder::Topmost ? " topmost" : after == ZOrder::NoTopmost ? " notopmost" : " top";
+            text += after == ZOrder::Topmost     ? " topmost"
+                    : after == ZOrder::NoTopmost ? " notopmost"
+                                                 : " top";
         }
-        if (!(flags & win::kSwpNoMove)) text += " at " + std::to_string(x) + "," + std::to_string(y);
+        if (!(flags & win::kSwpNoMove))
+            text += " at " + std::to_string(x) + "," + std::to_string(y);
         if (!(flags & win::kSwpNoSize)) {
             text += " size " + std::to_string(width) + "x" + std::to_string(height);
         }
@@ -242,7 +247,7 @@ public:
                         std::to_string(periodMs));
     }
 
-private:
+  private:
     WindowHandle NextTopLevel(std::size_t from) {
         for (std::size_t i = from; i < windows.size(); ++i) {
             if (!windows[i].destroyed && windows[i].parent == kNoWindow) return windows[i].handle;

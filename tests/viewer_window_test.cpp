@@ -12,10 +12,12 @@ namespace {
 
 using testing::FakeWindowSystem;
 
-std::string H(WindowHandle h) { return std::to_string(h); }
+std::string H(WindowHandle h) {
+    return std::to_string(h);
+}
 
 class ViewerWindowTest : public ::testing::Test {
-protected:
+  protected:
     // The simulator's client area is 240 x 200 at (104, 123).
     static constexpr Point32 kOrigin{104, 123};
     static constexpr int kW = 240;
@@ -64,8 +66,8 @@ TEST_F(ViewerWindowTest, MeasuresTheFrameOfAWindowWithATitleBar) {
         Rect32 frame;
         std::int64_t border, caption;
     };
-    for (const Case& c : {Case{{4, 23, 4, 4}, 4, 23}, Case{{3, 26, 3, 3}, 3, 26},
-                          Case{{8, 31, 8, 8}, 8, 31}}) {
+    for (const Case& c :
+         {Case{{4, 23, 4, 4}, 4, 23}, Case{{3, 26, 3, 3}, 3, 26}, Case{{8, 31, 8, 8}, 8, 31}}) {
         FakeWindowSystem desk;
         desk.captionFrame = c.frame;
         ViewerWindow v(desk);
@@ -162,9 +164,9 @@ TEST(PlaceWindow, RestoresAMaximisedWindowFirstAndKeepsItHidden) {
     windows.Get(w).maximised = true;
     windows.Get(w).visible = false;
     PlaceWindow(windows, w, {10, 20, 100, 50});
-    const std::vector<std::string> expected = {"Restore " + H(w), "Hide " + H(w),
-                                               "SetWindowPos " + H(w) +
-                                                   " at 10,20 size 100x50 noactivate"};
+    const std::vector<std::string> expected = {
+        "Restore " + H(w), "Hide " + H(w),
+        "SetWindowPos " + H(w) + " at 10,20 size 100x50 noactivate"};
     EXPECT_EQ(windows.calls, expected);
     EXPECT_FALSE(windows.Get(w).visible);
 }

@@ -21,7 +21,7 @@ BITMAPINFO BitmapInfoFor(int width, int height, int bitsPerPixel);
 void BlitImage(HDC dc, const Image& image);
 
 class DibSection {
-public:
+  public:
     // A zero-filled (black) bitmap selected into a fresh memory DC; height
     // below 0 makes the rows top-down.
     DibSection(int width, int height, int bitsPerPixel);
@@ -38,7 +38,7 @@ public:
     void CopyFrom(const Image& image);
     void CopyTo(Image& image) const;
 
-private:
+  private:
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previous_ = nullptr;

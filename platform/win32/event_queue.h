@@ -12,7 +12,7 @@
 namespace glintra::win32 {
 
 class EventQueue {
-public:
+  public:
     void Push(const Event& event) { events_.push_back(event); }
     bool Pop(Event& event) {
         if (events_.empty()) return false;
@@ -22,7 +22,7 @@ public:
     }
     bool Empty() const { return events_.empty(); }
 
-private:
+  private:
     std::deque<Event> events_;
 };
 

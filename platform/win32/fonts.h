@@ -16,7 +16,7 @@
 namespace glintra::win32 {
 
 class Win32Fonts : public FontSource {
-public:
+  public:
     Win32Fonts() = default;
     ~Win32Fonts() override;
     Win32Fonts(const Win32Fonts&) = delete;
@@ -27,7 +27,7 @@ public:
     TextSize Measure(int slot, std::string_view text) override;
     GlyphMask Render(int slot, std::string_view text) override;
 
-private:
+  private:
     HFONT FontOf(int slot) const;
 
     std::array<HFONT, kFontSlotCount> fonts_{};

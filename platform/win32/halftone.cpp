@@ -13,8 +13,8 @@ bool StretchHalftone(const Image& source, Image& out, int width, int height) {
     from.CopyFrom(source);
     SetStretchBltMode(to.Dc(), HALFTONE);
     SetBrushOrgEx(to.Dc(), 0, 0, nullptr);
-    if (!StretchBlt(to.Dc(), 0, 0, width, height, from.Dc(), 0, 0, source.Width(),
-                    source.Height(), SRCCOPY)) {
+    if (!StretchBlt(to.Dc(), 0, 0, width, height, from.Dc(), 0, 0, source.Width(), source.Height(),
+                    SRCCOPY)) {
         return false;
     }
     out.Reset(width, height, 24);

@@ -14,6 +14,8 @@ std::wstring Utf8ToWide(std::string_view text) {
     return wide;
 }
 
-std::wstring ToWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring ToWide(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 }  // namespace glintra::win32

@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "core/app.h"
+#include "platform/win32/pref_storage_win32.h"
 #include "platform/win32/win32_platform.h"
-#include "settings/pref_storage.h"
 
 int RunGlintraViewer() {
     glintra::win32::Win32Platform platform(GetModuleHandleW(nullptr));
-    return glintra::RunApp(platform, glintra::PortablePrefStorage());
+    return glintra::RunApp(platform, glintra::Win32PrefStorage());
 }

@@ -31,7 +31,9 @@ bool Win32Platform::IsKeyDownAsync(int virtualKey) {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-bool Win32Platform::IsKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+bool Win32Platform::IsKeyDown(int virtualKey) {
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
 
 int Win32Platform::MapKeyToChar(int virtualKey) {
     // Dead keys carry the top bit; the character is in the low word.
@@ -45,12 +47,14 @@ bool Win32Platform::OpenUser32() {
     if (user32_ == nullptr) return false;
     FARPROC found = GetProcAddress(user32_, "PrintWindow");
     // Through void(*)() so that the cast between function types is explicit.
-    windows_.SetPrintWindow(reinterpret_cast<PrintWindowFunction>(
-        reinterpret_cast<void (*)()>(found)));
+    windows_.SetPrintWindow(
+        reinterpret_cast<PrintWindowFunction>(reinterpret_cast<void (*)()>(found)));
     return true;
 }
 
-HalftoneStretch Win32Platform::Halftone() { return &StretchHalftone; }
+HalftoneStretch Win32Platform::Halftone() {
+    return &StretchHalftone;
+}
 
 void Win32Platform::RegisterShortcuts(WindowHandle viewer, std::span<const Shortcut> rows) {
     std::vector<ACCEL> table;

@@ -17,7 +17,7 @@
 namespace glintra::win32 {
 
 class Win32Platform : public Platform {
-public:
+  public:
     explicit Win32Platform(HINSTANCE instance);
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
@@ -38,7 +38,7 @@ public:
     bool PlaceClipboardDib(const std::vector<std::uint8_t>& dib) override;
     void ShowMessageBox(std::u16string_view title, std::u16string_view text) override;
 
-private:
+  private:
     // Handles one window message: a key-down of the viewer is queued as a raw
     // key-down, then the shortcuts get their chance, then the message is dispatched.
     void HandleMessage(MSG& message);

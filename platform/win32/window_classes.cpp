@@ -104,8 +104,7 @@ bool Register(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HCURSOR cur
 
 }  // namespace
 
-bool CanvasEventFor(CanvasState& state, UINT message, LPARAM lParam, HWND canvas,
-                    Event& event) {
+bool CanvasEventFor(CanvasState& state, UINT message, LPARAM lParam, HWND canvas, Event& event) {
     event = Event{};
     event.kind = EventKind::Canvas;
     event.x = GET_X_LPARAM(lParam);

@@ -32,7 +32,6 @@ struct CanvasState {
 
 // The canvas event of a mouse message, or false when it raises none. Kept
 // apart from the window procedure so that its rules are plain to read.
-bool CanvasEventFor(CanvasState& state, UINT message, LPARAM lParam, HWND canvas,
-                    Event& event);
+bool CanvasEventFor(CanvasState& state, UINT message, LPARAM lParam, HWND canvas, Event& event);
 
 }  // namespace glintra::win32

@@ -44,13 +44,21 @@ std::u16string Win32WindowSystem::WindowText(WindowHandle window, int capacity) 
 void Win32WindowSystem::ShowNoActivate(WindowHandle window) {
     ShowWindow(ToHwnd(window), SW_SHOWNOACTIVATE);
 }
-void Win32WindowSystem::ShowNormal(WindowHandle window) { ShowWindow(ToHwnd(window), SW_SHOWNORMAL); }
-void Win32WindowSystem::Hide(WindowHandle window) { ShowWindow(ToHwnd(window), SW_HIDE); }
-void Win32WindowSystem::Restore(WindowHandle window) { ShowWindow(ToHwnd(window), SW_RESTORE); }
+void Win32WindowSystem::ShowNormal(WindowHandle window) {
+    ShowWindow(ToHwnd(window), SW_SHOWNORMAL);
+}
+void Win32WindowSystem::Hide(WindowHandle window) {
+    ShowWindow(ToHwnd(window), SW_HIDE);
+}
+void Win32WindowSystem::Restore(WindowHandle window) {
+    ShowWindow(ToHwnd(window), SW_RESTORE);
+}
 bool Win32WindowSystem::IsVisible(WindowHandle window) {
     return IsWindowVisible(ToHwnd(window)) != FALSE;
 }
-bool Win32WindowSystem::IsMaximised(WindowHandle window) { return IsZoomed(ToHwnd(window)) != FALSE; }
+bool Win32WindowSystem::IsMaximised(WindowHandle window) {
+    return IsZoomed(ToHwnd(window)) != FALSE;
+}
 
 bool Win32WindowSystem::ClientToScreen(WindowHandle window, Point32& point) {
     if (window == kNoWindow) return false;
@@ -80,8 +88,8 @@ bool Win32WindowSystem::IsHung(WindowHandle window) {
     if (!IsWindow(hwnd)) return false;
     if (IsHungAppWindow(hwnd)) return true;
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
-                               kPingTimeoutMs, &ignored) == 0;
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, kPingTimeoutMs,
+                               &ignored) == 0;
 }
 
 bool Win32WindowSystem::PrintWindow(WindowHandle window, Image& shot) {
@@ -106,8 +114,7 @@ std::uint32_t Win32WindowSystem::ExStyle(WindowHandle window) {
     return std::uint32_t(GetWindowLongPtrW(ToHwnd(window), GWL_EXSTYLE));
 }
 
-void Win32WindowSystem::AdjustWindowRect(Rect32& rect, std::uint32_t style,
-                                         std::uint32_t exStyle) {
+void Win32WindowSystem::AdjustWindowRect(Rect32& rect, std::uint32_t style, std::uint32_t exStyle) {
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     if (AdjustWindowRectEx(&r, style, FALSE, exStyle)) rect = {r.left, r.top, r.right, r.bottom};
 }

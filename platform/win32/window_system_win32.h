@@ -25,8 +25,9 @@ inline constexpr UINT kTitleTimeoutMs = 200;
 inline constexpr UINT kPingTimeoutMs = 100;
 
 class Win32WindowSystem : public WindowSystem {
-public:
-    Win32WindowSystem(HINSTANCE instance, EventQueue& events) : instance_(instance), events_(events) {}
+  public:
+    Win32WindowSystem(HINSTANCE instance, EventQueue& events)
+        : instance_(instance), events_(events) {}
 
     void SetPrintWindow(PrintWindowFunction function) { printWindow_ = function; }
     // The state of a canvas made by CreateCanvas, or null.
@@ -63,7 +64,7 @@ public:
                               std::int32_t width, std::int32_t height) override;
     void AddTimer(WindowHandle window, int id, int periodMs) override;
 
-private:
+  private:
     HINSTANCE instance_;
     EventQueue& events_;
     PrintWindowFunction printWindow_ = nullptr;
@@ -71,7 +72,11 @@ private:
     std::vector<std::pair<HWND, std::unique_ptr<CanvasState>>> canvases_;
 };
 
-inline HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
-inline WindowHandle ToHandle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+inline HWND ToHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+inline WindowHandle ToHandle(HWND window) {
+    return reinterpret_cast<WindowHandle>(window);
+}
 
 }  // namespace glintra::win32

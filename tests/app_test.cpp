@@ -1,0 +1,482 @@
+// Tests of the main routine: start-up, the loop's redraw rules, the timer and
+// leaving, driven through a scripted platform over a fake desktop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/commands.h"
+#include "core/keys.h"
+#include "fake_pref_storage.h"
+#include "fake_window_system.h"
+
+namespace glintra {
+namespace {
+
+using testing::FakePrefStorage;
+using testing::FakeWindowSystem;
+
+constexpr int kW = 200;
+constexpr int kH = 200;
+constexpr int kBarTop = kH - 50;
+
+class ScriptedPlatform;
+
+// One scripted event, the modifier keys held while its iteration samples
+// them, and what changes on the desktop just before the event arrives.
+struct Step {
+    Event event;
+    std::set<int> held;
+    std::function<void(ScriptedPlatform&)> before;
+};
+
+Step Command(int command, std::set<int> held = {}) {
+    Step s;
+    s.event.kind = EventKind::Command;
+    s.event.command = command;
+    s.held = std::move(held);
+    return s;
+}
+Step Kind(EventKind kind, std::set<int> held = {}) {
+    Step s;
+    s.event.kind = kind;
+    s.held = std::move(held);
+    return s;
+}
+Step Tick() {
+    return Kind(EventKind::Timer);
+}
+Step Nothing(std::set<int> held = {}) {
+    return Kind(EventKind::None, std::move(held));
+}
+Step Key(int virtualKey) {
+    Step s = Kind(EventKind::RawKeyDown);
+    s.event.keyCode = virtualKey;
+    return s;
+}
+Step Pointer(CanvasEventKind kind, int x, int y) {
+    Step s = Kind(EventKind::Canvas);
+    s.event.canvas = kind;
+    s.event.x = x;
+    s.event.y = y;
+    return s;
+}
+
+// Measures every character 6 x 10 and covers every glyph pixel fully.
+class FakeFonts : public FontSource {
+  public:
+    TextSize Measure(int, std::string_view text) override {
+        return text.empty() ? TextSize{} : TextSize{int(text.size()) * 6, 10};
+    }
+    GlyphMask Render(int slot, std::string_view text) override {
+        const TextSize size = Measure(slot, text);
+        return {size.width, size.height,
+                std::vector<std::uint8_t>(std::size_t(size.width * size.height), 255)};
+    }
+};
+
+// Storage that notes every open and create in the shared log.
+class LoggingStorage : public PrefStorage {
+  public:
+    LoggingStorage(FakePrefStorage& inner, std::vector<std::string>& log)
+        : inner_(inner), log_(log) {}
+    std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
+                                         bool& readOnly) override {
+        log_.push_back("Open " + path);
+        return inner_.Open(path, access, readOnly);
+    }
+    std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
+        log_.push_back("Create " + path);
+        return inner_.Create(path);
+    }
+
+  private:
+    FakePrefStorage& inner_;
+    std::vector<std::string>& log_;
+};
+
+class ScriptedPlatform : public Platform {
+  public:
+    FakeWindowSystem windows;
+    std::vector<std::string>& log = windows.calls;  // one log for both
+    std::deque<Step> script;
+    std::deque<int> posted;
+    std::vector<Image> frames;  // every presented frame
+    std::vector<int> waits;     // the time-out of every wait
+    std::vector<std::vector<std::uint8_t>> clipboard;
+    bool user32Opens = true;
+    WindowHandle simulator = kNoWindow;
+
+    ScriptedPlatform() {
+        simulator =
+            windows.Add(u"wxWindowNR", u"Garmin IQ", {100, 100, 100 + kW + 8, 100 + kH + 27});
+    }
+
+    Event WaitEvent(int maxMs) override {
+        waits.push_back(maxMs);
+        Event event;
+        if (!posted.empty()) {
+            event.kind = EventKind::Command;
+            event.command = posted.front();
+            posted.pop_front();
+            return event;
+        }
+        if (script.empty() || waits.size() > 10000) {
+            event.kind = EventKind::CloseRequest;  // the script is over: leave
+            return event;
+        }
+        const Step step = script.front();
+        script.pop_front();
+        if (step.before) step.before(*this);
+        return step.event;
+    }
+    void PostCommand(int command) override { posted.push_back(command); }
+    bool IsKeyDownAsync(int virtualKey) override {
+        // The loop samples the keys just before it waits for the next step.
+        return !script.empty() && posted.empty() && script.front().held.count(virtualKey) != 0;
+    }
+    bool IsKeyDown(int) override { return false; }
+    int MapKeyToChar(int virtualKey) override {
+        if (virtualKey == vk::kAdd) return '+';
+        if (virtualKey == vk::kSubtract) return '-';
+        return virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey : 0;
+    }
+    bool OpenUser32() override {
+        log.push_back("OpenUser32");
+        return user32Opens;
+    }
+    WindowSystem& Windows() override { return windows; }
+    void CreateFonts() override { log.push_back("CreateFonts"); }
+    FontSource& Fonts() override { return fonts_; }
+    HalftoneStretch Halftone() override { return nullptr; }
+    void RegisterShortcuts(WindowHandle viewer, std::span<const Shortcut> rows) override {
+        log.push_back("RegisterShortcuts " + std::to_string(viewer) + " " +
+                      std::to_string(rows.size()));
+    }
+    void Present(WindowHandle, const Image& frame) override {
+        log.push_back("Present");
+        frames.push_back(frame);
+    }
+    bool PlaceClipboardDib(const std::vector<std::uint8_t>& dib) override {
+        log.push_back("Clipboard");
+        clipboard.push_back(dib);
+        return true;
+    }
+    void ShowMessageBox(std::u16string_view title, std::u16string_view text) override {
+        log.push_back("MessageBox " + std::string(title.begin(), title.end()) + " | " +
+                      std::string(text.begin(), text.end()));
+    }
+
+  private:
+    FakeFonts fonts_;
+};
+
+class AppTest : public ::testing::Test {
+  protected:
+    int Run() {
+        LoggingStorage storage(files, platform.log);
+        return RunApp(platform, storage);
+    }
+    int CountOf(const std::string& prefix) const {
+        return int(std::count_if(platform.log.begin(), platform.log.end(),
+                                 [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
+    }
+    // The log from `from` on, keeping only entries that begin with one of the prefixes.
+    std::vector<std::string> Filtered(const std::vector<std::string>& prefixes,
+                                      std::size_t from = 0) const {
+        std::vector<std::string> kept;
+        for (std::size_t i = from; i < platform.log.size(); ++i) {
+            for (const std::string& p : prefixes) {
+                if (platform.log[i].rfind(p, 0) == 0) {
+                    kept.push_back(platform.log[i]);
+                    break;
+                }
+            }
+        }
+        return kept;
+    }
+    std::string DefaultLine() {
+        const std::string& text = files.files["Glintra.ini"];
+        const std::size_t at = text.find("Default = ");
+        return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+    }
+    void Script(std::vector<Step> steps) { platform.script.assign(steps.begin(), steps.end()); }
+
+    ScriptedPlatform platform;
+    FakePrefStorage files;
+};
+
+// What the overlay shows in a frame: the status strip darkens the rows just
+// above the bar, the shortcut panel draws a grey frame starting at (40, 40).
+bool StatusShown(const Image& frame) {
+    return frame.Pixel(5, kBarTop - 20) != frame.Pixel(5, 60);
+}
+bool PanelShown(const Image& frame) {
+    return WithoutAlpha(frame.Pixel(40, 100)) == 0x808080;
+}
+
+TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
+    EXPECT_EQ(Run(), 0);
+    const std::string viewer =
+        std::to_string(platform.simulator + 2);  // after the measuring window
+    const std::string sim = std::to_string(platform.simulator);
+    const std::vector<std::string> expected = {
+        "OpenUser32",
+        "ShowNoActivate " + sim,
+        "PrintWindow " + sim,
+        "CreateFonts",
+        "OpenWindow viewer at 104,123 size 208x227",
+        "AddTimer " + viewer + " 0 250",
+        "RegisterShortcuts " + viewer + " " + std::to_string(ShortcutTable().size()),
+        "Open Glintra.ini",
+        "Present",
+        "ShowNormal " + viewer,
+        "Open Glintra.ini",
+        "Create Glintra.ini",
+    };
+    EXPECT_EQ(Filtered({"OpenUser32", "ShowNoActivate", "PrintWindow", "CreateFonts",
+                        "OpenWindow viewer", "AddTimer", "RegisterShortcuts", "Open ", "Create ",
+                        "Present", "ShowNormal", "MessageBox"}),
+              expected);
+    ASSERT_EQ(platform.frames.size(), 1u);
+    EXPECT_EQ(platform.frames[0].Width(), kW);
+    EXPECT_EQ(platform.frames[0].Height(), kH);
+}
+
+TEST_F(AppTest, StartUpFailureShowsTheMessageBoxAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        bool user32Opens;
+        bool simulatorThere;
+        Rect32 simulatorRect;
+    };
+    const Rect32 normal{100, 100, 100 + kW + 8, 100 + kH + 27};
+    const std::vector<Case> cases = {
+        {"no simulator window", true, false, normal},
+        {"user32 does not open", false, true, normal},
+        {"client width 0", true, true, {100, 100, 108, 100 + kH + 27}},
+        {"client height 0", true, true, {100, 100, 100 + kW + 8, 127}},
+        {"client smaller than nothing", true, true, {100, 100, 104, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform p;
+        p.user32Opens = c.user32Opens;
+        p.windows.Get(p.simulator).rect = c.simulatorRect;
+        if (!c.simulatorThere) p.windows.DestroyWindow(p.simulator);
+        p.script = {Tick(), Command(kCmdToggleFilters)};
+        FakePrefStorage store;
+        store.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,0,0,0,0,0\r\n";
+        const std::string before = store.files["Glintra.ini"];
+        LoggingStorage storage(store, p.log);
+
+        EXPECT_EQ(RunApp(p, storage), 0);
+        EXPECT_EQ(p.log.back(),
+                  "MessageBox Fennimoros Simulator Coloring | "
+                  "No active Garmin IQ simulator window found.");
+        for (const std::string& entry : p.log) {
+            EXPECT_NE(entry.rfind("Open ", 0), 0u) << entry;
+            EXPECT_NE(entry.rfind("Create ", 0), 0u) << entry;
+            EXPECT_NE(entry.rfind("OpenWindow", 0), 0u) << entry;
+            EXPECT_NE(entry.rfind("ShowNormal", 0), 0u) << entry;
+        }
+        EXPECT_TRUE(p.frames.empty());
+        EXPECT_TRUE(p.waits.empty());  // the loop never ran
+        EXPECT_EQ(store.files["Glintra.ini"], before);
+    }
+}
+
+TEST_F(AppTest, TheFirstFrameShowsTheWindowAlsoWithModifiersHeldAtStart) {
+    for (const std::set<int>& held :
+         {std::set<int>{vk::kControl, vk::kShift}, std::set<int>{vk::kControl, vk::kAlt}}) {
+        ScriptedPlatform p;
+        p.script = {Nothing(held), Nothing(held), Nothing()};
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        RunApp(p, storage);
+        // The first iteration renders and shows; the target's return to 0 renders once more.
+        const std::string viewer = std::to_string(p.simulator + 2);
+        std::vector<std::string> shown;
+        for (const std::string& e : p.log) {
+            if (e == "Present" || e.rfind("ShowNormal", 0) == 0) shown.push_back(e);
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"Present", "ShowNormal " + viewer, "Present"}));
+    }
+}
+
+TEST_F(AppTest, RendersOnlyWhatTheIterationAskedForAndAtMostOnce) {
+    Script({
+        Nothing(),                                               // first frame (2)
+        Nothing(), Tick(),                                       // 0: nothing asked, nothing drawn
+        Key(vk::kAdd),                                           // 1: intensity steps up
+        Key('Q'),                                                // not '+' or '-': 0
+        Command(kCmdToggleFilters, {vk::kControl, vk::kShift}),  // target change and 9: one render
+        Nothing({vk::kControl, vk::kShift}),                     // target unchanged: 0
+        Nothing(),                                               // target back to 0: 1
+    });
+    Run();
+    EXPECT_EQ(CountOf("Present"), 4);
+    EXPECT_EQ(CountOf("ShowNormal"), 1);
+    for (int wait : platform.waits) EXPECT_EQ(wait, 5);
+    EXPECT_EQ(DefaultLine(), "Default = 0,1,0,129,0,0,0,0");
+}
+
+TEST_F(AppTest, AStatusCommandClosesThePanelAndTheStatusExpiresAfterSixTicks) {
+    Script({
+        Nothing(),
+        Command(kCmdTogglePanel),    // panel opens, render 1
+        Command(kCmdToggleFilters),  // status command: panel closed, status shown
+        Command(kCmdTogglePanel),    // panel open again under the status line
+        Tick(),
+        Tick(),
+        Tick(),
+        Tick(),
+        Tick(),
+        Tick(),  // sixth tick: render without status and panel
+        Tick(),
+        Tick(),
+    });
+    Run();
+    ASSERT_EQ(platform.frames.size(), 5u);
+    EXPECT_TRUE(PanelShown(platform.frames[1]));
+    EXPECT_FALSE(StatusShown(platform.frames[1]));
+    EXPECT_FALSE(PanelShown(platform.frames[2]));
+    EXPECT_TRUE(StatusShown(platform.frames[2]));
+    EXPECT_TRUE(PanelShown(platform.frames[3]));
+    EXPECT_TRUE(StatusShown(platform.frames[3]));
+    EXPECT_FALSE(PanelShown(platform.frames[4]));
+    EXPECT_FALSE(StatusShown(platform.frames[4]));
+}
+
+TEST_F(AppTest, ANewStatusRestartsTheCountOfSixTicks) {
+    Script({Nothing(), Command(kCmdToggleFilters), Tick(), Tick(), Tick(), Tick(),
+            Command(kCmdToggleFilters), Tick(), Tick(), Tick(), Tick(), Tick(), Tick()});
+    Run();
+    // First frame, two status frames, and one expiry six ticks after the second.
+    ASSERT_EQ(platform.frames.size(), 4u);
+    EXPECT_TRUE(StatusShown(platform.frames[2]));
+    EXPECT_FALSE(StatusShown(platform.frames[3]));
+}
+
+TEST_F(AppTest, TimerTicksCaptureAndRenderOnlyWithAutoUpdateOn) {
+    const std::string print = "PrintWindow " + std::to_string(platform.simulator);
+    Script({Nothing(), Tick(), Tick()});
+    Run();
+    EXPECT_EQ(CountOf(print), 1);  // the start-up capture alone
+    EXPECT_EQ(CountOf("Present"), 1);
+
+    ScriptedPlatform p;
+    files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,0,1,128,255,0,0,0\r\n";
+    p.script = {Nothing(), Tick(), Tick(), Tick()};
+    LoggingStorage storage(files, p.log);
+    RunApp(p, storage);
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), print), 4);
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Present"), 4);
+}
+
+TEST_F(AppTest, AnAutomaticCaptureShowsTheSimulatorsNewPicture) {
+    // Filters off and full size: the frame is the capture itself.
+    files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,1,1,128,255,0,0,0\r\n";
+    Step stop = Tick();
+    stop.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = false; };
+    Script({Nothing(), stop});
+    Run();
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), testing::ClientPixel(10, 20));
+    EXPECT_EQ(WithoutAlpha(platform.frames[1].Pixel(10, 20)), 0u);
+}
+
+TEST_F(AppTest, LeavingRendersThePendingFrameBeforeWritingThePresets) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int frames;
+        int shows;
+    };
+    const std::vector<Case> cases = {
+        {"close request before the first frame", {Kind(EventKind::CloseRequest)}, 1, 1},
+        {"Escape with the slider target just changed",
+         {Nothing(), Command(kCmdLeave, {vk::kControl, vk::kShift})},
+         2,
+         1},
+        {"close request with nothing pending", {Nothing(), Kind(EventKind::CloseRequest)}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform p;
+        p.script.assign(c.steps.begin(), c.steps.end());
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        EXPECT_EQ(RunApp(p, storage), 0);
+        EXPECT_EQ(int(p.frames.size()), c.frames);
+        EXPECT_TRUE(p.script.empty());
+        // The last render comes before the file is opened for writing.
+        const auto lastPresent = std::find(p.log.rbegin(), p.log.rend(), "Present");
+        const auto write = std::find(p.log.rbegin(), p.log.rend(), "Open Glintra.ini");
+        EXPECT_LT(write, lastPresent);
+        EXPECT_EQ(std::count_if(p.log.begin(), p.log.end(),
+                                [](const std::string& e) { return e.rfind("ShowNormal", 0) == 0; }),
+                  c.shows);
+        EXPECT_EQ(store.files["Glintra.ini"],
+                  "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n"
+                  "Preset1 = 0,0,0,0,0,0,0,0\r\nPreset2 = 0,0,0,0,0,0,0,0\r\n"
+                  "Preset3 = 0,0,0,0,0,0,0,0\r\nPreset4 = 0,0,0,0,0,0,0,0\r\n"
+                  "Preset5 = 0,0,0,0,0,0,0,0\r\nPreset6 = 0,0,0,0,0,0,0,0\r\n"
+                  "Preset7 = 0,0,0,0,0,0,0,0\r\nPreset8 = 0,0,0,0,0,0,0,0\r\n"
+                  "Preset9 = 0,0,0,0,0,0,0,0\r\n");
+    }
+}
+
+TEST_F(AppTest, ASecondRunStartsWithTheValuesTheFirstWrote) {
+    Script({Nothing(), Command(kCmdDisplayMode), Command(kCmdSavePresetBase + 3),
+            Command(kCmdBlur66), Command(kCmdLoadPresetBase + 3), Command(kCmdBlueFilter)});
+    Run();
+    const std::string first = files.files["Glintra.ini"];
+    EXPECT_NE(first.find("Default = 0,0,0,128,0,0,1,5\r\n"), std::string::npos);
+    EXPECT_NE(first.find("Preset3 = 0,0,0,128,0,0,1,0\r\n"), std::string::npos);
+
+    ScriptedPlatform second;
+    second.script = {Nothing()};
+    LoggingStorage storage(files, second.log);
+    RunApp(second, storage);
+    EXPECT_EQ(files.files["Glintra.ini"], first);
+}
+
+TEST_F(AppTest, PointerEventsReachTheBarAndTheCloseCross) {
+    const int modeDotY = kBarTop + 25;
+    Script({
+        Nothing(),
+        Pointer(CanvasEventKind::LeftPressed, 30, modeDotY),   // press on the mode dot
+        Pointer(CanvasEventKind::LeftReleased, 30, modeDotY),  // posts command 6
+        Pointer(CanvasEventKind::LeftClick, 30, modeDotY),
+        Nothing(),
+        Pointer(CanvasEventKind::LeftPressed, kW - 20, 20),   // the close cross
+        Pointer(CanvasEventKind::LeftReleased, kW - 20, 20),  // leaves
+        Tick(),
+    });
+    Run();
+    EXPECT_EQ(platform.script.size(), 1u);  // the tick after leaving is never read
+    EXPECT_EQ(DefaultLine(), "Default = 1,0,0,128,0,0,0,0");
+}
+
+TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {
+    Script({Nothing(), Command(kCmdCopy)});
+    Run();
+    ASSERT_EQ(platform.clipboard.size(), 1u);
+    const std::vector<std::uint8_t>& dib = platform.clipboard[0];
+    ASSERT_GE(dib.size(), 40u);
+    auto le32 = [&](std::size_t at) {
+        return int(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | dib[at + 3] << 24);
+    };
+    // scale 0 shows 200 x 200 at 45/300: 30 x 30.
+    EXPECT_EQ(le32(4), 30);
+    EXPECT_EQ(le32(8), 30);
+}
+
+}  // namespace
+}  // namespace glintra
