@@ -36,8 +36,8 @@ TEST(BadgeIcon, OnlyTheRoundedCornersAreTransparent) {
                         Transparent(icon, cx, 67 - cy) && Transparent(icon, 67 - cx, 67 - cy))
                 << x << "," << y;
             // A corner cut grows toward the corner: nothing opaque lies outside it.
-            if (cx > 0) EXPECT_TRUE(Transparent(icon, cx - 1, cy)) << x << "," << y;
-            if (cy > 0) EXPECT_TRUE(Transparent(icon, cx, cy - 1)) << x << "," << y;
+            EXPECT_TRUE(cx == 0 || Transparent(icon, cx - 1, cy)) << x << "," << y;
+            EXPECT_TRUE(cy == 0 || Transparent(icon, cx, cy - 1)) << x << "," << y;
         }
     }
     EXPECT_EQ(transparent, 48);
