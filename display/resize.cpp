@@ -6,12 +6,22 @@
 // out once, then every byte of every pixel is the rounded, clamped weighted
 // sum of the same byte over its taps. Rows are addressed in picture order
 // (top row first), because the tap rule is not symmetric.
+//
+// Sums are taken in double precision, tap by tap in order; on x86-64 the
+// SSE2 loops do the same operations in the same order for several bytes at
+// once, so both forms give the same bytes.
 #include "display/resize.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if !defined(GLINTRA_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+#define GLINTRA_RESIZE_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace glintra {
 
@@ -88,52 +98,119 @@ std::uint8_t RoundToByte(double v) {
     return std::uint8_t(std::clamp(r, 0.0, 255.0));
 }
 
+#if GLINTRA_RESIZE_SSE2
+// Four bytes as four doubles (two registers).
+inline void BytesToDoubles(std::uint32_t word, __m128d& low, __m128d& high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero);
+    low = _mm_cvtepi32_pd(v);
+    high = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE));
+}
+
+// floor(v + 0.5) clamped to 0..255 for two sums, as two 32-bit integers in
+// the low half. Clamping first keeps the value non-negative, where
+// truncation is the floor.
+inline __m128i RoundPair(__m128d v) {
+    const __m128d y = _mm_add_pd(v, _mm_set1_pd(0.5));
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, _mm_setzero_pd()), _mm_set1_pd(255.0)));
+}
+
+// Four rounded sums packed into four bytes.
+inline std::uint32_t PackFour(__m128d low, __m128d high) {
+    const __m128i ints = _mm_unpacklo_epi64(RoundPair(low), RoundPair(high));
+    const __m128i words = _mm_packs_epi32(ints, ints);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#endif
+
+// Resamples each row along x. Sums run over the taps in order, from 0.
 template <int Bytes>
 void HorizontalPass(const std::vector<const std::uint8_t*>& source,
-                    const std::vector<std::uint8_t*>& target, int targetWidth,
+                    const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                     const AxisTaps& taps) {
     const int count = taps.count;
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
         std::uint8_t* out = target[y];
         for (int x = 0; x < targetWidth; ++x) {
-            const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * Bytes;
+            const int first = taps.first[std::size_t(x)];
+            const std::uint8_t* px = in + std::size_t(first) * Bytes;
             const double* w = &taps.weights[std::size_t(x) * std::size_t(count)];
+#if GLINTRA_RESIZE_SSE2
+            // A three-byte pixel is read as four bytes, the fourth ignored,
+            // except for the row's last pixel, whose fourth byte may lie
+            // beyond the picture.
+            const int wordTaps = Bytes == 4 || first + count < sourceWidth ? count : count - 1;
+            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+            for (int t = 0; t < count; ++t) {
+                std::uint32_t word = 0;
+                if (t < wordTaps) {
+                    std::memcpy(&word, px + t * Bytes, 4);
+                } else {
+                    std::memcpy(&word, px + t * Bytes, Bytes);
+                }
+                __m128d vl, vh;
+                BytesToDoubles(word, vl, vh);
+                const __m128d wt = _mm_set1_pd(w[t]);
+                low = _mm_add_pd(low, _mm_mul_pd(wt, vl));
+                high = _mm_add_pd(high, _mm_mul_pd(wt, vh));
+            }
+            const std::uint32_t packed = PackFour(low, high);
+            std::memcpy(out + x * Bytes, &packed, Bytes);
+#else
+            (void)sourceWidth;
             double acc[Bytes] = {};
             for (int t = 0; t < count; ++t) {
                 for (int c = 0; c < Bytes; ++c) acc[c] += w[t] * px[t * Bytes + c];
             }
             for (int c = 0; c < Bytes; ++c) out[x * Bytes + c] = RoundToByte(acc[c]);
+#endif
         }
     }
 }
 
+// Resamples along y: every byte of a target row is the weighted sum of the
+// same byte in the tap rows, in tap order.
 void VerticalPass(const std::vector<const std::uint8_t*>& source,
-                  const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps,
-                  std::vector<double>& acc) {
+                  const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps) {
     const int count = taps.count;
-    acc.assign(std::size_t(rowBytes), 0.0);
     for (std::size_t y = 0; y < target.size(); ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0);
         const double* w = &taps.weights[y * std::size_t(count)];
-        const int first = taps.first[y];
-        for (int t = 0; t < count; ++t) {
-            const std::uint8_t* in = source[std::size_t(first + t)];
-            const double wt = w[t];
-            for (int b = 0; b < rowBytes; ++b) acc[std::size_t(b)] += wt * in[b];
-        }
+        const std::uint8_t* const* rows = &source[std::size_t(taps.first[y])];
         std::uint8_t* out = target[y];
-        for (int b = 0; b < rowBytes; ++b) out[b] = RoundToByte(acc[std::size_t(b)]);
+        int b = 0;
+#if GLINTRA_RESIZE_SSE2
+        for (; b + 4 <= rowBytes; b += 4) {
+            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+            for (int t = 0; t < count; ++t) {
+                std::uint32_t word;
+                std::memcpy(&word, rows[t] + b, 4);
+                __m128d vl, vh;
+                BytesToDoubles(word, vl, vh);
+                const __m128d wt = _mm_set1_pd(w[t]);
+                low = _mm_add_pd(low, _mm_mul_pd(wt, vl));
+                high = _mm_add_pd(high, _mm_mul_pd(wt, vh));
+            }
+            const std::uint32_t packed = PackFour(low, high);
+            std::memcpy(out + b, &packed, 4);
+        }
+#endif
+        for (; b < rowBytes; ++b) {
+            double acc = 0.0;
+            for (int t = 0; t < count; ++t) acc += w[t] * rows[t][b];
+            out[b] = RoundToByte(acc);
+        }
     }
 }
 
 void RunHorizontal(const std::vector<const std::uint8_t*>& source,
-                   const std::vector<std::uint8_t*>& target, int targetWidth, int bytes,
-                   const AxisTaps& taps) {
+                   const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
+                   int bytes, const AxisTaps& taps) {
     if (bytes == 4) {
-        HorizontalPass<4>(source, target, targetWidth, taps);
+        HorizontalPass<4>(source, target, sourceWidth, targetWidth, taps);
     } else {
-        HorizontalPass<3>(source, target, targetWidth, taps);
+        HorizontalPass<3>(source, target, sourceWidth, targetWidth, taps);
     }
 }
 
@@ -177,8 +254,6 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
     const int h = source.Height();
     const AxisTaps across = ComputeTaps(w, width);
     const AxisTaps down = ComputeTaps(h, height);
-    std::vector<double> acc;
-
     Image result(width, height, bits);
     const auto sourceRows = PictureRows(source);
     const auto resultRows = PictureRows(result);
@@ -187,17 +262,17 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
         const std::size_t rowBytes = std::size_t(w) * std::size_t(bytes);
         std::vector<std::uint8_t> middle(rowBytes * std::size_t(height));
         const auto middleOut = BufferRows(middle.data(), height, rowBytes);
-        VerticalPass(sourceRows, middleOut, int(rowBytes), down, acc);
+        VerticalPass(sourceRows, middleOut, int(rowBytes), down);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
-        RunHorizontal(middleIn, resultRows, width, bytes, across);
+        RunHorizontal(middleIn, resultRows, w, width, bytes, across);
     } else {
         // Horizontal first: h rows, w columns to `width` columns.
         const std::size_t rowBytes = std::size_t(width) * std::size_t(bytes);
         std::vector<std::uint8_t> middle(rowBytes * std::size_t(h));
         const auto middleOut = BufferRows(middle.data(), h, rowBytes);
-        RunHorizontal(sourceRows, middleOut, width, bytes, across);
+        RunHorizontal(sourceRows, middleOut, w, width, bytes, across);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
-        VerticalPass(middleIn, resultRows, int(rowBytes), down, acc);
+        VerticalPass(middleIn, resultRows, int(rowBytes), down);
     }
     out = std::move(result);
 }
