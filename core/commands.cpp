@@ -39,7 +39,9 @@ std::string Quoted(std::string_view before, std::string_view name, std::string_v
     return std::string(before) + std::string(name) + std::string(after);
 }
 
-std::int64_t Toggle(std::int64_t value) { return 1 - value; }
+std::int64_t Toggle(std::int64_t value) {
+    return 1 - value;
+}
 
 void StepFilterMode(LightSettings& s, bool back) {
     s[kFilterMode] = (s[kFilterMode] + (back ? 3 : 1)) % 4;
@@ -71,7 +73,9 @@ void SetScale(std::int64_t scale, const char* message, CommandContext& c) {
     c.loop.SetStatus(message);
 }
 
-bool ShiftHeld(CommandContext& c) { return c.actions.IsKeyDown(vk::kShift); }
+bool ShiftHeld(CommandContext& c) {
+    return c.actions.IsKeyDown(vk::kShift);
+}
 
 // Commands 23..32 load slot n (0..9) into slot 0, 33..42 save slot 0 into slot n.
 // n = 0 copies slot 0 onto itself: no keys raise it, but it stays harmless.
@@ -144,7 +148,8 @@ void HandleCommand(int command, CommandContext& c) {
             return;
         case kCmdDisplayMode:
             s[kDisplayMode] = Toggle(s[kDisplayMode]);
-            c.loop.SetStatus(Quoted("Display mode '", Field(kDisplayModeNames, s[kDisplayMode] + 1)));
+            c.loop.SetStatus(
+                Quoted("Display mode '", Field(kDisplayModeNames, s[kDisplayMode] + 1)));
             return;
         case kCmdBlurClear:
         case kCmdBlur33:

@@ -43,9 +43,13 @@ constexpr std::int64_t kIconHalfWidth = 34;
 constexpr std::int64_t kHeadingTopSmall = 40;
 constexpr std::int64_t kSubheadingGap = 8;
 
-std::int64_t LineAdvance(int slot) { return 42 - 8 * std::int64_t(slot); }
+std::int64_t LineAdvance(int slot) {
+    return 42 - 8 * std::int64_t(slot);
+}
 
-std::int64_t Percent(std::int64_t value) { return value * 100 / 255; }
+std::int64_t Percent(std::int64_t value) {
+    return value * 100 / 255;
+}
 
 std::string SummaryText(const LightSettings& s) {
     return "Filter: " + std::to_string(Percent(s[kIntensity])) +

@@ -61,8 +61,8 @@ PanelPlan PlanPanel(const MeasureFn& measure, const CanvasGeometry& geometry,
                     const LightSettings& settings);
 
 // Draws one line (or nothing, near the bar) and returns the y of the next line.
-std::int64_t DrawPanelLine(DrawPass& pass, const CanvasGeometry& geometry, int slot,
-                           std::int64_t y, std::string_view text);
+std::int64_t DrawPanelLine(DrawPass& pass, const CanvasGeometry& geometry, int slot, std::int64_t y,
+                           std::string_view text);
 
 // Draws the whole panel. Leaves the alpha-blend mode selected.
 void DrawPanel(DrawPass& pass, const CanvasGeometry& geometry, const LightSettings& settings,

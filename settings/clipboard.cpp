@@ -53,10 +53,10 @@ std::vector<std::uint8_t> PackDib(const Image& image) {
     dib.reserve(kInfoHeaderSize + pixelBytes);
     PutLittleEndian(dib, std::uint32_t(kInfoHeaderSize), 4);  // biSize
     PutLittleEndian(dib, width, 4);                           // biWidth
-    PutLittleEndian(dib, height, 4);  // biHeight, positive: rows run bottom-up
-    PutLittleEndian(dib, 1, 2);       // biPlanes
-    PutLittleEndian(dib, bits, 2);    // biBitCount
-    PutLittleEndian(dib, 0, 4);       // biCompression = BI_RGB
+    PutLittleEndian(dib, height, 4);      // biHeight, positive: rows run bottom-up
+    PutLittleEndian(dib, 1, 2);           // biPlanes
+    PutLittleEndian(dib, bits, 2);        // biBitCount
+    PutLittleEndian(dib, 0, 4);           // biCompression = BI_RGB
     PutLittleEndian(dib, pixelBytes, 4);  // biSizeImage
     PutLittleEndian(dib, 0, 4);           // biXPelsPerMeter
     PutLittleEndian(dib, 0, 4);           // biYPelsPerMeter

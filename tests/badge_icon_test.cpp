@@ -7,7 +7,9 @@
 namespace glintra {
 namespace {
 
-bool Transparent(const Image& icon, int x, int y) { return AlphaOf(icon.Pixel(x, y)) == 0; }
+bool Transparent(const Image& icon, int x, int y) {
+    return AlphaOf(icon.Pixel(x, y)) == 0;
+}
 
 TEST(BadgeIcon, IsA68PixelSquareWithAlpha) {
     const Image& icon = BadgeIcon();

@@ -43,7 +43,7 @@ const SizeCase kSizeCases[] = {
     {40, 60, 24, 0, 10, 10},        // 45 x 40 and 45 x 60 are below 3000: the 10-pixel floor
     {240, 240, 24, 0, 36, 36},      // the start value of scale: 15 %
     {300, 300, 32, 254, 299, 299},
-    {100, 20, 24, 105, 50, 10},     // one side on the floor, the other not
+    {100, 20, 24, 105, 50, 10},  // one side on the floor, the other not
     {454, 454, 24, 105, 227, 227},
 };
 
@@ -52,7 +52,8 @@ TEST(MakeClipImage, TakesTheSizeTheScaleShowsAndKeepsTheDepth) {
         Image clip;
         ASSERT_TRUE(MakeClipImage(Gradient(c.width, c.height, c.bits), c.scale, clip));
         EXPECT_EQ(clip.Width(), c.clipWidth) << c.width << "x" << c.height << " scale " << c.scale;
-        EXPECT_EQ(clip.Height(), c.clipHeight) << c.width << "x" << c.height << " scale " << c.scale;
+        EXPECT_EQ(clip.Height(), c.clipHeight)
+            << c.width << "x" << c.height << " scale " << c.scale;
         EXPECT_EQ(clip.BitsPerPixel(), c.bits);
     }
 }
@@ -98,7 +99,7 @@ bool CountingStretch(const Image&, Image& out, int width, int height) {
 }
 
 class ClipHalftoneTest : public ::testing::Test {
-protected:
+  protected:
     ClipHalftoneTest() {
         g_stretchCalls = 0;
         g_stretchSucceeds = true;
@@ -140,13 +141,13 @@ TEST(PackDib, HeaderOfA24BitPicture) {
     const std::vector<std::uint8_t> dib = PackDib(Gradient(3, 2, 24));
     const std::vector<std::uint8_t> header(dib.begin(), dib.begin() + 40);
     const std::vector<std::uint8_t> expected = {
-        40, 0, 0, 0,   // header size
-        3,  0, 0, 0,   // width
-        2,  0, 0, 0,   // height, positive: bottom-up
-        1,  0,         // planes
-        24, 0,         // bits per pixel
-        0,  0, 0, 0,   // BI_RGB
-        24, 0, 0, 0,   // image size: two rows of 9 bytes padded to 12
+        40, 0, 0, 0,              // header size
+        3,  0, 0, 0,              // width
+        2,  0, 0, 0,              // height, positive: bottom-up
+        1,  0,                    // planes
+        24, 0,                    // bits per pixel
+        0,  0, 0, 0,              // BI_RGB
+        24, 0, 0, 0,              // image size: two rows of 9 bytes padded to 12
         0,  0, 0, 0, 0, 0, 0, 0,  // resolution
         0,  0, 0, 0, 0, 0, 0, 0,  // no colour table
     };

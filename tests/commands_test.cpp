@@ -19,11 +19,16 @@ using Calls = std::vector<std::string>;
 // The US layout's unshifted characters for the keys these tests press.
 int UsLayout(int virtualKey) {
     switch (virtualKey) {
-        case vk::kOemPlus: return '=';
-        case vk::kOemMinus: return '-';
-        case vk::kAdd: return '+';
-        case vk::kSubtract: return '-';
-        default: return virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey : 0;
+        case vk::kOemPlus:
+            return '=';
+        case vk::kOemMinus:
+            return '-';
+        case vk::kAdd:
+            return '+';
+        case vk::kSubtract:
+            return '-';
+        default:
+            return virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey : 0;
     }
 }
 
@@ -37,7 +42,7 @@ int LayoutWithOwnPlusKey(int virtualKey) {
 }
 
 class CommandsTest : public ::testing::Test {
-protected:
+  protected:
     CommandsTest() {
         presets.SetStartValues();
         loop.redrawRequest = kRedrawNone;  // a loop iteration after the first frame
@@ -74,7 +79,8 @@ struct SettingCase {
 const SettingCase kSettingCases[] = {
     {"M_forward", kCmdFilterMode, false, kFilterMode, 0, 1, "Color filter 'dawn'"},
     {"M_to_cloudy", kCmdFilterMode, false, kFilterMode, 1, 2, "Color filter 'cloudy'"},
-    {"M_wraps_to_bright_sun", kCmdFilterMode, false, kFilterMode, 3, 0, "Color filter 'bright sun'"},
+    {"M_wraps_to_bright_sun", kCmdFilterMode, false, kFilterMode, 3, 0,
+     "Color filter 'bright sun'"},
     {"ShiftM_wraps_back_to_icy", kCmdFilterMode, true, kFilterMode, 0, 3, "Color filter 'icy'"},
     {"ShiftM_back", kCmdFilterMode, true, kFilterMode, 2, 1, "Color filter 'dawn'"},
     {"A_on", kCmdToggleAutoUpdate, false, kAutoUpdate, 0, 1, "Auto update on"},
@@ -157,7 +163,14 @@ struct WindowCase {
 
 const WindowCase kWindowCases[] = {
     {"R_captures", kCmdRefresh, false, 1, 0, {"Capture"}, 1, 0, "Display refreshed"},
-    {"ShiftR_finds_then_captures", kCmdRefresh, true, 1, 0, {"Find", "Capture"}, 1, 0,
+    {"ShiftR_finds_then_captures",
+     kCmdRefresh,
+     true,
+     1,
+     0,
+     {"Find", "Capture"},
+     1,
+     0,
      "Display refreshed"},
     {"Space_syncs", kCmdSync, false, 1, 0, {"Sync"}, 1, 0, "Display synced with simulator"},
     {"on_top_off", kCmdToggleOnTop, false, 1, 0, {"OnTop 0"}, 0, 0, "Window 'on top' off"},

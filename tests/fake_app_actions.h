@@ -14,7 +14,7 @@
 namespace glintra::testing {
 
 class FakeAppActions final : public AppActions {
-public:
+  public:
     explicit FakeAppActions(LoopState& loop) : loop_(loop) {}
 
     std::set<int> down;            // virtual keys held
@@ -28,7 +28,9 @@ public:
     void FindSimulator() override { calls.push_back("Find"); }
     void CaptureSimulator() override { calls.push_back("Capture"); }
     void SyncWithSimulator() override { calls.push_back("Sync"); }
-    void ApplyOnTop(std::int64_t flag) override { calls.push_back("OnTop " + std::to_string(flag)); }
+    void ApplyOnTop(std::int64_t flag) override {
+        calls.push_back("OnTop " + std::to_string(flag));
+    }
     void ToggleTitleBar() override {
         loop_.captionShown = 1 - loop_.captionShown;
         calls.push_back("TitleBar");
@@ -45,7 +47,7 @@ public:
     void PostCommand(int command) override { calls.push_back("Post " + std::to_string(command)); }
     void Leave() override { calls.push_back("Leave"); }
 
-private:
+  private:
     LoopState& loop_;
 };
 

@@ -16,7 +16,7 @@
 namespace glintra::testing {
 
 class FakeFont final : public FontSource {
-public:
+  public:
     std::array<int, kFontSlotCount> charWidth{7, 7, 7, 7, 7};
     std::array<int, kFontSlotCount> height{12, 12, 12, 12, 12};
     bool onlyCornerCovered = false;

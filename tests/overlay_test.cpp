@@ -20,7 +20,9 @@ constexpr Colour kBlack = 0x000000;
 unsigned BlendChannel(unsigned pixel, unsigned colour, unsigned a) {
     return (colour * a + pixel * (255 - a)) / 255;
 }
-Colour Grey(unsigned v) { return ComposeColour(v, v, v); }
+Colour Grey(unsigned v) {
+    return ComposeColour(v, v, v);
+}
 // A pixel under a colour drawn in the alpha-blend mode.
 Colour Blend(Colour pixel, Colour colour) {
     const unsigned a = AlphaOf(colour);
@@ -32,7 +34,7 @@ constexpr Colour kBadgeHalo = 0x60FFFFFF;
 constexpr Colour kBadgeLetter = 0xD0000000;
 
 class OverlayTest : public ::testing::Test {
-protected:
+  protected:
     OverlayTest() : canvas(400, 300, 24) {
         settings[kIntensity] = 128;
         loop.redrawRequest = kRedrawNone;
@@ -153,7 +155,8 @@ TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
         std::int64_t autoUpdate, filtersOff;
         bool black;
     };
-    for (const Case c : {Case{1, 1, true}, Case{0, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
+    for (const Case c :
+         {Case{1, 1, true}, Case{0, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
         settings[kAutoUpdate] = c.autoUpdate;
         settings[kFiltersOff] = c.filtersOff;
         Draw();
@@ -264,9 +267,9 @@ TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
     Draw();
     EXPECT_EQ(At(40, 40), 0x808080u);  // the panel's frame
     // The sheet covers the cross: amber blended with white at alpha 0xE0.
-    EXPECT_EQ(At(344, 56), ComposeColour(BlendChannel(0xD0, 255, 0xE0),
-                                         BlendChannel(0xA0, 255, 0xE0),
-                                         BlendChannel(0x40, 255, 0xE0)));
+    EXPECT_EQ(At(344, 56),
+              ComposeColour(BlendChannel(0xD0, 255, 0xE0), BlendChannel(0xA0, 255, 0xE0),
+                            BlendChannel(0x40, 255, 0xE0)));
     EXPECT_EQ(font.rendered.front().second.substr(0, 13), "Glintra Light");
 }
 

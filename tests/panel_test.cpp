@@ -91,9 +91,9 @@ TEST(PanelLine, LinesNearTheBarAreLeftOutButStillAdvance) {
         bool shown;
         std::int64_t next;
     };
-    for (const Case c : {Case{2, 179, true, 205}, Case{2, 180, false, 206},
-                         Case{0, 180, false, 222}, Case{1, 179, true, 213},
-                         Case{1, 500, false, 534}}) {
+    for (const Case c :
+         {Case{2, 179, true, 205}, Case{2, 180, false, 206}, Case{0, 180, false, 222},
+          Case{1, 179, true, 213}, Case{1, 500, false, 534}}) {
         const PanelLinePlan plan = PlanPanelLine(MeasureWith(font), g, c.slot, c.y, "[L]  x");
         EXPECT_EQ(plan.shown.has_value(), c.shown) << c.y;
         EXPECT_EQ(plan.nextY, c.next) << c.y;
@@ -107,7 +107,7 @@ std::vector<std::int64_t> Ys(const PanelPlan& plan) {
 }
 
 class PanelPlanTest : public ::testing::Test {
-protected:
+  protected:
     PanelPlanTest() {
         settings[kIntensity] = 128;
         settings[kScale] = 255;

@@ -24,21 +24,45 @@ struct HitCase {
 
 // A 390 x 300 canvas has a 300-pixel track (75..375) and its bar rows are 251..299.
 const HitCase kHitCases[] = {
-    {390, 300, 75, 275, 0},      {390, 300, 150, 275, 64},   {390, 300, 225, 275, 128},
-    {390, 300, 374, 275, 255},   {390, 300, 375, 275, 255},  {390, 300, 380, 275, 255},
-    {390, 300, 385, 275, 255},   {390, 300, 386, 275, -1},   {390, 300, 65, 275, 0},
-    {390, 300, 64, 275, -1},     {390, 300, 74, 275, 0},     {390, 300, 15, 275, -2},
-    {390, 300, 45, 275, -2},     {390, 300, 46, 275, -1},    {390, 300, 14, 275, -1},
-    {390, 300, 150, 250, -1},    {390, 300, 150, 251, 64},   {390, 300, 150, 299, 64},
-    {390, 300, 150, 300, -1},    {390, 300, 30, 250, -1},    {390, 300, -5, 275, -1},
+    {390, 300, 75, 275, 0},
+    {390, 300, 150, 275, 64},
+    {390, 300, 225, 275, 128},
+    {390, 300, 374, 275, 255},
+    {390, 300, 375, 275, 255},
+    {390, 300, 380, 275, 255},
+    {390, 300, 385, 275, 255},
+    {390, 300, 386, 275, -1},
+    {390, 300, 65, 275, 0},
+    {390, 300, 64, 275, -1},
+    {390, 300, 74, 275, 0},
+    {390, 300, 15, 275, -2},
+    {390, 300, 45, 275, -2},
+    {390, 300, 46, 275, -1},
+    {390, 300, 14, 275, -1},
+    {390, 300, 150, 250, -1},
+    {390, 300, 150, 251, 64},
+    {390, 300, 150, 299, 64},
+    {390, 300, 150, 300, -1},
+    {390, 300, 30, 250, -1},
+    {390, 300, -5, 275, -1},
     // The close zone: x above width - 60, y up to 59, unbounded up and right.
-    {390, 300, 331, 59, -3},     {390, 300, 330, 20, -1},    {390, 300, 331, 60, -1},
-    {390, 300, 389, 0, -3},      {390, 300, 1000, -50, -3},  {390, 300, 331, -400, -3},
+    {390, 300, 331, 59, -3},
+    {390, 300, 330, 20, -1},
+    {390, 300, 331, 60, -1},
+    {390, 300, 389, 0, -3},
+    {390, 300, 1000, -50, -3},
+    {390, 300, 331, -400, -3},
     // A canvas so low that the bar reaches into the top rows: the bar wins.
-    {390, 90, 350, 45, 234},     {390, 90, 350, 30, -3},     {390, 90, 30, 41, -2},
+    {390, 90, 350, 45, 234},
+    {390, 90, 350, 30, -3},
+    {390, 90, 30, 41, -2},
     // No track at all (width 90 or less): the slider zone is empty, the rest works.
-    {90, 300, 75, 275, -1},      {90, 300, 70, 275, -1},     {90, 300, 30, 275, -2},
-    {90, 300, 31, 20, -3},       {60, 300, 75, 275, -1},     {60, 300, 1, 20, -3},
+    {90, 300, 75, 275, -1},
+    {90, 300, 70, 275, -1},
+    {90, 300, 30, 275, -2},
+    {90, 300, 31, 20, -3},
+    {60, 300, 75, 275, -1},
+    {60, 300, 1, 20, -3},
 };
 
 TEST(BarHitTest, ZonesAndTheirEdges) {
@@ -57,6 +81,15 @@ TEST(BarHitTest, FarPositionsUnderPointerCaptureDoNotOverflow) {
     EXPECT_EQ(BarHitTest(INT32_MIN, INT32_MAX, g), -1);
 }
 
+Event CanvasEvent(CanvasEventKind kind, std::int32_t x, std::int32_t y) {
+    Event e;
+    e.kind = EventKind::Canvas;
+    e.canvas = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 enum Kind { kMove, kPress, kRelease, kClick, kOther };
 
 struct Step {
@@ -66,7 +99,7 @@ struct Step {
 };
 
 class PointerTest : public ::testing::Test {
-protected:
+  protected:
     PointerTest() {
         presets.SetStartValues();  // intensity 128
         loop.redrawRequest = kRedrawNone;
@@ -77,16 +110,12 @@ protected:
     void Run(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const Step& s = steps[i];
-            Event e;
-            e.kind = EventKind::Canvas;
-            e.canvas = s.kind == kMove      ? CanvasEventKind::PointerMoved
-                       : s.kind == kPress   ? CanvasEventKind::LeftPressed
-                       : s.kind == kRelease ? CanvasEventKind::LeftReleased
-                       : s.kind == kClick   ? CanvasEventKind::LeftClick
-                                            : CanvasEventKind::Ignored;
-            e.x = s.x;
-            e.y = s.y;
-            HandleCanvasEvent(e, context);
+            const CanvasEventKind kind = s.kind == kMove      ? CanvasEventKind::PointerMoved
+                                         : s.kind == kPress   ? CanvasEventKind::LeftPressed
+                                         : s.kind == kRelease ? CanvasEventKind::LeftReleased
+                                         : s.kind == kClick   ? CanvasEventKind::LeftClick
+                                                              : CanvasEventKind::Ignored;
+            HandleCanvasEvent(CanvasEvent(kind, s.x, s.y), context);
             EXPECT_EQ(loop.redrawRequest, s.redraw) << "step " << i;
             loop.redrawRequest = kRedrawNone;
         }
@@ -114,7 +143,7 @@ TEST_F(PointerTest, SliderDragFollowsThePointerOnlyInsideTheZone) {
 
     Run({{kMove, 225, 275, 1}});
     EXPECT_EQ(Intensity(), 128);
-    Run({{kMove, 225, 276, 0}});  // same value: nothing to draw
+    Run({{kMove, 225, 276, 0}});                        // same value: nothing to draw
     Run({{kMove, 395, 275, 0}, {kMove, 225, 200, 0}});  // past the track's end, above the bar
     EXPECT_EQ(Intensity(), 128);
     Run({{kMove, 380, 275, 1}});  // back in the zone, past the track's end
@@ -168,7 +197,10 @@ TEST_F(PointerTest, WindowDragMovesTheWindowByThePointersOffsetFromTheAnchor) {
 
     // The window starts at (100, 200); the pointer stays where the press was
     // after each move, because the window follows it.
-    Run({{kMove, 110, 95, 0}, {kMove, 100, 100, 0}, {kMove, 90, 100, 0}, {kRelease, 90, 100, 0},
+    Run({{kMove, 110, 95, 0},
+         {kMove, 100, 100, 0},
+         {kMove, 90, 100, 0},
+         {kRelease, 90, 100, 0},
          {kMove, 120, 120, 0}});
     EXPECT_EQ(actions.calls, (Calls{"Move 110,195", "Move 100,195"}));
     ExpectIdle();
@@ -195,13 +227,11 @@ TEST_F(PointerTest, CloseCrossLeavesOnlyOnPressAndReleaseInsideIt) {
     for (const Case& c : cases) {
         actions.calls.clear();
         actions.window = {100, 200};
-        Event press{EventKind::Canvas, 0, 0, CanvasEventKind::LeftPressed, c.pressX, c.pressY};
-        Event move{EventKind::Canvas, 0, 0, CanvasEventKind::PointerMoved, c.releaseX, c.releaseY};
-        Event release{EventKind::Canvas, 0, 0, CanvasEventKind::LeftReleased, c.releaseX,
-                      c.releaseY};
-        HandleCanvasEvent(press, context);
-        HandleCanvasEvent(move, context);
-        HandleCanvasEvent(release, context);
+        HandleCanvasEvent(CanvasEvent(CanvasEventKind::LeftPressed, c.pressX, c.pressY), context);
+        HandleCanvasEvent(CanvasEvent(CanvasEventKind::PointerMoved, c.releaseX, c.releaseY),
+                          context);
+        HandleCanvasEvent(CanvasEvent(CanvasEventKind::LeftReleased, c.releaseX, c.releaseY),
+                          context);
         EXPECT_EQ(actions.calls, c.calls) << c.name;
         ExpectIdle();
     }
@@ -248,8 +278,7 @@ TEST_F(PointerTest, HoveringTheCloseZoneRedrawsOnlyWhenItChanges) {
 TEST_F(PointerTest, ABarWithoutTrackIgnoresPressesOnIt) {
     const CanvasGeometry narrow = CanvasGeometry::For(80, 300);
     PointerContext narrowContext{loop, presets, narrow, actions};
-    Event press{EventKind::Canvas, 0, 0, CanvasEventKind::LeftPressed, 75, 275};
-    HandleCanvasEvent(press, narrowContext);
+    HandleCanvasEvent(CanvasEvent(CanvasEventKind::LeftPressed, 75, 275), narrowContext);
     EXPECT_EQ(Intensity(), 128);
     EXPECT_EQ(loop.dragMode, kDragWindow);  // outside every zone: drags the window
 }

@@ -42,17 +42,17 @@ std::optional<int> Fire(int key, bool shift, bool control, bool alt) {
 TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     // key, Shift, Control, Alt, command
     std::vector<Shortcut> expected = {
-        {vk::kF1, false, false, false, 22},  {vk::kEscape, false, false, false, 4},
-        {'A', false, false, false, 7},       {'B', false, false, false, 15},
-        {'B', true, false, false, 15},       {'B', true, true, false, 19},
-        {'C', false, true, false, 21},       {'C', true, true, false, 17},
-        {'D', false, false, false, 8},       {'F', true, true, false, 10},
-        {'G', true, true, false, 11},        {'H', true, true, false, 12},
-        {'L', false, false, false, 16},      {'M', false, false, false, 6},
-        {'M', true, false, false, 6},        {'N', true, true, false, 20},
-        {'R', false, false, false, 5},       {'R', true, false, false, 5},
-        {'T', true, true, false, 13},        {'V', true, true, false, 18},
-        {'W', true, true, false, 14},        {vk::kSpace, false, false, false, 9},
+        {vk::kF1, false, false, false, 22}, {vk::kEscape, false, false, false, 4},
+        {'A', false, false, false, 7},      {'B', false, false, false, 15},
+        {'B', true, false, false, 15},      {'B', true, true, false, 19},
+        {'C', false, true, false, 21},      {'C', true, true, false, 17},
+        {'D', false, false, false, 8},      {'F', true, true, false, 10},
+        {'G', true, true, false, 11},       {'H', true, true, false, 12},
+        {'L', false, false, false, 16},     {'M', false, false, false, 6},
+        {'M', true, false, false, 6},       {'N', true, true, false, 20},
+        {'R', false, false, false, 5},      {'R', true, false, false, 5},
+        {'T', true, true, false, 13},       {'V', true, true, false, 18},
+        {'W', true, true, false, 14},       {vk::kSpace, false, false, false, 9},
     };
     for (int n = 1; n <= 9; ++n) {
         expected.push_back({'0' + n, false, false, false, 23 + n});
@@ -69,12 +69,18 @@ TEST(ShortcutTable, KeysFireOnlyWithExactlyTheirModifiers) {
         std::optional<int> command;
     };
     const Press presses[] = {
-        {'D', false, false, false, 8},     {'D', true, false, false, std::nullopt},
-        {'A', true, false, false, std::nullopt}, {'M', false, true, false, std::nullopt},
-        {'M', true, true, false, std::nullopt},  {'C', false, true, false, 21},
-        {'C', true, true, false, 17},      {'C', false, false, false, std::nullopt},
-        {'B', true, true, true, std::nullopt},   {'5', false, false, false, 28},
-        {'5', false, true, false, 38},     {'5', true, true, false, std::nullopt},
+        {'D', false, false, false, 8},
+        {'D', true, false, false, std::nullopt},
+        {'A', true, false, false, std::nullopt},
+        {'M', false, true, false, std::nullopt},
+        {'M', true, true, false, std::nullopt},
+        {'C', false, true, false, 21},
+        {'C', true, true, false, 17},
+        {'C', false, false, false, std::nullopt},
+        {'B', true, true, true, std::nullopt},
+        {'5', false, false, false, 28},
+        {'5', false, true, false, 38},
+        {'5', true, true, false, std::nullopt},
         {vk::kF1, true, false, false, std::nullopt},
         {vk::kSpace, false, true, false, std::nullopt},
     };
