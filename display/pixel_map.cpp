@@ -1,9 +1,9 @@
 // pixel_map.cpp - MIP and AMOLED pixel mapping (see pixel_map.h).
 //
-// The whole-image mapping turns each channel value into its share of the
-// table index with one small lookup per channel, and keeps the table itself
-// in stored byte order (blue, green, red), so a pixel costs three index
-// lookups, one colour lookup and a store.
+// The whole-image mapping keeps the tables in stored byte order (blue,
+// green, red) and works on whole stored words: the MIP index is a few
+// shifts of the word, the AMOLED index three small lookups, and each pixel
+// then costs one table lookup and a store.
 #include "display/pixel_map.h"
 
 #include <array>
@@ -32,50 +32,85 @@ constexpr std::uint32_t StoredWord(Colour c) {
     return BlueOf(c) | (GreenOf(c) << 8) | (RedOf(c) << 16);
 }
 
-// Per-channel shares of the table index and the table in stored byte order.
-template <std::size_t N>
-struct StoredMapping {
-    std::array<std::uint16_t, 256> blueShare;
-    std::array<std::uint16_t, 256> greenShare;
-    std::array<std::uint16_t, 256> redShare;
-    std::array<std::uint32_t, N> words;
+// A MIP lookup straight from a stored word: the top two bits of blue
+// (bits 6-7), green (14-15) and red (22-23) make the index.
+struct MipLookup {
+    std::array<std::uint32_t, kMipColourCount> words;
 
-    std::uint32_t Map(unsigned blue, unsigned green, unsigned red) const {
-        return words[std::size_t(blueShare[blue]) + greenShare[green] + redShare[red]];
+    std::uint32_t Map(std::uint32_t stored) const {
+        const std::uint32_t index =
+            ((stored >> 18) & 0x30u) | ((stored >> 12) & 0x0Cu) | ((stored >> 6) & 0x03u);
+        return words[index];
     }
 };
 
-template <std::size_t N, typename Share>
-void FillMapping(StoredMapping<N>& m, const std::array<Colour, N>& table, Share share) {
-    for (unsigned v = 0; v < 256; ++v) {
-        m.blueShare[v] = std::uint16_t(share(ComposeColour(0, 0, v)));
-        m.greenShare[v] = std::uint16_t(share(ComposeColour(0, v, 0)));
-        m.redShare[v] = std::uint16_t(share(ComposeColour(v, 0, 0)));
+// An AMOLED lookup: each channel's share of the level index comes from a
+// small table, so no division is left per pixel.
+struct AmoledLookup {
+    std::array<std::uint16_t, 256> blueShare;
+    std::array<std::uint16_t, 256> greenShare;
+    std::array<std::uint16_t, 256> redShare;
+    std::array<std::uint32_t, kLevelLutSize> words;
+
+    std::uint32_t Map(std::uint32_t stored) const {
+        return words[std::size_t(blueShare[stored & 0xFFu]) + greenShare[(stored >> 8) & 0xFFu] +
+                     redShare[(stored >> 16) & 0xFFu]];
     }
-    for (std::size_t i = 0; i < N; ++i) m.words[i] = StoredWord(table[i]);
+};
+
+template <std::size_t N>
+void FillWords(std::array<std::uint32_t, N>& words, const std::array<Colour, N>& table) {
+    for (std::size_t i = 0; i < N; ++i) words[i] = StoredWord(table[i]);
 }
 
+void FillAmoledLookup(AmoledLookup& m, const FrameTables& tables) {
+    for (unsigned v = 0; v < 256; ++v) {
+        m.blueShare[v] = std::uint16_t(LevelIndex(ComposeColour(0, 0, v)));
+        m.greenShare[v] = std::uint16_t(LevelIndex(ComposeColour(0, v, 0)));
+        m.redShare[v] = std::uint16_t(LevelIndex(ComposeColour(v, 0, 0)));
+    }
+    FillWords(m.words, tables.levelLut);
+}
+
+inline std::uint32_t LoadWord(const std::uint8_t* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+inline void StoreWord(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); }
+
 // 32-bit rows lie back to back, so the image is one run of pixels.
-template <std::size_t N>
-void MapWords(Image& work, const StoredMapping<N>& m) {
+template <typename Lookup>
+void MapWords(Image& work, const Lookup& m) {
     std::uint8_t* p = work.Data();
     const std::size_t count = std::size_t(work.Width()) * std::size_t(work.Height());
     for (std::size_t i = 0; i < count; ++i, p += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, p, 4);
-        word = (word & 0xFF000000u) | m.Map(word & 0xFFu, (word >> 8) & 0xFFu, (word >> 16) & 0xFFu);
-        std::memcpy(p, &word, 4);
+        const std::uint32_t word = LoadWord(p);
+        StoreWord(p, (word & 0xFF000000u) | m.Map(word));
     }
 }
 
-// 24-bit rows are padded, so each row is mapped on its own.
-template <std::size_t N>
-void MapTriples(Image& work, const StoredMapping<N>& m) {
+// 24-bit rows are padded, so each row is mapped on its own. Four pixels are
+// twelve bytes, three words: loaded and stored whole, split by shifts.
+template <typename Lookup>
+void MapTriples(Image& work, const Lookup& m) {
     const int width = work.Width();
     for (int row = 0; row < work.Height(); ++row) {
         std::uint8_t* p = work.StorageRow(row);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const std::uint32_t word = m.Map(p[0], p[1], p[2]);
+        int x = 0;
+        for (; x + 4 <= width; x += 4, p += 12) {
+            const std::uint32_t a = LoadWord(p), b = LoadWord(p + 4), c = LoadWord(p + 8);
+            const std::uint32_t m0 = m.Map(a);
+            const std::uint32_t m1 = m.Map((a >> 24) | (b << 8));
+            const std::uint32_t m2 = m.Map((b >> 16) | (c << 16));
+            const std::uint32_t m3 = m.Map(c >> 8);
+            StoreWord(p, m0 | (m1 << 24));
+            StoreWord(p + 4, (m1 >> 8) | (m2 << 16));
+            StoreWord(p + 8, (m2 >> 16) | (m3 << 8));
+        }
+        for (; x < width; ++x, p += 3) {
+            const std::uint32_t word = m.Map(p[0] | (p[1] << 8) | (std::uint32_t(p[2]) << 16));
             p[0] = std::uint8_t(word);
             p[1] = std::uint8_t(word >> 8);
             p[2] = std::uint8_t(word >> 16);
@@ -83,8 +118,8 @@ void MapTriples(Image& work, const StoredMapping<N>& m) {
     }
 }
 
-template <std::size_t N>
-void MapImage(Image& work, const StoredMapping<N>& m) {
+template <typename Lookup>
+void MapImage(Image& work, const Lookup& m) {
     if (work.BitsPerPixel() == 32) {
         MapWords(work, m);
     } else {
@@ -97,12 +132,12 @@ void MapImage(Image& work, const StoredMapping<N>& m) {
 void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode) {
     if (work.Empty()) return;
     if (displayMode == 0) {
-        StoredMapping<kMipColourCount> mip;
-        FillMapping(mip, tables.framePalette, [](Colour c) { return MipIndex(c); });
+        MipLookup mip;
+        FillWords(mip.words, tables.framePalette);
         MapImage(work, mip);
     } else {
-        StoredMapping<kLevelLutSize> amoled;
-        FillMapping(amoled, tables.levelLut, [](Colour c) { return LevelIndex(c); });
+        AmoledLookup amoled;
+        FillAmoledLookup(amoled, tables);
         MapImage(work, amoled);
     }
 }
