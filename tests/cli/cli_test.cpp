@@ -1,0 +1,367 @@
+// End-to-end runs of the built glintra-render on small PNG files made here:
+// outputs and their sizes, pipes, presets, input kinds and the error paths.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/image.h"
+#include "settings/light_settings.h"
+#include "tools/glintra-render/png_codec.h"
+#include "tools/glintra-render/render_picture.h"
+
+namespace glintra::render {
+namespace {
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const Bytes& bytes) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             std::streamsize(bytes.size()));
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// ---- small PNG files of every kind, with stored (uncompressed) deflate ----
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+void PutBig(Bytes& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
+}
+
+void Chunk(Bytes& png, const char* type, const Bytes& data) {
+    PutBig(png, std::uint32_t(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBig(png, Crc32(body.data(), body.size()) ^ 0xFFFFFFFFu);
+}
+
+// A PNG of the given colour type and depth; `rows` are the raw scanlines
+// without their filter bytes.
+Bytes MakePng(int w, int h, int depth, int colourType, const std::vector<Bytes>& rows,
+              const Bytes& palette = {}) {
+    Bytes raw;
+    for (const Bytes& row : rows) {
+        raw.push_back(0);  // filter: none
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    Bytes z = {0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        z.push_back(std::uint8_t(n));
+        z.push_back(std::uint8_t(n >> 8));
+        z.push_back(std::uint8_t(~n));
+        z.push_back(std::uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + n));
+        if (raw.empty()) break;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig(z, (b << 16) | a);
+
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBig(ihdr, std::uint32_t(w));
+    PutBig(ihdr, std::uint32_t(h));
+    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0});
+    Chunk(png, "IHDR", ihdr);
+    if (!palette.empty()) Chunk(png, "PLTE", palette);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+// A screenshot-like picture: a dark face with coloured bands, a white dial
+// and a few pure colours, `w` x `h`.
+Image Screenshot(int w, int h) {
+    Image img(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - w / 2, dy = y - h / 2;
+            Colour c = ComposeColour(20, 20, 30);
+            if (y < h / 4) c = ComposeColour(255 * x / w, 40, 255 - 255 * x / w);
+            if (dx * dx + dy * dy < (h / 4) * (h / 4)) c = 0xFFFFFF;
+            if (y > h - 8) c = x < w / 3 ? 0x0000FF : x < 2 * w / 3 ? 0x00FF00 : 0xFF0000;
+            img.SetPixel(x, y, c);
+        }
+    return img;
+}
+
+// ---- running the program ---------------------------------------------------
+
+struct Result {
+    int code = -1;
+    std::string err;
+    std::string out;
+};
+
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/glintra-render-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        input = Screenshot(120, 90);
+        WriteBytes(dir / "face.png", EncodePng(input));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs glintra-render in the test folder with a shell command line
+    // (arguments already quoted where needed).
+    Result Run(const std::string& arguments) {
+        const std::string command = "cd '" + dir.string() + "' && '" GLINTRA_RENDER_EXE "' " +
+                                    arguments + " 2>stderr.txt >stdout.txt";
+        const int status = std::system(command.c_str());
+        Result r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(dir / "stderr.txt", std::ios::binary);
+        std::ifstream out(dir / "stdout.txt", std::ios::binary);
+        std::stringstream e, o;
+        e << err.rdbuf();
+        o << out.rdbuf();
+        r.err = e.str();
+        r.out = o.str();
+        fs::remove(dir / "stderr.txt");
+        fs::remove(dir / "stdout.txt");
+        return r;
+    }
+
+    Image Decoded(const std::string& name) {
+        Image img;
+        std::string error;
+        EXPECT_TRUE(DecodePng(ReadBytes(dir / name), 100000, 100000, img, error)) << error;
+        return img;
+    }
+
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    Image input;
+};
+
+LightSettings Settings(std::array<std::int64_t, kSettingCount> v) { return LightSettings{v}; }
+
+TEST_F(RenderCli, ViewerPictureIsTheFrameAtTheInputSize) {
+    const Result r = Run("--light dawn --display amoled --scale 105 --blur 20 face.png out.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Image expected;
+    RenderViewer(input, Settings({1, 0, 0, 128, 105, 20, 1, 0}), expected);
+    EXPECT_EQ(Decoded("out.png"), expected);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"face.png", "out.png"}));
+
+    // A second run replaces the file.
+    ASSERT_EQ(Run("--filters-off face.png out.png").code, 0);
+    Image unfiltered = Decoded("out.png");
+    EXPECT_EQ(unfiltered, input);  // full size, filters off: the input itself
+}
+
+TEST_F(RenderCli, SheetAndClipSizes) {
+    struct Case {
+        std::string options;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"--sheet", 480, 180},
+        {"--sheet --scale 0", 480, 180},
+        {"--clip", 120, 90},
+        {"--clip --scale 105", 60, 45},
+        {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300, 90 * 45 / 300
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.options + " face.png out.png");
+        ASSERT_EQ(r.code, 0) << c.options << ": " << r.err;
+        const Image out = Decoded("out.png");
+        EXPECT_EQ(out.Width(), c.width) << c.options;
+        EXPECT_EQ(out.Height(), c.height) << c.options;
+    }
+}
+
+TEST_F(RenderCli, SheetTilesFollowTheDocumentedGrid) {
+    ASSERT_EQ(Run("--sheet --scale 180 --intensity 200 face.png sheet.png").code, 0);
+    const Image sheet = Decoded("sheet.png");
+    const char* lights[] = {"bright-sun", "dawn", "cloudy", "icy"};
+    const char* displays[] = {"mip", "amoled"};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const std::string options = std::string("--scale 180 --intensity 200 --light ") +
+                                        lights[column] + " --display " + displays[row];
+            ASSERT_EQ(Run(options + " face.png tile.png").code, 0);
+            const Image tile = Decoded("tile.png");
+            for (int y = 0; y < 90; y += 7)
+                for (int x = 0; x < 120; x += 5)
+                    ASSERT_EQ(sheet.Pixel(column * 120 + x, row * 90 + y), tile.Pixel(x, y))
+                        << options << " at " << x << "," << y;
+        }
+}
+
+TEST_F(RenderCli, DashReadsStandardInputAndWritesStandardOutput) {
+    ASSERT_EQ(Run("--light cloudy face.png file.png").code, 0);
+    const Result piped = Run("--light cloudy - - < face.png");
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    const Bytes file = ReadBytes(dir / "file.png");
+    EXPECT_EQ(piped.out, std::string(file.begin(), file.end()));
+    const Result bad = Run("- out.png < /dev/null");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("standard input: not a PNG file"), std::string::npos) << bad.err;
+}
+
+TEST_F(RenderCli, PresetSlotIsReadAndNeverWritten) {
+    const std::string ini =
+        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,0,1,2\r\nPreset3 = 3,0,0,255,180,0,0,4\r\n";
+    WriteText(dir / "Glintra.ini", ini);
+    fs::permissions(dir / "Glintra.ini", fs::perms::owner_read | fs::perms::group_read);
+
+    ASSERT_EQ(Run("--preset Glintra.ini:3 face.png preset.png").code, 0);
+    ASSERT_EQ(Run("--light icy --intensity 255 --scale 180 --blue-filter 4 face.png same.png").code,
+              0);
+    EXPECT_EQ(Decoded("preset.png"), Decoded("same.png"));
+
+    // Options after the preset override single values.
+    ASSERT_EQ(Run("--preset Glintra.ini:0 --scale 255 face.png slot0.png").code, 0);
+    Image expected;
+    RenderViewer(input, Settings({1, 0, 0, 200, 255, 0, 1, 2}), expected);
+    EXPECT_EQ(Decoded("slot0.png"), expected);
+
+    const Bytes after = ReadBytes(dir / "Glintra.ini");
+    EXPECT_EQ(std::string(after.begin(), after.end()), ini);
+    for (const std::string& name : Files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+
+    const Result missing = Run("--preset nowhere.ini:1 face.png out.png");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("nowhere.ini"), std::string::npos) << missing.err;
+}
+
+TEST_F(RenderCli, EveryPngKindReadsAsItsColours) {
+    // A 3 x 2 picture in each kind: red, green, blue over grey 0x40, white, black.
+    const Image rgb8 = [] {
+        Image img(3, 2, 24);
+        const Colour c[6] = {0x0000FF, 0x00FF00, 0xFF0000, 0x404040, 0xFFFFFF, 0x000000};
+        for (int i = 0; i < 6; ++i) img.SetPixel(i % 3, i / 3, c[i]);
+        return img;
+    }();
+    const Bytes kinds[] = {
+        MakePng(3, 2, 8, 2, {{255, 0, 0, 0, 255, 0, 0, 0, 255}, {64, 64, 64, 255, 255, 255, 0, 0, 0}}),
+        MakePng(3, 2, 16, 2,
+                {{255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255},
+                 {64, 9, 64, 9, 64, 9, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0}}),
+        // RGBA with alpha 0 and 0x80: the colours count, the alpha does not.
+        MakePng(3, 2, 8, 6,
+                {{255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255},
+                 {64, 64, 64, 0, 255, 255, 255, 0, 0, 0, 0, 0}}),
+        MakePng(3, 2, 8, 3, {{0, 1, 2}, {3, 4, 5}},
+                {255, 0, 0, 0, 255, 0, 0, 0, 255, 64, 64, 64, 255, 255, 255, 0, 0, 0}),
+    };
+    const std::string names[] = {"rgb8", "rgb16", "rgba8", "palette"};
+    for (int k = 0; k < 4; ++k) {
+        WriteBytes(dir / (names[k] + ".png"), kinds[k]);
+        const Result r = Run("--filters-off " + names[k] + ".png out.png");
+        ASSERT_EQ(r.code, 0) << names[k] << ": " << r.err;
+        EXPECT_EQ(Decoded("out.png"), rgb8) << names[k];
+    }
+    // Grey, 8 and 16 bits.
+    const Image grey = [] {
+        Image img(2, 1, 24);
+        img.SetPixel(0, 0, 0x202020);
+        img.SetPixel(1, 0, 0xF0F0F0);
+        return img;
+    }();
+    WriteBytes(dir / "grey8.png", MakePng(2, 1, 8, 0, {{0x20, 0xF0}}));
+    WriteBytes(dir / "grey16.png", MakePng(2, 1, 16, 0, {{0x20, 0x77, 0xF0, 0x01}}));
+    for (const char* name : {"grey8.png", "grey16.png"}) {
+        ASSERT_EQ(Run(std::string("--filters-off ") + name + " out.png").code, 0) << name;
+        EXPECT_EQ(Decoded("out.png"), grey) << name;
+    }
+}
+
+TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
+    WriteText(dir / "notes.png", "these are notes, not a picture\n");
+    Bytes truncated = EncodePng(input);
+    truncated.resize(60);
+    WriteBytes(dir / "cut.png", truncated);
+    WriteBytes(dir / "huge.png", MakePng(9000, 1, 8, 0, {Bytes(9000, 0)}));
+    WriteBytes(dir / "wide.png", MakePng(3000, 1, 8, 0, {Bytes(3000, 0)}));
+    WriteText(dir / "kept.png", "old content");
+    struct Case {
+        std::string args;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"missing.png out.png", {"missing.png: no such file"}},
+        {"notes.png out.png", {"notes.png: not a PNG file"}},
+        {"cut.png out.png", {"cut.png: damaged PNG file"}},
+        {"huge.png out.png", {"huge.png", "9000 x 1", "8192 x 8192"}},
+        {"--sheet wide.png out.png", {"wide.png", "3000 x 1", "2048 x 4096", "--sheet"}},
+        {". out.png", {".: is a folder"}},
+        {"--blur 256 face.png out.png", {"--blur", "256", "0..255"}},
+        {"--blue-filter=9 face.png out.png", {"--blue-filter", "0..5"}},
+        {"--light sunset face.png out.png", {"--light", "bright-sun, dawn, cloudy, icy"}},
+        {"--display oled face.png out.png", {"--display", "mip, amoled"}},
+        {"--scale x face.png out.png", {"--scale", "0..255"}},
+        {"--preset Glintra.ini face.png out.png", {"--preset", "0..9"}},
+        {"face.png", {"expected INPUT.png and OUTPUT.png"}},
+        {"face.png no-such-folder/out.png", {"no-such-folder/out.png: cannot be written"}},
+        {"notes.png kept.png", {"notes.png: not a PNG file"}},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        ASSERT_FALSE(r.err.empty()) << c.args;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("glintra-render: ", 0), 0u) << r.err;
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(r.err.find(m), std::string::npos) << "'" << r.err << "' lacks '" << m << "'";
+        EXPECT_FALSE(fs::exists(dir / "out.png")) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png",
+                                                 "notes.png", "wide.png"}));
+    const Bytes kept = ReadBytes(dir / "kept.png");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old content");
+}
+
+TEST_F(RenderCli, HelpAndVersion) {
+    const Result help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Usage: glintra-render [options] INPUT.png OUTPUT.png"),
+              std::string::npos);
+    EXPECT_NE(help.out.find("columns bright sun"), std::string::npos);
+    const Result version = Run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "glintra-render 1.3.0\n");
+}
+
+}  // namespace
+}  // namespace glintra::render

@@ -1,0 +1,157 @@
+// The command line of glintra-render: defaults, every option, presets and
+// the one-line errors.
+#include "tools/glintra-render/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace glintra::render {
+namespace {
+
+using Args = std::vector<std::string>;
+
+// A preset reader that remembers what it was asked for.
+struct PresetCall {
+    std::string path;
+    int slot = -1;
+};
+PresetCall g_lastCall;
+bool FakeReader(const std::string& path, int slot, LightSettings& out, std::string& error) {
+    g_lastCall = {path, slot};
+    if (path == "missing.ini") {
+        error = "cannot read preset file \"missing.ini\"";
+        return false;
+    }
+    out.values = {3, 1, 1, 50, 105, 170, 1, 4};
+    return true;
+}
+
+LightSettings Values(std::array<std::int64_t, kSettingCount> v) { return LightSettings{v}; }
+
+bool Parse(const Args& args, RenderOptions& out, std::string& error) {
+    return ParseRenderOptions(args, FakeReader, out, error);
+}
+
+TEST(RenderOptions, DefaultsAreAFirstStartAtFullSize) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"in.png", "out.png"}, o, error)) << error;
+    EXPECT_EQ(o.settings, Values({0, 0, 0, 128, 255, 0, 0, 0}));
+    EXPECT_EQ(o.output, OutputKind::Viewer);
+    EXPECT_EQ(o.inputPath, "in.png");
+    EXPECT_EQ(o.outputPath, "out.png");
+}
+
+TEST(RenderOptions, EachOptionSetsItsValue) {
+    struct Case {
+        Args options;
+        int index;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {{"--light", "bright-sun"}, kFilterMode, 0}, {{"--light", "dawn"}, kFilterMode, 1},
+        {{"--light", "cloudy"}, kFilterMode, 2},     {{"--light=icy"}, kFilterMode, 3},
+        {{"--intensity", "0"}, kIntensity, 0},       {{"--intensity=255"}, kIntensity, 255},
+        {{"--blue-filter", "5"}, kBlueFilter, 5},    {{"--display", "amoled"}, kDisplayMode, 1},
+        {{"--display", "mip"}, kDisplayMode, 0},     {{"--blur", "170"}, kBlur, 170},
+        {{"--scale", "0"}, kScale, 0},               {{"--scale", "007"}, kScale, 7},
+        {{"--filters-off"}, kFiltersOff, 1},
+        {{"--filters-off", "--filters-on"}, kFiltersOff, 0},
+    };
+    for (const Case& c : cases) {
+        Args args = c.options;
+        args.push_back("a.png");
+        args.push_back("b.png");
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(args, o, error)) << c.options[0] << ": " << error;
+        LightSettings expected = DefaultRenderSettings();
+        expected[c.index] = c.value;
+        EXPECT_EQ(o.settings, expected) << c.options[0];
+    }
+}
+
+TEST(RenderOptions, OutputKindsAndPositionals) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--clip", "-", "-"}, o, error)) << error;
+    EXPECT_EQ(o.output, OutputKind::Clip);
+    EXPECT_EQ(o.inputPath, "-");
+    EXPECT_EQ(o.outputPath, "-");
+    ASSERT_TRUE(Parse({"a.png", "--sheet", "b.png"}, o, error)) << error;
+    EXPECT_EQ(o.output, OutputKind::Sheet);
+    ASSERT_TRUE(Parse({"--", "--odd.png", "-x.png"}, o, error)) << error;
+    EXPECT_EQ(o.inputPath, "--odd.png");
+    EXPECT_EQ(o.outputPath, "-x.png");
+}
+
+TEST(RenderOptions, HelpAndVersionStopTheParse) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--blur", "3", "--help", "--blur", "999"}, o, error));
+    EXPECT_TRUE(o.showHelp);
+    ASSERT_TRUE(Parse({"--version"}, o, error));
+    EXPECT_TRUE(o.showVersion);
+    EXPECT_NE(UsageText().find("row 1 MIP, row 2 AMOLED"), std::string::npos);
+}
+
+TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
+    struct Case {
+        Args args;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {{"--intensity", "256", "a", "b"}, {"--intensity", "256", "0..255"}},
+        {{"--blue-filter", "6", "a", "b"}, {"--blue-filter", "0..5"}},
+        {{"--blur", "-1", "a", "b"}, {"--blur", "out of range", "0..255"}},
+        {{"--scale", "abc", "a", "b"}, {"--scale", "'abc'", "not a whole number", "0..255"}},
+        {{"--scale", "", "a", "b"}, {"--scale", "0..255"}},
+        {{"--scale", "12.5", "a", "b"}, {"--scale", "not a whole number"}},
+        {{"--blur=99999999999999999999999", "a", "b"}, {"--blur", "out of range"}},
+        {{"--light", "noon", "a", "b"}, {"--light", "'noon'", "bright-sun, dawn, cloudy, icy"}},
+        {{"--display", "lcd", "a", "b"}, {"--display", "mip, amoled"}},
+        {{"a", "b", "--blur"}, {"--blur needs a value", "0..255"}},
+        {{"a", "b", "--light"}, {"--light needs a value", "bright-sun"}},
+        {{"--frob", "a", "b"}, {"unknown option '--frob'"}},
+        {{"--filters-off=1", "a", "b"}, {"--filters-off takes no value"}},
+        {{"--clip", "--sheet", "a", "b"}, {"--clip and --sheet"}},
+        {{"a.png"}, {"expected INPUT.png and OUTPUT.png"}},
+        {{}, {"expected INPUT.png and OUTPUT.png"}},
+        {{"a", "b", "c"}, {"too many arguments"}},
+        {{"--preset", "Glintra.ini", "a", "b"}, {"--preset", "FILE:N", "0..9"}},
+        {{"--preset", "Glintra.ini:x", "a", "b"}, {"--preset", "FILE:N"}},
+        {{"--preset", "Glintra.ini:10", "a", "b"}, {"--preset", "slot 10", "0..9"}},
+        {{"--preset", ":3", "a", "b"}, {"--preset", "FILE:N"}},
+        {{"--preset", "missing.ini:2", "a", "b"}, {"--preset: cannot read", "missing.ini"}},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_FALSE(Parse(c.args, o, error)) << shown;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(error.find(m), std::string::npos) << "'" << error << "' lacks '" << m << "'";
+    }
+}
+
+TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--blur", "9", "--preset", "C:\\faces\\Glintra.ini:7", "--light", "dawn",
+                       "a.png", "b.png"},
+                      o, error))
+        << error;
+    EXPECT_EQ(g_lastCall.path, "C:\\faces\\Glintra.ini");  // the drive letter stays in the path
+    EXPECT_EQ(g_lastCall.slot, 7);
+    EXPECT_EQ(o.settings, Values({1, 1, 1, 50, 105, 170, 1, 4}));  // blur 9 was replaced
+
+    ASSERT_TRUE(Parse({"--preset=p.ini:0", "a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(g_lastCall.slot, 0);
+    EXPECT_EQ(o.settings, Values({3, 1, 1, 50, 105, 170, 1, 4}));
+}
+
+}  // namespace
+}  // namespace glintra::render
