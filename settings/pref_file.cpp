@@ -8,9 +8,13 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -188,9 +192,8 @@ bool PrefFile::Open(const std::string& path, PrefAccess access) {
     if (!handle) return false;
     std::string bytes;
     if (!handle->ReadAll(bytes)) return false;
-    doc_ = PrefDocument::Parse(bytes, [this](std::string_view s) {
-        return storage_.AnsiToUtf8(s);
-    });
+    doc_ =
+        PrefDocument::Parse(bytes, [this](std::string_view s) { return storage_.AnsiToUtf8(s); });
     handle_ = std::move(handle);
     read_only_ = read_only || access == PrefAccess::kReadOnly;
     must_save_ = false;

@@ -38,7 +38,7 @@ struct PrefEntry {
 using AnsiDecoder = std::function<std::string(std::string_view)>;
 
 class PrefDocument {
-public:
+  public:
     // Reads file bytes. A file that starts with EF BB BF is UTF-8; any other non-empty
     // file is ANSI text, converted with `decode`, and is written back as UTF-8 with the
     // mark. An empty file has no entries and is written back without the mark.
@@ -66,7 +66,7 @@ public:
     const std::vector<PrefEntry>& Entries() const { return entries_; }
     bool WritesByteOrderMark() const { return bom_; }
 
-private:
+  private:
     std::optional<std::size_t> FindGroup(std::string_view group) const;
     std::size_t GroupEnd(std::size_t group_index) const;
     std::optional<std::size_t> FindKey(std::string_view key) const;
@@ -83,7 +83,7 @@ private:
 bool SavePrefBytes(PrefFileHandle& file, std::string_view bytes);
 
 class PrefFile {
-public:
+  public:
     explicit PrefFile(PrefStorage& storage) : storage_(storage) {}
     ~PrefFile() { Close(); }
     PrefFile(const PrefFile&) = delete;
@@ -114,7 +114,7 @@ public:
 
     const PrefDocument& Document() const { return doc_; }
 
-private:
+  private:
     PrefStorage& storage_;
     std::unique_ptr<PrefFileHandle> handle_;
     PrefDocument doc_;

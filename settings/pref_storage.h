@@ -24,7 +24,7 @@ namespace glintra {
 // One open preference file. Destroying the handle releases the file (and removes a
 // temporary file that was made but never put in place).
 class PrefFileHandle {
-public:
+  public:
     virtual ~PrefFileHandle() = default;
 
     // The whole current content of the file.
@@ -52,7 +52,7 @@ enum class PrefAccess {
 };
 
 class PrefStorage {
-public:
+  public:
     virtual ~PrefStorage() = default;
 
     // Opens an existing file. Returns null when it does not exist or cannot be opened at

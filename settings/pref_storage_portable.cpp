@@ -56,7 +56,7 @@ std::string RandomSuffix() {
 }
 
 class PortableFile final : public PrefFileHandle {
-public:
+  public:
     PortableFile(fs::path path, std::FILE* file) : path_(std::move(path)), file_(file) {}
     ~PortableFile() override {
         RemoveTemp();
@@ -130,7 +130,7 @@ public:
         }
     }
 
-private:
+  private:
     void ReleaseFile() {
         if (file_) std::fclose(file_);
         file_ = nullptr;
@@ -163,7 +163,7 @@ fs::path ResolvedPath(const std::string& path) {
 }
 
 class PortableStorage final : public PrefStorage {
-public:
+  public:
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
         const fs::path p = ResolvedPath(path);
@@ -224,7 +224,9 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
-std::string PrefStorage::AnsiToUtf8(std::string_view text) const { return Cp1252ToUtf8(text); }
+std::string PrefStorage::AnsiToUtf8(std::string_view text) const {
+    return Cp1252ToUtf8(text);
+}
 
 PrefStorage& PortablePrefStorage() {
     static PortableStorage storage;

@@ -92,11 +92,15 @@ std::string FormatSlot(const LightSettings& settings) {
     return out;
 }
 
-std::string FormatSlot(const PresetTable& table, int slot) { return FormatSlot(table.Slot(slot)); }
+std::string FormatSlot(const PresetTable& table, int slot) {
+    return FormatSlot(table.Slot(slot));
+}
 
 namespace {
 
-std::string_view FallbackFor(int slot) { return slot == 0 ? kDefaultFallback : kPresetFallback; }
+std::string_view FallbackFor(int slot) {
+    return slot == 0 ? kDefaultFallback : kPresetFallback;
+}
 
 LightSettings ReadSlotFrom(const PrefFile& file, int slot) {
     return ParseSlot(file.ReadText(PresetKeyName(slot), FallbackFor(slot)));

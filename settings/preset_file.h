@@ -65,7 +65,7 @@ bool WritePresetFile(const PresetTable& table);
 // On failure returns false and puts a one-line reason into `error`; `out` is then left
 // unchanged.
 bool ReadPresetSlot(const std::string& path, int slot, LightSettings& out, std::string& error);
-bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot,
-                    LightSettings& out, std::string& error);
+bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, LightSettings& out,
+                    std::string& error);
 
 }  // namespace glintra

@@ -17,7 +17,7 @@ namespace glintra::testing {
 enum class SaveStep { kNone, kMakeTemp, kWriteTemp, kFlushTemp, kReplace, kInPlace };
 
 class FakePrefStorage final : public PrefStorage {
-public:
+  public:
     std::map<std::string, std::string> files;
     std::set<std::string> read_only;  // opened for reading only
     bool refuse_open = false;
@@ -25,8 +25,8 @@ public:
     SaveStep fail_at = SaveStep::kNone;
 
     // What happened, for the tests to check.
-    int saves = 0;                 // successful replacements and in-place rewrites
-    int temps_alive = 0;           // temporary files made and not yet replaced or removed
+    int saves = 0;        // successful replacements and in-place rewrites
+    int temps_alive = 0;  // temporary files made and not yet replaced or removed
     PrefAccess last_access = PrefAccess::kUpdate;
 
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
@@ -43,9 +43,9 @@ public:
         return std::make_unique<Handle>(*this, path);
     }
 
-private:
+  private:
     class Handle final : public PrefFileHandle {
-    public:
+      public:
         Handle(FakePrefStorage& s, std::string path) : s_(s), path_(std::move(path)) {}
         ~Handle() override { RemoveTemp(); }
 
@@ -91,7 +91,7 @@ private:
             has_temp_ = false;
         }
 
-    private:
+      private:
         FakePrefStorage& s_;
         std::string path_;
         std::string temp_;

@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kBom + "\r\n[Caf\xC3\xA9]\r\nk = \xE2\x82\xAC \xC2\x81\r\n"},
         NormaliseCase{"LineEndsOnlyIsAnsiTextWithoutEntries", "\r\n\r\n", kBom + "\r\n"},
         NormaliseCase{"ShortNonMarkIsAnsi", "\xEF\xBB", kBom + "\r\n\xC3\xAF\xC2\xBB = \r\n"},
-        NormaliseCase{"NulAndInvalidUtf8AreKept",
-                      kBom + "k\0ey=v\xFF\xC0\0\r\n; \xFE\0"s,
+        NormaliseCase{"NulAndInvalidUtf8AreKept", kBom + "k\0ey=v\xFF\xC0\0\r\n; \xFE\0"s,
                       kBom + "\r\nk\0ey = v\xFF\xC0\0\r\n; \xFE\0\r\n"s}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,19 +106,18 @@ TEST_P(LookupTest, FindsTheFirstMatchOfTheSelectedGroup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LookupTest,
-    ::testing::Values(
-        LookupCase{"IgnoresCase", "[light]\nDEFAULT=1", "Light", "Default", "1"},
-        LookupCase{"FirstKeyCounts", "[L]\nk=1\nK=2", "L", "k", "1"},
-        LookupCase{"FirstGroupCounts", "[L]\nk=1\n[l]\nk=2\nj=3", "L", "j", "FB"},
-        LookupCase{"EmptyValueIsNotMissing", "[L]\nk=", "L", "k", ""},
-        LookupCase{"KeyWithoutEqualsHasEmptyValue", "[L]\nk", "L", "k", ""},
-        LookupCase{"MissingKey", "[L]\nother=1", "L", "k", "FB"},
-        LookupCase{"MissingGroup", "[M]\nk=1", "L", "k", "FB"},
-        LookupCase{"KeyBeforeAnyGroupIsNotInIt", "k=1\n[L]\n", "L", "k", "FB"},
-        LookupCase{"KeyOfTheNextGroupIsNotInIt", "[L]\n[M]\nk=1", "L", "k", "FB"},
-        LookupCase{"CommentsArePassedOver", "[L]\n;k=0\nk=1", "L", "k", "1"},
-        LookupCase{"GroupNameSpacesCount", "[ L ]\nk=1", "L", "k", "FB"},
-        LookupCase{"ValueKeepsTrailingSpaces", "[L]\nk =  a b  ", "L", "k", "a b  "}),
+    ::testing::Values(LookupCase{"IgnoresCase", "[light]\nDEFAULT=1", "Light", "Default", "1"},
+                      LookupCase{"FirstKeyCounts", "[L]\nk=1\nK=2", "L", "k", "1"},
+                      LookupCase{"FirstGroupCounts", "[L]\nk=1\n[l]\nk=2\nj=3", "L", "j", "FB"},
+                      LookupCase{"EmptyValueIsNotMissing", "[L]\nk=", "L", "k", ""},
+                      LookupCase{"KeyWithoutEqualsHasEmptyValue", "[L]\nk", "L", "k", ""},
+                      LookupCase{"MissingKey", "[L]\nother=1", "L", "k", "FB"},
+                      LookupCase{"MissingGroup", "[M]\nk=1", "L", "k", "FB"},
+                      LookupCase{"KeyBeforeAnyGroupIsNotInIt", "k=1\n[L]\n", "L", "k", "FB"},
+                      LookupCase{"KeyOfTheNextGroupIsNotInIt", "[L]\n[M]\nk=1", "L", "k", "FB"},
+                      LookupCase{"CommentsArePassedOver", "[L]\n;k=0\nk=1", "L", "k", "1"},
+                      LookupCase{"GroupNameSpacesCount", "[ L ]\nk=1", "L", "k", "FB"},
+                      LookupCase{"ValueKeepsTrailingSpaces", "[L]\nk =  a b  ", "L", "k", "a b  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- updates: file in + writes -> file out ----
@@ -171,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the facility: when close writes ----
 
 class PrefFileTest : public ::testing::Test {
-protected:
+  protected:
     FakePrefStorage storage;
     const std::string hand_edited = "[Light]\nk=1\n\n\n[X]\n";  // not in normalised form
 };

@@ -32,8 +32,18 @@ TEST(PrefFuzzCorpusTest, EveryKeptInputPassesTheChecks) {
 TEST(PrefFuzzCorpusTest, EdgeShapesPassTheChecks) {
     using namespace std::string_literals;
     const std::string cases[] = {
-        ""s, "\r"s, "\xEF"s, "\xEF\xBB\xBF"s, "\xEF\xBB\xBF[Light"s, "[Light]\r\n[Light]"s,
-        "=\r=\r="s, " \t;\t"s, "[]"s, "[Light]\n \tDefault\t= \t"s, "\0"s, "[\0Light]"s,
+        ""s,
+        "\r"s,
+        "\xEF"s,
+        "\xEF\xBB\xBF"s,
+        "\xEF\xBB\xBF[Light"s,
+        "[Light]\r\n[Light]"s,
+        "=\r=\r="s,
+        " \t;\t"s,
+        "[]"s,
+        "[Light]\n \tDefault\t= \t"s,
+        "\0"s,
+        "[\0Light]"s,
     };
     for (const std::string& c : cases) EXPECT_EQ(testing::CheckPrefInput(c), "") << c;
 }

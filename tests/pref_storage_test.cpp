@@ -44,7 +44,7 @@ bool RunningAsRoot() {
 }
 
 class PortableStorageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (fs::temp_directory_path() / "glintra-pref-XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);

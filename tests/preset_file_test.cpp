@@ -19,7 +19,9 @@ using namespace std::string_literals;
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kFile = "Glintra.ini";
 
-LightSettings Values(std::array<std::int64_t, 8> v) { return LightSettings{v}; }
+LightSettings Values(std::array<std::int64_t, 8> v) {
+    return LightSettings{v};
+}
 
 const LightSettings kStartSlot0 = Values({0, 0, 0, 128, 0, 0, 0, 0});
 const LightSettings kZero = Values({0, 0, 0, 0, 0, 0, 0, 0});
@@ -33,15 +35,15 @@ PresetTable StartTable() {
 }
 
 // The twelve lines a first run writes.
-const std::string kFirstRunFile =
-    kBom + "\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n"
-           "Preset1 = 0,0,0,0,0,0,0,0\r\nPreset2 = 0,0,0,0,0,0,0,0\r\n"
-           "Preset3 = 0,0,0,0,0,0,0,0\r\nPreset4 = 0,0,0,0,0,0,0,0\r\n"
-           "Preset5 = 0,0,0,0,0,0,0,0\r\nPreset6 = 0,0,0,0,0,0,0,0\r\n"
-           "Preset7 = 0,0,0,0,0,0,0,0\r\nPreset8 = 0,0,0,0,0,0,0,0\r\n"
-           "Preset9 = 0,0,0,0,0,0,0,0\r\n";
+const std::string kFirstRunFile = kBom +
+                                  "\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n"
+                                  "Preset1 = 0,0,0,0,0,0,0,0\r\nPreset2 = 0,0,0,0,0,0,0,0\r\n"
+                                  "Preset3 = 0,0,0,0,0,0,0,0\r\nPreset4 = 0,0,0,0,0,0,0,0\r\n"
+                                  "Preset5 = 0,0,0,0,0,0,0,0\r\nPreset6 = 0,0,0,0,0,0,0,0\r\n"
+                                  "Preset7 = 0,0,0,0,0,0,0,0\r\nPreset8 = 0,0,0,0,0,0,0,0\r\n"
+                                  "Preset9 = 0,0,0,0,0,0,0,0\r\n";
 
-// The nine preset lines "PresetN = <text>" for n in [from, to].
+// The preset lines "PresetN = <text>" for n = from..to.
 std::string PresetLines(int from, int to, const std::string& text) {
     std::string s;
     for (int n = from; n <= to; ++n) s += "Preset" + std::to_string(n) + " = " + text + "\r\n";
@@ -55,11 +57,26 @@ TEST(ParseSettingNumberTest, ReadsTheLeadingNumber) {
         const char* text;
         std::int64_t value;
     } cases[] = {
-        {"", 0},          {"x", 0},        {"-", 0},          {"+", 0},
-        {"12abc", 12},    {" \t7 ", 7},    {"-5", -5},        {"+5", 5},
-        {"$FF", 255},     {"$ff", 255},    {"$", 0},          {"-$10", -16},
-        {"%101", 5},      {"%102", 2},     {"%", 0},          {"007", 7},
-        {"- 5", 0},       {"1 2", 1},      {"$1g", 1},        {"\n5", 0},
+        {"", 0},
+        {"x", 0},
+        {"-", 0},
+        {"+", 0},
+        {"12abc", 12},
+        {" \t7 ", 7},
+        {"-5", -5},
+        {"+5", 5},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"$", 0},
+        {"-$10", -16},
+        {"%101", 5},
+        {"%102", 2},
+        {"%", 0},
+        {"007", 7},
+        {"- 5", 0},
+        {"1 2", 1},
+        {"$1g", 1},
+        {"\n5", 0},
         {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", INT64_MAX},
         {"1234567890123456789012345678901234567890", INT64_MAX},
@@ -77,7 +94,7 @@ TEST(ParseSlotTest, CutsFieldsAndClamps) {
     } cases[] = {
         {"0,0,0,128,0,0,0,0", kStartSlot0},
         {"", kZero},
-        {"0,128,0,0", kDefaultFallbackSlot},  // the fallback of "Default"
+        {"0,128,0,0", kDefaultFallbackSlot},   // the fallback of "Default"
         {"0,0,0,0,255", kPresetFallbackSlot},  // the fallback of a preset
         {"1,0,0,200", Values({1, 0, 0, 200, 0, 0, 0, 0})},
         {"9,9,9,999,999,999,9,9", Values({3, 1, 1, 255, 255, 255, 1, 5})},
@@ -138,29 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
                  Values({1, 0, 0, 200, 0, 0, 0, 0}), kPresetFallbackSlot},
         ReadCase{"MissingDefault", "[Light]\r\nPreset1=1\r\n", kDefaultFallbackSlot,
                  kPresetFallbackSlot, 1, Values({1, 0, 0, 0, 0, 0, 0, 0})},
-        ReadCase{"EmptyDefaultIsNotMissing", "[Light]\r\nDefault=\r\n", kZero,
-                 kPresetFallbackSlot},
+        ReadCase{"EmptyDefaultIsNotMissing", "[Light]\r\nDefault=\r\n", kZero, kPresetFallbackSlot},
         ReadCase{"MissingPreset4",
                  "[Light]\nDefault=0\nPreset1=\nPreset2=\nPreset3=\nPreset5=\nPreset6=\n"
                  "Preset7=\nPreset8=\nPreset9=\n",
                  kZero, kZero, 4, kPresetFallbackSlot},
-        ReadCase{"OutOfRangeAndNegative",
-                 "[Light]\nDefault=9,9,9,999,999,999,9,9\nPreset2=-3,0\n", Values({3, 1, 1,
-                 255, 255, 255, 1, 5}), kPresetFallbackSlot, 2, kZero},
+        ReadCase{"OutOfRangeAndNegative", "[Light]\nDefault=9,9,9,999,999,999,9,9\nPreset2=-3,0\n",
+                 Values({3, 1, 1, 255, 255, 255, 1, 5}), kPresetFallbackSlot, 2, kZero},
         ReadCase{"NoLightGroup", kBom + "[Other]\r\nDefault=1,1,1,1\r\n", kDefaultFallbackSlot,
                  kPresetFallbackSlot},
-        ReadCase{"OnlyTheFirstLightGroup",
-                 "[Light]\nDefault=2\n[LIGHT]\nDefault=3\nPreset1=1\n",
+        ReadCase{"OnlyTheFirstLightGroup", "[Light]\nDefault=2\n[LIGHT]\nDefault=3\nPreset1=1\n",
                  Values({2, 0, 0, 0, 0, 0, 0, 0}), kPresetFallbackSlot},
         ReadCase{"KeysOutsideTheGroupDoNotCount", "Default=3\n[Light]\n[X]\nPreset1=1\n",
                  kDefaultFallbackSlot, kPresetFallbackSlot},
-        ReadCase{"CommentsAndNumberSigns",
-                 "[Light]\n;Default=3\n# Default=2\n  Default = 1 ,1\n", Values({1, 1, 0, 0,
-                 0, 0, 0, 0}), kPresetFallbackSlot},
+        ReadCase{"CommentsAndNumberSigns", "[Light]\n;Default=3\n# Default=2\n  Default = 1 ,1\n",
+                 Values({1, 1, 0, 0, 0, 0, 0, 0}), kPresetFallbackSlot},
         ReadCase{"AnsiText", "; gr\xFC\xDF\r\n[Light]\r\nDefault=3\r\n",
                  Values({3, 0, 0, 0, 0, 0, 0, 0}), kPresetFallbackSlot},
-        ReadCase{"CrOnlyWithoutFinalLineEnd", "[Light]\rDefault=1\rPreset9=0,0,0,7", Values({1,
-                 0, 0, 0, 0, 0, 0, 0}), kPresetFallbackSlot, 9, Values({0, 0, 0, 7, 0, 0, 0, 0})},
+        ReadCase{"CrOnlyWithoutFinalLineEnd", "[Light]\rDefault=1\rPreset9=0,0,0,7",
+                 Values({1, 0, 0, 0, 0, 0, 0, 0}), kPresetFallbackSlot, 9,
+                 Values({0, 0, 0, 7, 0, 0, 0, 0})},
         ReadCase{"BinaryGarbage", "\0\xFF\x01[\0]\r\n\xC3\x28=\0\0"s, kDefaultFallbackSlot,
                  kPresetFallbackSlot},
         ReadCase{"AllSlots", kAllNines, Values({1, 1, 1, 1, 1, 1, 1, 1}),
@@ -207,32 +221,35 @@ INSTANTIATE_TEST_SUITE_P(
                   kBom + "\r\n[light]\r\nDefault = 1,0,0,200,0,0,0,0\r\n" +
                       PresetLines(1, 9, "0,0,0,0,255,0,0,0")},
         WriteCase{"NoLightGroupAppendsOne", kBom + "[Other]\r\nx = 1\r\n[More]\r\n", true,
-                  kBom + "\r\n[Other]\r\nx = 1\r\n\r\n[More]\r\n\r\n[Light]\r\n"
-                         "Default = 0,1,0,0,0,0,0,0\r\n" +
+                  kBom +
+                      "\r\n[Other]\r\nx = 1\r\n\r\n[More]\r\n\r\n[Light]\r\n"
+                      "Default = 0,1,0,0,0,0,0,0\r\n" +
                       PresetLines(1, 9, "0,0,0,0,255,0,0,0")},
         WriteCase{"SecondLightGroupStaysUnchanged",
                   kBom + "[Light]\r\nDefault = 2\r\n\r\n[light]\r\nDefault = 3\r\n", true,
                   kBom + "\r\n[Light]\r\nDefault = 2,0,0,0,0,0,0,0\r\n" +
-                      PresetLines(1, 9, "0,0,0,0,255,0,0,0") +
-                      "\r\n[light]\r\nDefault = 3\r\n"},
+                      PresetLines(1, 9, "0,0,0,0,255,0,0,0") + "\r\n[light]\r\nDefault = 3\r\n"},
         WriteCase{"MissingKeysFollowInWrittenOrder",
                   kBom + "[Light]\r\nDefault = 1\r\nPreset5 = 2\r\n[Tail]\r\n", true,
-                  kBom + "\r\n[Light]\r\nDefault = 1,0,0,0,0,0,0,0\r\n"
-                         "Preset5 = 2,0,0,0,0,0,0,0\r\n" +
+                  kBom +
+                      "\r\n[Light]\r\nDefault = 1,0,0,0,0,0,0,0\r\n"
+                      "Preset5 = 2,0,0,0,0,0,0,0\r\n" +
                       PresetLines(1, 4, "0,0,0,0,255,0,0,0") +
                       PresetLines(6, 9, "0,0,0,0,255,0,0,0") + "\r\n[Tail]\r\n"},
         WriteCase{"HandEditedFileIsNormalised",
                   "\n\n;note\n#hash\n[Light]\n\n  preset1=1\t\n  x  =  y \n\n\n[Z]\nz\n", true,
-                  kBom + "\r\n; note\r\n#hash = \r\n[Light]\r\nPreset1 = 1,0,0,0,0,0,0,0\r\n"
-                         "x = y \r\nDefault = 0,1,0,0,0,0,0,0\r\n" +
+                  kBom +
+                      "\r\n; note\r\n#hash = \r\n[Light]\r\nPreset1 = 1,0,0,0,0,0,0,0\r\n"
+                      "x = y \r\nDefault = 0,1,0,0,0,0,0,0\r\n" +
                       PresetLines(2, 9, "0,0,0,0,255,0,0,0") + "\r\n[Z]\r\nz = \r\n"},
         WriteCase{"AnsiTextIsKeptAsUtf8", "; caf\xE9 \x80\r\n[Light]\r\nDefault=0\r\n", true,
-                  kBom + "\r\n; caf\xC3\xA9 \xE2\x82\xAC\r\n[Light]\r\n"
-                         "Default = 0,0,0,0,0,0,0,0\r\n" +
+                  kBom +
+                      "\r\n; caf\xC3\xA9 \xE2\x82\xAC\r\n[Light]\r\n"
+                      "Default = 0,0,0,0,0,0,0,0\r\n" +
                       PresetLines(1, 9, "0,0,0,0,255,0,0,0")},
-        WriteCase{"EmptyFileGetsNoMark", "", true,
-                  "[Light]\r\nDefault = 0,1,0,0,0,0,0,0\r\n" +
-                      PresetLines(1, 9, "0,0,0,0,255,0,0,0")}),
+        WriteCase{
+            "EmptyFileGetsNoMark", "", true,
+            "[Light]\r\nDefault = 0,1,0,0,0,0,0,0\r\n" + PresetLines(1, 9, "0,0,0,0,255,0,0,0")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WritePresetFileTest, WritesTheTableInMemory) {
@@ -330,10 +347,18 @@ TEST(PresetRoundTripTest, WrittenFileReadsBackAndRewritesIdentically) {
         const int lines = int(gen() % 12);
         for (int i = 0; i < lines; ++i) {
             switch (gen() % 5) {
-                case 0: file += "[" + RandomText(gen, false) + "]"; break;
-                case 1: file += "[Light]"; break;
-                case 2: file += PresetKeyName(int(gen() % 10)) + "=" + RandomText(gen, false); break;
-                default: file += RandomText(gen, true); break;
+                case 0:
+                    file += "[" + RandomText(gen, false) + "]";
+                    break;
+                case 1:
+                    file += "[Light]";
+                    break;
+                case 2:
+                    file += PresetKeyName(int(gen() % 10)) + "=" + RandomText(gen, false);
+                    break;
+                default:
+                    file += RandomText(gen, true);
+                    break;
             }
             file += "\r\n\r\r\n"[gen() % 4];
         }

@@ -44,7 +44,7 @@ HANDLE OpenWith(const std::wstring& path, DWORD access, DWORD share, DWORD dispo
 }
 
 class Win32File final : public PrefFileHandle {
-public:
+  public:
     Win32File(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
     ~Win32File() override {
         RemoveTemp();
@@ -116,7 +116,7 @@ public:
         temp_path_.clear();
     }
 
-private:
+  private:
     std::wstring path_;
     HANDLE file_;
     std::wstring temp_path_;
@@ -124,14 +124,14 @@ private:
 };
 
 class Win32Storage final : public PrefStorage {
-public:
+  public:
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
         const std::wstring wpath = Widen(path);
         if (wpath.empty()) return nullptr;
         if (access == PrefAccess::kUpdate) {
-            HANDLE h = OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                OPEN_EXISTING);
+            HANDLE h =
+                OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
             if (h != INVALID_HANDLE_VALUE) {
                 read_only = false;
                 return std::make_unique<Win32File>(wpath, h);
@@ -166,8 +166,8 @@ public:
         if (wide <= 0) return Cp1252ToUtf8(text);
         std::wstring w(std::size_t(wide), L'\0');
         MultiByteToWideChar(CP_ACP, 0, text.data(), n, w.data(), wide);
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr,
-                                              nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
         if (bytes <= 0) return Cp1252ToUtf8(text);
         std::string out(std::size_t(bytes), '\0');
         WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
