@@ -5,7 +5,7 @@
 e2e_no_simulator_case() {
     e2e_need "$E2E_GLINTRA" "$E2E_PROBE" || return
     local before
-    before=$(ls -la --time-style=full-iso . | md5sum)
+    before=$(e2e_folder_state)
     e2e_start "$E2E_GLINTRA"
     local pid=$E2E_PID box
     box=$(e2e_wait_window "$E2E_BOX_TITLE" 30) || {
@@ -23,11 +23,10 @@ e2e_no_simulator_case() {
     e2e_check_eq "after OK, exit code 0" 0 "$E2E_RC"
     e2e_check "the message box is gone" e2e_window_gone "$E2E_BOX_TITLE" 5
     e2e_check "nothing in the work folder was created, changed or removed" \
-        test "$before" = "$(ls -la --time-style=full-iso . | md5sum)"
+        test "$before" = "$(e2e_folder_state)"
 }
 
 e2e_test_begin "no simulator: message box, OK, exit 0, no Glintra.ini written"
-rm -f glintra.log
 e2e_no_simulator_case
 e2e_check "no Glintra.ini" test ! -e Glintra.ini
 e2e_test_end
@@ -39,15 +38,17 @@ e2e_no_simulator_case
 e2e_check "Glintra.ini unchanged" test "$(cat Glintra.ini | md5sum)" = "$(printf '[Light]\r\nDefault = 1,0,1,7,255,0,1,2\r\n' | md5sum)"
 e2e_test_end
 
-e2e_test_begin "near misses are no simulator: an empty title, a class differing in case or length"
+# Class names differing only in letter case cannot be told apart here: window
+# class names are atoms, shared by the whole session without regard to case,
+# so the second spelling reads back as the first. The unit tests of the
+# search hold that rule.
+e2e_test_begin "near misses are no simulator: an empty title, a class name longer or shorter"
 if e2e_need "$E2E_STANDIN"; then
     e2e_start "$E2E_STANDIN" --title ""
-    e2e_start "$E2E_STANDIN" --class wxwindownr --title "Lower-case class"
     e2e_start "$E2E_STANDIN" --class wxWindowNRx --title "Longer class"
     e2e_start "$E2E_STANDIN" --class wxWindow --title "Shorter class"
     e2e_wait_window "Shorter class" 30 >/dev/null
     e2e_wait_window "Longer class" 30 >/dev/null
-    e2e_wait_window "Lower-case class" 30 >/dev/null
     e2e_no_simulator_case
 fi
 e2e_test_end

@@ -18,24 +18,30 @@ e2e_test_end
 
 e2e_test_begin "simulator hung mid-run: the viewer answers keys, keeps the last picture, Escape saves"
 e2e_ini Glintra.ini 0,0,1,128,255,0,0,0
-e2e_ini expected.ini 0,0,1,128,255,0,1,0
+e2e_ini amoled.ini 0,0,1,128,255,0,1,0
 if e2e_viewer_start --pattern --hang-after 1 --title "Hanging sim"; then
     read -r px py <<<"$(e2e_block_point 15 --ini Glintra.ini)"
     white=$(e2e_expected_block 15 --ini Glintra.ini)
-    # Before and past the 5 s after which a silent window counts as hung.
-    for pause in 2 2 3; do
-        sleep "$pause"
-        e2e_check "the viewer is alive" e2e_alive "$E2E_PID"
-    done
-    e2e_check_eq "the last picture is kept (white block)" "$white" "$(e2e_screen_pixel "$px" "$py")"
-    # L switches to AMOLED: the viewer must still render on its own.
-    e2e_ini amoled.ini 0,0,1,128,255,0,1,0
-    read -r qx qy <<<"$(e2e_block_point 1 --ini amoled.ini)"
+    read -r qx qy <<<"$(e2e_block_point 1 --ini Glintra.ini)"
+    mip=$(e2e_expected_block 1 --ini Glintra.ini)
     amoled=$(e2e_expected_block 1 --ini amoled.ini)
+    # L toggles the display mode: the viewer must go on rendering by itself,
+    # both before and after the 5 s from which a silent window counts as hung.
+    sleep 2
     e2e_key "$E2E_VIEWER" l
     took=$(e2e_wait_pixel "$qx" "$qy" "$amoled" 5)
-    e2e_check "L still switches to AMOLED on screen ($took ms)" test "$took" != timeout
+    e2e_check "2 s into the hang, L shows AMOLED within 1 s ($took ms)" \
+        test "${took/timeout/99999}" -le 1000
+    sleep 5
+    e2e_check "8 s into the hang the viewer is alive" e2e_alive "$E2E_PID"
+    e2e_key "$E2E_VIEWER" l
+    took=$(e2e_wait_pixel "$qx" "$qy" "$mip" 5)
+    e2e_check "8 s into the hang, L shows MIP again within 1 s ($took ms)" \
+        test "${took/timeout/99999}" -le 1000
+    e2e_check_eq "the last picture is kept (the white block)" "$white" "$(e2e_screen_pixel "$px" "$py")"
+    e2e_key "$E2E_VIEWER" l
+    sleep 0.5
     e2e_leave_with_escape
-    e2e_check "Glintra.ini written with the AMOLED mode" cmp Glintra.ini expected.ini
+    e2e_check "Glintra.ini written, with the AMOLED mode" cmp Glintra.ini amoled.ini
 fi
 e2e_test_end

@@ -112,6 +112,7 @@ e2e_test_begin() {
     E2E_TEST_NAME=$1
     E2E_TEST_FAILED=0
     local slug
+    E2E_SHOT_SEQ=0
     slug=$(echo "$1" | tr -c 'A-Za-z0-9\n' '-' | tr -s '-' | cut -c1-60)
     E2E_WORK=$E2E_SESSION_DIR/work/$(printf '%02d' $((E2E_PASSED + E2E_FAILED + 1)))-$slug
     mkdir -p "$E2E_WORK"
@@ -174,12 +175,13 @@ e2e_note() { echo "  ..   $*"; }
 # --- programs -------------------------------------------------------------------
 
 # e2e_start EXE ARGS... : starts a Wine program in the background in the work
-# folder; its output goes to a log there. Sets E2E_PID.
+# folder; its output goes to a log in the session's logs folder. Sets E2E_PID.
 e2e_start() {
     local exe=$1
     shift
     local log
-    log=$E2E_WORK/$(basename "$exe" .exe).log
+    mkdir -p "$E2E_SESSION_DIR/logs"
+    log=$E2E_SESSION_DIR/logs/$(basename "$E2E_WORK")-$(basename "$exe" .exe).log
     "$WINE64" "$exe" "$@" >>"$log" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
@@ -317,7 +319,7 @@ e2e_pixels() {
 
 # e2e_region_hash FILE X Y W H : a hash of the pixels of a rectangle.
 e2e_region_hash() {
-    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
 }
 
 # e2e_crop FILE X Y W H OUT : saves a rectangle of a screenshot.
@@ -471,7 +473,7 @@ e2e_ini() {
 # e2e_screen_pixel X Y : one pixel of the screen right now, as 0xBBGGRR.
 e2e_screen_pixel() {
     local r g b
-    read -r r g b <<<"$(import -window root -crop "1x1+$1+$2" rgb:- 2>/dev/null | od -An -tu1)"
+    read -r r g b <<<"$(import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1)"
     printf '0x%06X\n' $((((${b:-0}) << 16) | ((${g:-0}) << 8) | ${r:-0}))
 }
 
@@ -495,4 +497,9 @@ e2e_wait_pixel() {
             return 1
         fi
     done
+}
+
+# e2e_folder_state : the names, sizes and times of the work folder's files.
+e2e_folder_state() {
+    find . -mindepth 1 -printf '%p %s %T@\n' | sort | md5sum
 }

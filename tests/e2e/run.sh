@@ -27,6 +27,6 @@ for file in "$E2E_DIR"/[0-9][0-9]-*.sh; do
     source "$file"
 done
 
-((E2E_FAILED)) && echo "screenshots and logs of the failures: $E2E_FAIL_DIR, $E2E_SESSION_DIR/work"
+((E2E_FAILED)) && echo "screenshots of the failures: $E2E_FAIL_DIR (logs and work folders beside it)"
 echo "$E2E_PASSED passed, $E2E_FAILED failed"
 ((E2E_FAILED == 0))
