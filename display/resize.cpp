@@ -54,41 +54,49 @@ AxisTaps ComputeTaps(int n, int m) {
     const double stretch = f < 1.0 ? f : 1.0;
     const int widest = 2 * int(std::ceil(support)) + 1;
 
-    AxisTaps taps;
-    taps.first.resize(std::size_t(m));
-    std::vector<int> last(std::size_t(m), 0);
+    // The tap rule, target pixel by target pixel: range, weights, normalisation.
+    struct Span {
+        int lo, hi;
+        std::size_t offset;  // into all
+    };
+    std::vector<Span> spans(std::size_t(m), Span{0, 0, 0});
+    std::vector<double> all;
     for (int i = 0; i < m; ++i) {
         const double p = (i + 0.5) / f - 0.5;
         int lo = std::max(0, int(std::floor(p - support)));
-        const int hi = std::min(n - 1, int(std::ceil(p + support)));
+        int hi = std::min(n - 1, int(std::ceil(p + support)));
         if (hi - lo + 1 > widest) ++lo;
-        taps.first[std::size_t(i)] = lo;
-        last[std::size_t(i)] = hi;
-        taps.count = std::max(taps.count, hi - lo + 1);
-    }
-    // Pad every target pixel to the same tap count so the passes run fixed
-    // loops; a padded tap starts earlier (staying inside the source) and weighs 0.
-    taps.count = std::min(taps.count, n);
-    taps.weights.assign(std::size_t(m) * std::size_t(taps.count), 0.0);
-    std::vector<double> scratch;
-    for (int i = 0; i < m; ++i) {
-        const double p = (i + 0.5) / f - 0.5;
-        const int lo = taps.first[std::size_t(i)];
-        const int hi = last[std::size_t(i)];
-        scratch.resize(std::size_t(hi - lo + 1));
-        double* weights = scratch.data();
+        const std::size_t offset = all.size();
         double sum = 0.0;
         for (int j = lo; j <= hi; ++j) {
-            weights[j - lo] = MitchellKernel(std::fabs(j - p) * stretch);
-            sum += weights[j - lo];
+            all.push_back(MitchellKernel(std::fabs(j - p) * stretch));
+            sum += all.back();
         }
         if (sum > 0.0) {
-            for (int j = lo; j <= hi; ++j) weights[j - lo] /= sum;
+            for (std::size_t k = offset; k < all.size(); ++k) all[k] /= sum;
         }
-        const int start = std::min(lo, n - taps.count);
+        // Taps of weight 0 at either end (those at the support's edge) add
+        // exactly nothing to a sum, so they are not visited.
+        const int firstTap = lo;
+        auto weightOf = [&](int j) { return all[offset + std::size_t(j - firstTap)]; };
+        while (lo < hi && weightOf(lo) == 0.0) ++lo;
+        while (hi > lo && weightOf(hi) == 0.0) --hi;
+        spans[std::size_t(i)] = Span{lo, hi, offset + std::size_t(lo - firstTap)};
+    }
+
+    // Every target pixel gets the same tap count so the passes run fixed
+    // loops; a short span starts earlier (staying inside the source) and its
+    // extra taps weigh 0.
+    AxisTaps taps;
+    for (const Span& s : spans) taps.count = std::max(taps.count, s.hi - s.lo + 1);
+    taps.first.resize(std::size_t(m));
+    taps.weights.assign(std::size_t(m) * std::size_t(taps.count), 0.0);
+    for (int i = 0; i < m; ++i) {
+        const Span& s = spans[std::size_t(i)];
+        const int start = std::min(s.lo, n - taps.count);
         taps.first[std::size_t(i)] = start;
         double* row = &taps.weights[std::size_t(i) * std::size_t(taps.count)];
-        for (int j = lo; j <= hi; ++j) row[j - start] = weights[j - lo];
+        for (int j = s.lo; j <= s.hi; ++j) row[j - start] = all[s.offset + std::size_t(j - s.lo)];
     }
     return taps;
 }
