@@ -102,12 +102,19 @@ class Win32File final : public PrefFileHandle {
     bool ReplaceWithTemp() override {
         if (temp_ != INVALID_HANDLE_VALUE || temp_path_.empty()) return false;
         CloseIfOpen(file_);
-        if (!MoveFileExW(temp_path_.c_str(), path_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return false;
+        // A virus scanner or an indexer may hold the old file for a moment; a few short
+        // retries get past that. A file that stays held keeps its old content.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (MoveFileExW(temp_path_.c_str(), path_.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                temp_path_.clear();
+                return true;
+            }
+            const DWORD err = GetLastError();
+            if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED) break;
+            Sleep(50);
         }
-        temp_path_.clear();
-        return true;
+        return false;
     }
 
     void RemoveTemp() override {

@@ -105,6 +105,24 @@ int main() {
         Check("file unchanged", ReadBytes(L"Glintra.ini") == first);
     }
 
+    // A reader that holds the file without letting it be replaced: the save fails, the
+    // old content and no temporary file stay.
+    {
+        PrefFile file(storage);
+        Check("open for update again", file.Open(kPresetFileName) && !file.IsReadOnly());
+        HANDLE reader =
+            CreateFileW(L"Glintra.ini", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        file.SelectGroup("Light");
+        file.WriteText("Default", "1,1,1,1,1,1,1,1");
+        const DWORD start = GetTickCount();
+        Check("save fails while held", !file.Close());
+        std::printf("     (gave up after %lu ms)\n", GetTickCount() - start);
+        if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+        Check("held file unchanged", ReadBytes(L"Glintra.ini") == first);
+        Check("no temporary file left after a failed save", NoTempFilesLeft());
+    }
+
     // A file with the read-only attribute is read and never written.
     {
         SetFileAttributesW(L"Glintra.ini", FILE_ATTRIBUTE_READONLY);
