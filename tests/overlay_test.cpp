@@ -273,5 +273,28 @@ TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
     EXPECT_EQ(font.rendered.front().second.substr(0, 13), "Glintra Light");
 }
 
+// Canvases smaller than the bar or the cross: every item is clipped, the
+// track has no length, and nothing is written outside the canvas.
+TEST(OverlayOnTinyCanvas, EveryItemStaysInside) {
+    testing::FakeFont font;
+    LightSettings settings;
+    settings[kAutoUpdate] = 1;
+    settings[kFiltersOff] = 1;
+    settings[kIntensity] = 255;
+    LoopState loop;
+    loop.statusCountdown = 6;
+    loop.statusText = "Size set to 100%";
+    loop.panelVisible = 1;
+    for (const auto& [width, height] :
+         {std::pair{1, 1}, std::pair{60, 40}, std::pair{90, 120}, std::pair{100, 49}}) {
+        Image canvas(width, height, 24);
+        const std::size_t bytes = canvas.SizeBytes();
+        DrawPass pass(canvas, &font);
+        DrawOverlay(pass, CanvasGeometry::For(width, height), loop, settings, BadgeIcon());
+        EXPECT_EQ(canvas.Width(), width);
+        EXPECT_EQ(canvas.SizeBytes(), bytes);
+    }
+}
+
 }  // namespace
 }  // namespace glintra
