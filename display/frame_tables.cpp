@@ -28,11 +28,31 @@ Colour BlueFilteredBase(unsigned j, unsigned blueFilter) {
                          (j & 3) * (blueFilter / 2 + 83));
 }
 
-// One channel (selected by shift) of the colour `level` quarter steps from
-// `low` towards `high`; level 0 is low's channel unchanged.
-unsigned InterpolatedChannel(Colour low, Colour high, unsigned level, unsigned shift) {
-    const Colour c = level == 0 ? low : ChannelBlend(low, high, kLevelStepWeight * level);
+// One channel (selected by shift) of the colour `step` quarter steps from
+// `low` towards `high`; step 0 is low's channel unchanged.
+unsigned InterpolatedChannel(Colour low, Colour high, unsigned step, unsigned shift) {
+    const Colour c = step == 0 ? low : ChannelBlend(low, high, kLevelStepWeight * step);
     return (c >> shift) & 0xFFu;
+}
+
+// The interpolated value of one channel for each of its 13 levels, for each
+// of the 16 combinations of the other two channels' MIP levels. `along` is
+// the palette-index stride of this channel (16 red, 4 green, 1 blue), `first`
+// and `second` those of the other two.
+using ChannelLevels = std::array<std::array<std::uint8_t, kAmoledLevels>, 16>;
+
+void FillChannelLevels(const std::array<Colour, kMipColourCount>& p, unsigned along,
+                       unsigned first, unsigned second, unsigned shift, ChannelLevels& out) {
+    for (unsigned a = 0; a < 4; ++a) {
+        for (unsigned b = 0; b < 4; ++b) {
+            for (unsigned level = 0; level < kAmoledLevels; ++level) {
+                const unsigned k = along * (level / 4) + first * a + second * b;
+                const unsigned step = level % 4;
+                out[4 * a + b][level] = std::uint8_t(
+                    InterpolatedChannel(p[k], step ? p[k + along] : 0, step, shift));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -54,17 +74,20 @@ void BuildLevelLut(std::int64_t blueFilter, FrameTables& out) {
     std::array<unsigned, kMaxShift + 1> redDrop{};
     for (unsigned s = 0; s <= kMaxShift; ++s) redDrop[s] = 6 * s / divisor;
 
-    const auto& p = out.framePalette;
+    // Each channel is interpolated along its own axis only, so it depends on
+    // its own level and the MIP levels of the other two: 13 x 16 values each.
+    ChannelLevels reds, greens, blues;
+    FillChannelLevels(out.framePalette, 16, 4, 1, 0, reds);
+    FillChannelLevels(out.framePalette, 4, 16, 1, 8, greens);
+    FillChannelLevels(out.framePalette, 1, 16, 4, 16, blues);
+
     unsigned n = 0;
     for (unsigned b = 0; b < kAmoledLevels; ++b) {
         for (unsigned g = 0; g < kAmoledLevels; ++g) {
             for (unsigned r = 0; r < kAmoledLevels; ++r, ++n) {
-                // The MIP colour at or just below the three levels, and how far above it each is.
-                const unsigned k = 16 * (r / 4) + 4 * (g / 4) + b / 4;
-                const unsigned rStep = r % 4, gStep = g % 4, bStep = b % 4;
-                unsigned red = InterpolatedChannel(p[k], rStep ? p[k + 16] : 0, rStep, 0);
-                unsigned green = InterpolatedChannel(p[k], gStep ? p[k + 4] : 0, gStep, 8);
-                unsigned blue = InterpolatedChannel(p[k], bStep ? p[k + 1] : 0, bStep, 16);
+                unsigned red = reds[4 * (g / 4) + b / 4][r];
+                unsigned green = greens[4 * (r / 4) + b / 4][g];
+                unsigned blue = blues[4 * (r / 4) + g / 4][b];
                 if (red >= kShiftThreshold) {
                     const unsigned s = red / 32 + green / 16 + blue / 32;
                     red -= redDrop[s];

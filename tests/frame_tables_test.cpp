@@ -85,6 +85,39 @@ TEST_F(FrameTablesTest, LevelLutMatchesThePaletteAtMipLevels) {
     }
 }
 
+// The level table read straight off the rule, entry by entry.
+Colour LevelEntry(const FrameTables& frame, unsigned n, unsigned blueFilter) {
+    const auto& p = frame.framePalette;
+    const unsigned r = n % 13, g = n / 13 % 13, b = n / 169;
+    const unsigned k = 16 * (r / 4) + 4 * (g / 4) + b / 4;
+    unsigned red = RedOf(p[k]), green = GreenOf(p[k]), blue = BlueOf(p[k]);
+    if (r % 4) red = RedOf(ChannelBlend(p[k], p[k + 16], 64 * (r % 4)));
+    if (g % 4) green = GreenOf(ChannelBlend(p[k], p[k + 4], 64 * (g % 4)));
+    if (b % 4) blue = BlueOf(ChannelBlend(p[k], p[k + 1], 64 * (b % 4)));
+    if (red >= 16) {
+        const unsigned s = red / 32 + green / 16 + blue / 32;
+        red -= 6 * s / (18 - blueFilter);
+        green = std::min(green + s / 3, 255u);
+        blue = std::min(blue + s / 2, 255u);
+    }
+    return ComposeColour(red, green, blue);
+}
+
+TEST_F(FrameTablesTest, EveryLevelEntryFollowsTheInterpolationRule) {
+    struct Setting {
+        std::int64_t filterMode, intensity, blueFilter;
+    };
+    const Setting settings[] = {{0, 128, 0}, {1, 255, 5}, {2, 37, 2}, {3, 200, 4}, {1, 0, 1}};
+    for (const Setting& s : settings) {
+        const FrameTables frame = Build(s.filterMode, s.intensity, s.blueFilter);
+        for (unsigned n = 0; n < 2197; ++n) {
+            ASSERT_EQ(frame.levelLut[n], LevelEntry(frame, n, unsigned(s.blueFilter)))
+                << "entry " << n << " mode " << s.filterMode << " intensity " << s.intensity
+                << " blue " << s.blueFilter;
+        }
+    }
+}
+
 TEST_F(FrameTablesTest, OutOfRangeSettingsActAsTheNearestBound) {
     const FrameTables high = Build(9, 999, 40);
     const FrameTables top = Build(3, 255, 5);
