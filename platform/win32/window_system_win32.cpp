@@ -8,10 +8,15 @@
 
 namespace glintra::win32 {
 
-static_assert(win::kWsPopup == WS_POPUP && win::kWsCaption == WS_CAPTION &&
-              win::kWsSysMenu == WS_SYSMENU && win::kWsExTopmost == WS_EX_TOPMOST);
-static_assert(win::kSwpNoSize == SWP_NOSIZE && win::kSwpNoMove == SWP_NOMOVE &&
-              win::kSwpNoZOrder == SWP_NOZORDER && win::kSwpNoActivate == SWP_NOACTIVATE);
+// The portable names carry the values of <windows.h>.
+static_assert(win::kWsPopup == std::uint32_t(WS_POPUP) &&
+              win::kWsCaption == std::uint32_t(WS_CAPTION) &&
+              win::kWsSysMenu == std::uint32_t(WS_SYSMENU) &&
+              win::kWsExTopmost == std::uint32_t(WS_EX_TOPMOST));
+static_assert(win::kSwpNoSize == std::uint32_t(SWP_NOSIZE) &&
+              win::kSwpNoMove == std::uint32_t(SWP_NOMOVE) &&
+              win::kSwpNoZOrder == std::uint32_t(SWP_NOZORDER) &&
+              win::kSwpNoActivate == std::uint32_t(SWP_NOACTIVATE));
 
 WindowHandle Win32WindowSystem::FirstTopLevelWindow() {
     return ToHandle(GetWindow(GetDesktopWindow(), GW_CHILD));
