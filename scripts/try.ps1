@@ -26,10 +26,9 @@ $work = Join-Path $root 'build\try'
 New-Item -ItemType Directory -Force -Path $work | Out-Null
 $sim = Start-Process -FilePath $standin -PassThru
 Start-Sleep -Seconds 1
-Push-Location $work
 try {
-    & $viewer
+    # The viewer is a windowed program: wait for it to end.
+    Start-Process -FilePath $viewer -WorkingDirectory $work -Wait
 } finally {
-    Pop-Location
     if (-not $sim.HasExited) { $sim.CloseMainWindow() | Out-Null }
 }
