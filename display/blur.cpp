@@ -132,8 +132,7 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
         step(l + 3);
         const __m128i low = _mm_packs_epi32(quotient(s0), quotient(s1));
         const __m128i high = _mm_packs_epi32(quotient(s2), quotient(s3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l * kLanes),
-                         _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l * kLanes), _mm_packus_epi16(low, high));
     }
     alignas(16) std::uint32_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);

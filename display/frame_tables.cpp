@@ -41,15 +41,15 @@ unsigned InterpolatedChannel(Colour low, Colour high, unsigned step, unsigned sh
 // and `second` those of the other two.
 using ChannelLevels = std::array<std::array<std::uint8_t, kAmoledLevels>, 16>;
 
-void FillChannelLevels(const std::array<Colour, kMipColourCount>& p, unsigned along,
-                       unsigned first, unsigned second, unsigned shift, ChannelLevels& out) {
+void FillChannelLevels(const std::array<Colour, kMipColourCount>& p, unsigned along, unsigned first,
+                       unsigned second, unsigned shift, ChannelLevels& out) {
     for (unsigned a = 0; a < 4; ++a) {
         for (unsigned b = 0; b < 4; ++b) {
             for (unsigned level = 0; level < kAmoledLevels; ++level) {
                 const unsigned k = along * (level / 4) + first * a + second * b;
                 const unsigned step = level % 4;
-                out[4 * a + b][level] = std::uint8_t(
-                    InterpolatedChannel(p[k], step ? p[k + along] : 0, step, shift));
+                out[4 * a + b][level] =
+                    std::uint8_t(InterpolatedChannel(p[k], step ? p[k + along] : 0, step, shift));
             }
         }
     }

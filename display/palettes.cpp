@@ -50,8 +50,9 @@ Colour IcyTint() {
 
 void BuildColourTables(ColourTables& tables) {
     for (unsigned i = 0; i < kMipColourCount; ++i) {
-        tables.mipPalette[i] = ComposeColour(kMipLevelStep * ((i >> 4) & 3),
-                                             kMipLevelStep * ((i >> 2) & 3), kMipLevelStep * (i & 3));
+        tables.mipPalette[i] =
+            ComposeColour(kMipLevelStep * ((i >> 4) & 3), kMipLevelStep * ((i >> 2) & 3),
+                          kMipLevelStep * (i & 3));
     }
     const Colour icy = IcyTint();
     for (std::size_t i = 0; i < kMipColourCount; ++i) {

@@ -78,7 +78,9 @@ inline std::uint32_t LoadWord(const std::uint8_t* p) {
     return word;
 }
 
-inline void StoreWord(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); }
+inline void StoreWord(std::uint8_t* p, std::uint32_t word) {
+    std::memcpy(p, &word, 4);
+}
 
 // 32-bit rows lie back to back, so the image is one run of pixels.
 template <typename Lookup>

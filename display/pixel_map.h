@@ -25,7 +25,9 @@ constexpr unsigned MipIndex(Colour c) {
 }
 
 // The AMOLED level 0..12 of a channel value 0..255.
-constexpr unsigned AmoledLevel(unsigned v) { return (4 * v + 10) / 85; }
+constexpr unsigned AmoledLevel(unsigned v) {
+    return (4 * v + 10) / 85;
+}
 
 // 169 level(B) + 13 level(G) + level(R): the levelLut index of a colour.
 constexpr unsigned LevelIndex(Colour c) {

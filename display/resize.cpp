@@ -244,7 +244,9 @@ std::vector<Byte*> BufferRows(Byte* data, int height, std::size_t rowBytes) {
 
 }  // namespace
 
-void SetHalftoneStretch(HalftoneStretch stretch) { g_halftoneStretch = stretch; }
+void SetHalftoneStretch(HalftoneStretch stretch) {
+    g_halftoneStretch = stretch;
+}
 
 bool UsesHalftoneStretch(const Image& source) {
     return g_halftoneStretch != nullptr && source.BitsPerPixel() == 24 &&

@@ -13,9 +13,10 @@ TEST(BlurBox, SizesForTellingSettings) {
         int blurFirst, blurLast, q, v, d;
     };
     const Case cases[] = {
-        {1, 6, 1, 1, 1},       {7, 8, 1, 2, 2},       {9, 10, 1, 3, 3},    {11, 12, 2, 1, 2},
-        {20, 20, 2, 4, 8},     {21, 21, 3, 1, 3},     {85, 85, 9, 9, 81},  {170, 170, 17, 19, 323},
-        {249, 250, 25, 27, 675}, {255, 255, 26, 26, 676},
+        {1, 6, 1, 1, 1},         {7, 8, 1, 2, 2},         {9, 10, 1, 3, 3},
+        {11, 12, 2, 1, 2},       {20, 20, 2, 4, 8},       {21, 21, 3, 1, 3},
+        {85, 85, 9, 9, 81},      {170, 170, 17, 19, 323}, {249, 250, 25, 27, 675},
+        {255, 255, 26, 26, 676},
     };
     for (const Case& c : cases) {
         for (int blur = c.blurFirst; blur <= c.blurLast; ++blur) {
@@ -106,7 +107,8 @@ TEST(VisibilityBlur, InnerMeansRoundUp) {
     // blur 7: a 1 x 2 window, this row and the one below.
     Image in(1, 4, 32);
     const unsigned values[] = {10, 11, 11, 200};
-    for (int y = 0; y < 4; ++y) in.SetPixel(0, y, ComposeColour(values[y], values[y], values[y], 255));
+    for (int y = 0; y < 4; ++y)
+        in.SetPixel(0, y, ComposeColour(values[y], values[y], values[y], 255));
     const Image out = Blurred(in, 7);
     EXPECT_EQ(RedOf(out.Pixel(0, 0)), 11u);   // mean 10.5
     EXPECT_EQ(RedOf(out.Pixel(0, 2)), 106u);  // mean 105.5

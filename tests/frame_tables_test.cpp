@@ -8,7 +8,7 @@ namespace glintra {
 namespace {
 
 class FrameTablesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { BuildColourTables(colours_); }
 
     FrameTables Build(std::int64_t filterMode, std::int64_t intensity, std::int64_t blueFilter) {
@@ -43,9 +43,9 @@ TEST_F(FrameTablesTest, KnownEntriesForSeveralSettings) {
         const FrameTables frame = Build(c.filterMode, c.intensity, c.blueFilter);
         const Colour got = c.table == kPalette ? frame.framePalette[std::size_t(c.index)]
                                                : frame.levelLut[std::size_t(c.index)];
-        EXPECT_EQ(got, c.expected) << (c.table == kPalette ? "palette" : "lut") << "[" << c.index
-                                   << "] mode " << c.filterMode << " intensity " << c.intensity
-                                   << " blue " << c.blueFilter;
+        EXPECT_EQ(got, c.expected)
+            << (c.table == kPalette ? "palette" : "lut") << "[" << c.index << "] mode "
+            << c.filterMode << " intensity " << c.intensity << " blue " << c.blueFilter;
     }
 }
 

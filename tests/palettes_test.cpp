@@ -15,9 +15,9 @@ TEST(ChannelBlend, DividesBy256AndDropsAlpha) {
         Colour expected;
     };
     const Case cases[] = {
-        {0xFFFFFF, 0xFFFFFF, 0, 0xFEFEFE},      {0xFFFFFF, 0xFFFFFF, 128, 0xFEFEFE},
-        {0xFFFFFF, 0xFFFFFF, 255, 0xFEFEFE},    {0x000000, 0xFFFFFF, 255, 0xFEFEFE},
-        {0x102030, 0x000000, 0, 0x0F1F2F},      {0x000000, 0x804020, 128, 0x402010},
+        {0xFFFFFF, 0xFFFFFF, 0, 0xFEFEFE},       {0xFFFFFF, 0xFFFFFF, 128, 0xFEFEFE},
+        {0xFFFFFF, 0xFFFFFF, 255, 0xFEFEFE},     {0x000000, 0xFFFFFF, 255, 0xFEFEFE},
+        {0x102030, 0x000000, 0, 0x0F1F2F},       {0x000000, 0x804020, 128, 0x402010},
         {0xFF102030, 0xFF405060, 128, 0x273747},  // alpha in, alpha 0 out
         {0x0000FF, 0xFF0000, 64, 0x3F00BE},
     };
@@ -33,7 +33,9 @@ TEST(ChannelBlend, DividesBy256AndDropsAlpha) {
     }
 }
 
-TEST(Palettes, IcyTintComesFromTheLogarithmFormula) { EXPECT_EQ(IcyTint(), 0xFF4400u); }
+TEST(Palettes, IcyTintComesFromTheLogarithmFormula) {
+    EXPECT_EQ(IcyTint(), 0xFF4400u);
+}
 
 TEST(Palettes, MipPaletteStepsBy85PerLevel) {
     ColourTables tables;
@@ -54,8 +56,8 @@ TEST(Palettes, LightTableSampleRows) {
         Colour sun, dawn, cloudy, icy;
     };
     const Row rows[] = {
-        {0, 0x060313, 0x563A50, 0x2D1E31, 0x310D00},   {3, 0xB84400, 0x9E673B, 0xAA551D, 0xFE0D00},
-        {12, 0x63BF68, 0x789E73, 0x6DAD6D, 0x31D900},  {48, 0x362BDB, 0x755CA5, 0x5543BF, 0x310DCC},
+        {0, 0x060313, 0x563A50, 0x2D1E31, 0x310D00},  {3, 0xB84400, 0x9E673B, 0xAA551D, 0xFE0D00},
+        {12, 0x63BF68, 0x789E73, 0x6DAD6D, 0x31D900}, {48, 0x362BDB, 0x755CA5, 0x5543BF, 0x310DCC},
         {63, 0xBFBDD9, 0xB2B9B3, 0xB7BAC5, 0xFED9CC},
     };
     for (const Row& r : rows) {

@@ -15,16 +15,17 @@ TEST(PixelMap, MipIndexKeepsTheTopTwoBitsOfEachChannel) {
         unsigned index;
     };
     const Case cases[] = {
-        {0x3F3F3F, 0},  {0x404040, 21}, {0x0000FF, 48},
-        {0xFF0000, 3},  {0xFFFFFF, 63}, {0xFF00FF00, 12},  // alpha ignored
-        {0x7F80BF, 0b101001},  // blue 127, green 128, red 191
+        {0x3F3F3F, 0},        {0x404040, 21}, {0x0000FF, 48},
+        {0xFF0000, 3},        {0xFFFFFF, 63}, {0xFF00FF00, 12},  // alpha ignored
+        {0x7F80BF, 0b101001},                                    // blue 127, green 128, red 191
     };
     for (const Case& c : cases) EXPECT_EQ(MipIndex(c.c), c.index) << std::hex << c.c;
 }
 
 TEST(PixelMap, AmoledLevelRanges) {
     // Lowest value of every level 0..12, then one past the last.
-    const unsigned firstOfLevel[] = {0, 19, 40, 62, 83, 104, 125, 147, 168, 189, 210, 232, 253, 256};
+    const unsigned firstOfLevel[] = {0,   19,  40,  62,  83,  104, 125,
+                                     147, 168, 189, 210, 232, 253, 256};
     for (unsigned level = 0; level < 13; ++level) {
         for (unsigned v = firstOfLevel[level]; v < firstOfLevel[level + 1]; ++v) {
             EXPECT_EQ(AmoledLevel(v), level) << "value " << v;
@@ -46,7 +47,8 @@ FrameTables DistinctTables() {
     FrameTables t;
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < t.framePalette.size(); ++i) {
-        t.framePalette[i] = ComposeColour(unsigned(i), unsigned(rng() & 0xFF), unsigned(i * 3 & 0xFF));
+        t.framePalette[i] =
+            ComposeColour(unsigned(i), unsigned(rng() & 0xFF), unsigned(i * 3 & 0xFF));
     }
     for (std::size_t i = 0; i < t.levelLut.size(); ++i) {
         t.levelLut[i] = Colour(i) | (Colour(rng() & 0xFF) << 16);
@@ -70,7 +72,8 @@ Image MapPixelByPixel(const Image& in, const FrameTables& t, std::int64_t displa
     Image out = in;
     const PixelFilter filter = displayMode == 0 ? MipFilter : AmoledFilter;
     for (int y = 0; y < in.Height(); ++y) {
-        for (int x = 0; x < in.Width(); ++x) out.SetPixel(x, y, filter(&t, x, y, 0, in.Pixel(x, y)));
+        for (int x = 0; x < in.Width(); ++x)
+            out.SetPixel(x, y, filter(&t, x, y, 0, in.Pixel(x, y)));
     }
     return out;
 }

@@ -53,10 +53,12 @@ struct Plane {
 
 Plane ToPlane(const Image& image) {
     Plane plane{image.Width(), image.Height(), image.BytesPerPixel(), {}};
-    plane.data.resize(std::size_t(plane.width) * std::size_t(plane.height) * std::size_t(plane.bytes));
+    plane.data.resize(std::size_t(plane.width) * std::size_t(plane.height) *
+                      std::size_t(plane.bytes));
     for (int y = 0; y < plane.height; ++y) {
         for (int x = 0; x < plane.width; ++x) {
-            for (int c = 0; c < plane.bytes; ++c) plane.At(x, y, c) = image.Row(y)[x * plane.bytes + c];
+            for (int c = 0; c < plane.bytes; ++c)
+                plane.At(x, y, c) = image.Row(y)[x * plane.bytes + c];
         }
     }
     return plane;
@@ -113,10 +115,9 @@ struct SizeCase {
 TEST(MitchellResize, FollowsTheTapRule) {
     const SizeCase cases[] = {
         {454, 454, 32, 340, 340},  // the shown size at scale 180
-        {280, 400, 32, 210, 300},  {40, 60, 24, 10, 10},   {17, 9, 24, 40, 23},
-        {30, 20, 32, 50, 7},       {20, 30, 24, 7, 50},    {1, 1, 24, 5, 3},
-        {5, 1, 32, 1, 1},          {7, 7, 24, 7, 7},       {100, 3, 24, 3, 100},
-        {243, 81, 24, 10, 200},    {33, 35, 32, 31, 37},
+        {280, 400, 32, 210, 300}, {40, 60, 24, 10, 10},   {17, 9, 24, 40, 23},  {30, 20, 32, 50, 7},
+        {20, 30, 24, 7, 50},      {1, 1, 24, 5, 3},       {5, 1, 32, 1, 1},     {7, 7, 24, 7, 7},
+        {100, 3, 24, 3, 100},     {243, 81, 24, 10, 200}, {33, 35, 32, 31, 37},
     };
     std::mt19937 rng(31);
     for (const SizeCase& c : cases) {
@@ -181,7 +182,7 @@ bool FakeStretch(const Image&, Image& out, int width, int height) {
 }
 
 class HalftoneSeam : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_stretchCalls = 0;
         g_stretchSucceeds = true;
@@ -195,8 +196,11 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
         int width, height, bits;
         bool stretched;
     };
-    const Case cases[] = {{81, 81, 24, true},  {454, 454, 24, true}, {80, 200, 24, false},
-                          {200, 80, 24, false}, {81, 81, 32, false}};
+    const Case cases[] = {{81, 81, 24, true},
+                          {454, 454, 24, true},
+                          {80, 200, 24, false},
+                          {200, 80, 24, false},
+                          {81, 81, 32, false}};
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         const Image source = RandomImage(c.width, c.height, c.bits, rng);
