@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "display/resize.h"
 #include "overlay/panel.h"
 
 namespace glintra {
@@ -131,12 +132,32 @@ void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, st
     pass.FillBox(x, barTop + 10, 10, 28, c.face);
 }
 
+// The badge reduced to the status line's size. Reducing the same picture
+// gives the same pixels every frame, so the reduction is kept until the
+// picture (or the way it would be reduced) changes; that saves a resample
+// per frame. Everything runs on the loop's one thread.
+const Image* ReducedBadge(const Image& badgeIcon) {
+    static Image source;
+    static Image reduced;
+    static bool halftone = false;
+    static bool valid = false;
+    const bool usesHalftone = UsesHalftoneStretch(badgeIcon);
+    if (source.Empty() || !(source == badgeIcon) || halftone != usesHalftone) {
+        source = badgeIcon;
+        halftone = usesHalftone;
+        reduced = Image();
+        valid = !badgeIcon.Empty() &&
+                SmoothResize(badgeIcon, kStatusIconSize, kStatusIconSize, reduced);
+    }
+    return valid ? &reduced : nullptr;
+}
+
 void DrawStatusLine(DrawPass& pass, int width, int barTop, const std::string& text,
                     const Image& badgeIcon) {
     pass.SetMode(DrawMode::AlphaBlend);
     pass.FillBox(0, barTop - kStatusHeight, width, kStatusHeight, kStatusStrip);
     pass.SelectFont(kStatusFontSlot);
-    pass.DrawImageScaled(badgeIcon, 10, barTop - 32, kStatusIconSize, kStatusIconSize);
+    if (const Image* icon = ReducedBadge(badgeIcon)) pass.DrawImage(*icon, 10, barTop - 32);
     pass.Text(48, barTop - 34, text, kStatusTextColour, 0);
 }
 

@@ -243,6 +243,32 @@ TEST_F(OverlayTest, StatusLineIsATranslucentStripWithIconAndText) {
     EXPECT_EQ(At(38, 230), strip);
 }
 
+TEST_F(OverlayTest, StatusIconIsTheBadgeReducedTo28PixelsEveryFrame) {
+    loop.statusCountdown = 6;
+    // What a plain reduction of each picture gives over the strip.
+    auto expectedIcon = [&](const Image& badge) {
+        Draw();
+        Image reference = canvas;
+        DrawPass pass(reference);
+        pass.SetMode(DrawMode::AlphaBlend);
+        pass.FillBox(0, 214, 400, 36, 0xB8000000);
+        pass.DrawImageScaled(badge, 10, 218, 28, 28);
+        return reference;
+    };
+    Image red(68, 68, 32);
+    for (int y = 0; y < 68; ++y) {
+        for (int x = 0; x < 68; ++x) red.SetPixel(x, y, ComposeColour(255, 0, 0, 255));
+    }
+    for (const Image* badge : {&BadgeIcon(), static_cast<const Image*>(&red), &BadgeIcon()}) {
+        const Image reference = expectedIcon(*badge);
+        DrawPass pass(canvas, &font);
+        DrawOverlay(pass, geometry, loop, settings, *badge);
+        for (int y = 214; y < 250; ++y) {
+            for (int x = 0; x < 48; ++x) ASSERT_EQ(At(x, y), reference.Pixel(x, y) & 0xFFFFFFu);
+        }
+    }
+}
+
 TEST_F(OverlayTest, StatusLineWithEmptyTextShowsStripAndIconOnly) {
     loop.statusCountdown = 3;
     Draw();
