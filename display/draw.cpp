@@ -7,6 +7,7 @@
 #include "display/draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,9 @@
 
 namespace glintra {
 namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "image rows are copied as little-endian words of blue, green, red, alpha");
 
 // One channel of the alpha-blend mode: the colour's share a out of 255 over
 // the pixel's remaining share, divided by 255 and truncated.
@@ -39,7 +43,73 @@ void BlendRgb(std::uint8_t* p, Colour c, unsigned a) {
     p[2] = BlendChannel(RedOf(c), p[2], a);
 }
 
-// Draws single-coloured runs into one image in one mode.
+std::uint32_t Load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Fills `count` 24-bit pixels with the stored colour word `rgb` (blue low),
+// four pixels (three words) at a time.
+void FillRow24(std::uint8_t* p, int count, std::uint32_t rgb) {
+    const std::uint32_t w0 = rgb | (rgb << 24);
+    const std::uint32_t w1 = (rgb >> 8) | (rgb << 16);
+    const std::uint32_t w2 = (rgb >> 16) | (rgb << 8);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, p += 12) {
+        Store32(p, w0);
+        Store32(p + 4, w1);
+        Store32(p + 8, w2);
+    }
+    for (; i < count; ++i, p += 3) {
+        p[0] = std::uint8_t(rgb);
+        p[1] = std::uint8_t(rgb >> 8);
+        p[2] = std::uint8_t(rgb >> 16);
+    }
+}
+
+// 24-bit pixels to 32-bit ones, four at a time: with the top byte `alpha`
+// (KeepAlpha false) or keeping the target's alpha byte (KeepAlpha true).
+template <bool KeepAlpha>
+void WidenRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint32_t alpha) {
+    auto put = [&](std::uint8_t* d, std::uint32_t rgb) {
+        Store32(d, KeepAlpha ? (Load32(d) & 0xFF000000u) | rgb : rgb | alpha);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4, src += 12, dst += 16) {
+        const std::uint32_t a = Load32(src), b = Load32(src + 4), c = Load32(src + 8);
+        put(dst, a & 0xFFFFFFu);
+        put(dst + 4, ((a >> 24) | (b << 8)) & 0xFFFFFFu);
+        put(dst + 8, ((b >> 16) | (c << 16)) & 0xFFFFFFu);
+        put(dst + 12, c >> 8);
+    }
+    for (; i < count; ++i, src += 3, dst += 4) {
+        put(dst, std::uint32_t(src[0]) | (std::uint32_t(src[1]) << 8) |
+                     (std::uint32_t(src[2]) << 16));
+    }
+}
+
+// 32-bit pixels to 24-bit ones (alpha dropped), four at a time.
+void NarrowRow(std::uint8_t* dst, const std::uint8_t* src, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4, src += 16, dst += 12) {
+        const std::uint32_t a = Load32(src), b = Load32(src + 4);
+        const std::uint32_t c = Load32(src + 8), d = Load32(src + 12);
+        Store32(dst, (a & 0xFFFFFFu) | (b << 24));
+        Store32(dst + 4, ((b >> 8) & 0xFFFFu) | (c << 16));
+        Store32(dst + 8, ((c >> 16) & 0xFFu) | (d << 8));
+    }
+    for (; i < count; ++i, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
+// Draws single-coloured runs into one image in one mode. The loops work on
+// local copies, since every byte store could otherwise alias the members.
 class RunWriter {
 public:
     RunWriter(Image& target, DrawMode mode, PixelFilter filter, const void* context, Colour colour)
@@ -56,47 +126,105 @@ public:
         x0 = std::max<std::int64_t>(x0, 0);
         x1 = std::min<std::int64_t>(x1, target_.Width() - 1);
         if (x0 > x1) return;
-        std::uint8_t* p = target_.Row(int(y)) + std::size_t(x0) * std::size_t(bytes_);
-        const int first = int(x0);
-        const int last = int(x1);
-        switch (mode_) {
-            case DrawMode::Default:
-            case DrawMode::Outline:
-                for (int x = first; x <= last; ++x, p += bytes_) WriteRgb(p, colour_);
-                break;
-            case DrawMode::AllChannels:
-                for (int x = first; x <= last; ++x, p += bytes_) {
-                    WriteRgb(p, colour_);
-                    if (bytes_ == 4) p[3] = std::uint8_t(AlphaOf(colour_));
-                }
-                break;
-            case DrawMode::AlphaBlend: {
-                const unsigned a = AlphaOf(colour_);
-                if (a == 0) break;  // a fully transparent colour changes nothing
-                for (int x = first; x <= last; ++x, p += bytes_) BlendRgb(p, colour_, a);
-                break;
-            }
-            case DrawMode::CustomFilter:
-                if (filter_ == nullptr) break;  // no filter registered: nothing to apply
-                for (int x = first; x <= last; ++x, p += bytes_) {
-                    const Colour result =
-                        filter_(context_, x, int(y), colour_, ReadStored(p, bytes_));
-                    WriteRgb(p, result);
-                    if (bytes_ == 4) p[3] = std::uint8_t(AlphaOf(result));
-                }
-                break;
+        std::uint8_t* row = target_.Row(int(y));
+        if (bytes_ == 4) {
+            Span<4>(row, int(y), int(x0), int(x1));
+        } else {
+            Span<3>(row, int(y), int(x0), int(x1));
         }
     }
 
     void Point(std::int64_t x, std::int64_t y) { Run(y, x, x); }
 
 private:
+    // Runs at least this long blend through per-channel tables.
+    static constexpr int kTableRun = 48;
+
+    template <int Bytes>
+    void Span(std::uint8_t* row, int y, int first, int last) {
+        std::uint8_t* p = row + std::size_t(first) * Bytes;
+        const int count = last - first + 1;
+        const std::uint8_t blue = std::uint8_t(BlueOf(colour_));
+        const std::uint8_t green = std::uint8_t(GreenOf(colour_));
+        const std::uint8_t red = std::uint8_t(RedOf(colour_));
+        const std::uint8_t alpha = std::uint8_t(AlphaOf(colour_));
+        const std::uint32_t rgb =
+            std::uint32_t(blue) | (std::uint32_t(green) << 8) | (std::uint32_t(red) << 16);
+        switch (mode_) {
+            case DrawMode::Default:
+            case DrawMode::Outline:
+                if constexpr (Bytes == 4) {
+                    for (int i = 0; i < count; ++i, p += 4)
+                        Store32(p, (Load32(p) & 0xFF000000u) | rgb);
+                } else {
+                    FillRow24(p, count, rgb);
+                }
+                break;
+            case DrawMode::AllChannels:
+                if constexpr (Bytes == 4) {
+                    const std::uint32_t word = rgb | (std::uint32_t(alpha) << 24);
+                    for (int i = 0; i < count; ++i, p += 4) Store32(p, word);
+                } else {
+                    FillRow24(p, count, rgb);
+                }
+                break;
+            case DrawMode::AlphaBlend:
+                if (alpha == 0) break;  // a fully transparent colour changes nothing
+                if (count >= kTableRun) {
+                    const BlendTables& t = Tables();
+                    for (int i = 0; i < count; ++i, p += Bytes) {
+                        p[0] = t.blue[p[0]];
+                        p[1] = t.green[p[1]];
+                        p[2] = t.red[p[2]];
+                    }
+                } else {
+                    for (int i = 0; i < count; ++i, p += Bytes) {
+                        p[0] = BlendChannel(blue, p[0], alpha);
+                        p[1] = BlendChannel(green, p[1], alpha);
+                        p[2] = BlendChannel(red, p[2], alpha);
+                    }
+                }
+                break;
+            case DrawMode::CustomFilter: {
+                if (filter_ == nullptr) break;  // no filter registered: nothing to apply
+                const PixelFilter filter = filter_;
+                const void* context = context_;
+                const Colour source = colour_;
+                for (int x = first; x <= last; ++x, p += Bytes) {
+                    const Colour result = filter(context, x, y, source, ReadStored(p, Bytes));
+                    WriteRgb(p, result);
+                    if constexpr (Bytes == 4) p[3] = std::uint8_t(AlphaOf(result));
+                }
+                break;
+            }
+        }
+    }
+
+    // The blend of every channel value with the colour, made on first use.
+    struct BlendTables {
+        std::uint8_t blue[256], green[256], red[256];
+    };
+    const BlendTables& Tables() {
+        if (!tablesReady_) {
+            const unsigned a = AlphaOf(colour_);
+            for (unsigned v = 0; v < 256; ++v) {
+                tables_.blue[v] = BlendChannel(BlueOf(colour_), v, a);
+                tables_.green[v] = BlendChannel(GreenOf(colour_), v, a);
+                tables_.red[v] = BlendChannel(RedOf(colour_), v, a);
+            }
+            tablesReady_ = true;
+        }
+        return tables_;
+    }
+
     Image& target_;
     DrawMode mode_;
     PixelFilter filter_;
     const void* context_;
     Colour colour_;
     int bytes_;
+    bool tablesReady_ = false;
+    BlendTables tables_;
 };
 
 // Half the width of row dy of a disc of radius r: the largest x with
@@ -111,38 +239,46 @@ std::int64_t DiscHalfWidth(std::int64_t r, std::int64_t dy) {
     return x;
 }
 
-// A pixel of an image drawn at its own size, in the given mode.
-void CopyPixel(std::uint8_t* dst, int dstBytes, const std::uint8_t* src, int srcBytes,
-               DrawMode mode) {
-    switch (mode) {
-        case DrawMode::AlphaBlend: {
-            const unsigned a = srcBytes == 4 ? src[3] : 255u;
+// Copies `count` pixels of an image row onto a target row in one mode;
+// Dst and Src are the bytes per pixel.
+template <int Dst, int Src>
+void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, DrawMode mode) {
+    if (mode == DrawMode::AlphaBlend && Src == 4) {
+        for (int i = 0; i < count; ++i, src += Src, dst += Dst) {
+            const unsigned a = src[3];
+            if (a == 0) continue;
             dst[0] = BlendChannel(src[0], dst[0], a);
             dst[1] = BlendChannel(src[1], dst[1], a);
             dst[2] = BlendChannel(src[2], dst[2], a);
-            break;
         }
-        case DrawMode::AllChannels:
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            if (dstBytes == 4) dst[3] = srcBytes == 4 ? src[3] : 255u;
-            break;
-        default:  // default, outline and custom filter copy colours, never alpha
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            break;
+        return;
+    }
+    if constexpr (Dst == 4 && Src == 3) {
+        // All channels: a 24-bit image is opaque; otherwise the alpha stays.
+        if (mode == DrawMode::AllChannels) {
+            WidenRow<false>(dst, src, count, 0xFF000000u);
+        } else {
+            WidenRow<true>(dst, src, count, 0);
+        }
+    } else if constexpr (Dst == 4 && Src == 4) {
+        if (mode == DrawMode::AllChannels) {
+            std::memcpy(dst, src, std::size_t(count) * 4);
+            return;
+        }
+        for (int i = 0; i < count; ++i, src += 4, dst += 4)  // the target keeps its alpha
+            Store32(dst, (Load32(dst) & 0xFF000000u) | (Load32(src) & 0x00FFFFFFu));
+    } else if constexpr (Dst == 3 && Src == 4) {
+        NarrowRow(dst, src, count);
+    } else {
+        std::memcpy(dst, src, std::size_t(count) * 3);
     }
 }
 
-// True when a row of the image can go over as one block of bytes.
-bool CopiesWholeBytes(DrawMode mode, int dstBytes, int srcBytes) {
-    if (dstBytes != srcBytes) return false;
-    if (mode == DrawMode::AllChannels) return true;
-    // A 24-bit source is opaque and has no alpha to keep; a 32-bit copy in
-    // the other modes must leave the target's alpha alone.
-    return srcBytes == 3;
+using RowCopier = void (*)(std::uint8_t*, const std::uint8_t*, int, DrawMode);
+
+RowCopier RowCopierFor(int dstBytes, int srcBytes) {
+    if (dstBytes == 4) return srcBytes == 4 ? CopyRow<4, 4> : CopyRow<4, 3>;
+    return srcBytes == 4 ? CopyRow<3, 4> : CopyRow<3, 3>;
 }
 
 }  // namespace
@@ -246,18 +382,12 @@ void DrawPass::DrawImage(const Image& image, int x, int y) {
     const int srcBytes = image.BytesPerPixel();
     const int dstBytes = target_.BytesPerPixel();
     const int count = int(right - left);
-    const bool wholeBytes = CopiesWholeBytes(mode_, dstBytes, srcBytes);
+    const RowCopier copy = RowCopierFor(dstBytes, srcBytes);
     for (std::int64_t row = top; row < bottom; ++row) {
         const std::uint8_t* src =
             image.Row(int(row - y)) + std::size_t(left - x) * std::size_t(srcBytes);
         std::uint8_t* dst = target_.Row(int(row)) + std::size_t(left) * std::size_t(dstBytes);
-        if (wholeBytes) {
-            std::memcpy(dst, src, std::size_t(count) * std::size_t(srcBytes));
-            continue;
-        }
-        for (int i = 0; i < count; ++i, src += srcBytes, dst += dstBytes) {
-            CopyPixel(dst, dstBytes, src, srcBytes, mode_);
-        }
+        copy(dst, src, count, mode_);
     }
 }
 
