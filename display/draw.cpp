@@ -49,7 +49,9 @@ std::uint32_t Load32(const std::uint8_t* p) {
     return v;
 }
 
-void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+void Store32(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Fills `count` 24-bit pixels with the stored colour word `rgb` (blue low),
 // four pixels (three words) at a time.
@@ -86,8 +88,8 @@ void WidenRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint32
         put(dst + 12, c >> 8);
     }
     for (; i < count; ++i, src += 3, dst += 4) {
-        put(dst, std::uint32_t(src[0]) | (std::uint32_t(src[1]) << 8) |
-                     (std::uint32_t(src[2]) << 16));
+        put(dst,
+            std::uint32_t(src[0]) | (std::uint32_t(src[1]) << 8) | (std::uint32_t(src[2]) << 16));
     }
 }
 
@@ -111,7 +113,7 @@ void NarrowRow(std::uint8_t* dst, const std::uint8_t* src, int count) {
 // Draws single-coloured runs into one image in one mode. The loops work on
 // local copies, since every byte store could otherwise alias the members.
 class RunWriter {
-public:
+  public:
     RunWriter(Image& target, DrawMode mode, PixelFilter filter, const void* context, Colour colour)
         : target_(target),
           mode_(mode),
@@ -136,7 +138,7 @@ public:
 
     void Point(std::int64_t x, std::int64_t y) { Run(y, x, x); }
 
-private:
+  private:
     // Runs at least this long blend through per-channel tables.
     static constexpr int kTableRun = 48;
 
@@ -373,10 +375,10 @@ void DrawPass::DrawImage(const Image& image, int x, int y) {
     }
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t top = std::max<std::int64_t>(y, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t(x) + image.Width(),
-                                                      target_.Width());
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(y) + image.Height(),
-                                                       target_.Height());
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t(x) + image.Width(), target_.Width());
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t(y) + image.Height(), target_.Height());
     if (left >= right || top >= bottom) return;
 
     const int srcBytes = image.BytesPerPixel();
@@ -419,17 +421,19 @@ void DrawPass::Text(int x, int y, std::string_view text, Colour front, Colour ba
     // Glyph pixels take the front colour: blended by its alpha times the
     // coverage in the alpha-blend mode, set where the coverage is over half
     // in every other mode.
-    const DrawMode solidMode = mode_ == DrawMode::AllChannels ? DrawMode::AllChannels
-                                                              : DrawMode::Default;
+    const DrawMode solidMode =
+        mode_ == DrawMode::AllChannels ? DrawMode::AllChannels : DrawMode::Default;
     RunWriter solid(target_, solidMode, nullptr, nullptr, front);
     const int bytes = target_.BytesPerPixel();
     const unsigned frontAlpha = AlphaOf(front);
     const int firstRow = std::max(0, -y);
-    const int lastRow = int(std::min<std::int64_t>(mask.height, std::int64_t(target_.Height()) - y));
+    const int lastRow =
+        int(std::min<std::int64_t>(mask.height, std::int64_t(target_.Height()) - y));
     const int firstCol = std::max(0, -x);
     const int lastCol = int(std::min<std::int64_t>(mask.width, std::int64_t(target_.Width()) - x));
     for (int my = firstRow; my < lastRow; ++my) {
-        const std::uint8_t* cover = mask.coverage.data() + std::size_t(my) * std::size_t(mask.width);
+        const std::uint8_t* cover =
+            mask.coverage.data() + std::size_t(my) * std::size_t(mask.width);
         for (int mx = firstCol; mx < lastCol; ++mx) {
             const unsigned c = cover[mx];
             if (!blend) {

@@ -73,12 +73,14 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
     const std::int64_t scale = settings[kScale];
     if (work.Empty()) {
         // Nothing was captured: show the background alone.
-        canvas.FillBox(0, 0, target.Width(), target.Height(), BackgroundColour(sim.frame, filtersOff));
+        canvas.FillBox(0, 0, target.Width(), target.Height(),
+                       BackgroundColour(sim.frame, filtersOff));
     } else if (scale >= kFullScale) {
         canvas.DrawImage(work, 0, 0);
     } else {
         const ShownSize shown = ShownSizeFor(scale, target.Width(), target.Height());
-        canvas.FillBox(0, 0, target.Width(), target.Height(), BackgroundColour(sim.frame, filtersOff));
+        canvas.FillBox(0, 0, target.Width(), target.Height(),
+                       BackgroundColour(sim.frame, filtersOff));
         canvas.DrawImageScaled(work, (target.Width() - shown.width) / 2,
                                (target.Height() - shown.height) / 2, shown.width, shown.height);
     }

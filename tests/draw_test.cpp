@@ -72,17 +72,17 @@ TEST(DrawBox, ClippedAtEveryEdge) {
         Rect expected;
     };
     const Case cases[] = {
-        {-2, 1, 4, 2, {0, 1, 2, 3}},           // past the left edge
-        {5, 1, 4, 2, {5, 1, 8, 3}},            // past the right edge
-        {2, -3, 2, 4, {2, 0, 4, 1}},           // past the top
-        {2, 4, 2, 9, {2, 4, 4, 6}},            // past the bottom
-        {-5, -5, 30, 30, {0, 0, 8, 6}},        // over everything
+        {-2, 1, 4, 2, {0, 1, 2, 3}},             // past the left edge
+        {5, 1, 4, 2, {5, 1, 8, 3}},              // past the right edge
+        {2, -3, 2, 4, {2, 0, 4, 1}},             // past the top
+        {2, 4, 2, 9, {2, 4, 4, 6}},              // past the bottom
+        {-5, -5, 30, 30, {0, 0, 8, 6}},          // over everything
         {0, 0, INT_MAX, INT_MAX, {0, 0, 8, 6}},  // sizes that overflow x + w
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {0, 0, 0, 0}},
-        {8, 0, 3, 3, {0, 0, 0, 0}},            // wholly to the right
-        {0, -4, 3, 4, {0, 0, 0, 0}},           // wholly above
-        {1, 1, 0, 3, {0, 0, 0, 0}},            // no width
-        {1, 1, 3, -1, {0, 0, 0, 0}},           // negative height
+        {8, 0, 3, 3, {0, 0, 0, 0}},   // wholly to the right
+        {0, -4, 3, 4, {0, 0, 0, 0}},  // wholly above
+        {1, 1, 0, 3, {0, 0, 0, 0}},   // no width
+        {1, 1, 3, -1, {0, 0, 0, 0}},  // negative height
     };
     for (const Case& c : cases) {
         for (DrawMode mode : {DrawMode::Default, DrawMode::AlphaBlend}) {
@@ -131,8 +131,8 @@ TEST(DrawLine, CoversBothEndsOnePixelPerStep) {
         const Rect r = ChangedRect(img, 0xFF000000, &count);
         const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
         EXPECT_EQ(count, steps + 1) << where;
-        EXPECT_EQ(r, (Rect{std::min(c.x1, c.x2), std::min(c.y1, c.y2),
-                           std::max(c.x1, c.x2) + 1, std::max(c.y1, c.y2) + 1}))
+        EXPECT_EQ(r, (Rect{std::min(c.x1, c.x2), std::min(c.y1, c.y2), std::max(c.x1, c.x2) + 1,
+                           std::max(c.y1, c.y2) + 1}))
             << where;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 10; ++x) {
@@ -145,9 +145,9 @@ TEST(DrawLine, CoversBothEndsOnePixelPerStep) {
 TEST(DrawLine, ClippedToTheTarget) {
     Image img(6, 4, 24);
     DrawPass pass(img);
-    pass.Line(-3, -3, 10, 10, 0xFFFFFF);     // only the diagonal inside is drawn
-    pass.Line(-100, 3, 100, 3, 0x0000FF);    // a row straight across
-    pass.Line(-9, -1, 20, -1, 0x00FF00);     // wholly above: nothing
+    pass.Line(-3, -3, 10, 10, 0xFFFFFF);                      // only the diagonal inside is drawn
+    pass.Line(-100, 3, 100, 3, 0x0000FF);                     // a row straight across
+    pass.Line(-9, -1, 20, -1, 0x00FF00);                      // wholly above: nothing
     pass.Line(INT_MIN / 2, 0, INT_MIN / 2 + 1, 5, 0x00FF00);  // far off, no overflow
     EXPECT_EQ(Mask(img, 0xFF000000),
               "#.....\n"
@@ -346,7 +346,7 @@ TEST(DrawImage, ModesAndDepths) {
         {DrawMode::AllChannels, 24, 32, 255, 0xFFC8640A},  // a 24-bit image gives alpha 255
         {DrawMode::AllChannels, 32, 32, 0x66, 0x66C8640A},
         {DrawMode::AllChannels, 32, 24, 0x66, 0xFFC8640A},
-        {DrawMode::AlphaBlend, 32, 32, 0x80, 0x10744A24},  // blue (200 * 128 + 32 * 127) / 255 = 116
+        {DrawMode::AlphaBlend, 32, 32, 0x80, 0x10744A24},  // blue 29664 / 255 = 116
         {DrawMode::AlphaBlend, 32, 24, 0x00, 0xFF203040},  // transparent: unchanged
         {DrawMode::AlphaBlend, 24, 32, 255, 0x10C8640A},   // a 24-bit image is opaque
     };
@@ -369,9 +369,14 @@ TEST(DrawImage, ClippedAtEveryEdge) {
         int x, y;
         Rect expected;
     };
-    const Case cases[] = {{-2, 1, {0, 1, 2, 4}}, {4, 0, {4, 0, 6, 3}}, {1, -2, {1, 0, 5, 1}},
-                          {2, 3, {2, 3, 6, 4}},  {-4, 0, {0, 0, 0, 0}}, {0, 4, {0, 0, 0, 0}},
-                          {INT_MAX, INT_MAX, {0, 0, 0, 0}}, {INT_MIN, 0, {0, 0, 0, 0}}};
+    const Case cases[] = {{-2, 1, {0, 1, 2, 4}},
+                          {4, 0, {4, 0, 6, 3}},
+                          {1, -2, {1, 0, 5, 1}},
+                          {2, 3, {2, 3, 6, 4}},
+                          {-4, 0, {0, 0, 0, 0}},
+                          {0, 4, {0, 0, 0, 0}},
+                          {INT_MAX, INT_MAX, {0, 0, 0, 0}},
+                          {INT_MIN, 0, {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         for (int bits : {24, 32}) {
             Image target(6, 4, bits);
@@ -400,7 +405,7 @@ TEST(DrawImage, ScaledDrawCoversExactlyTheGivenBox) {
         EXPECT_EQ(ChangedRect(target, 0xFF000000, &count), (Rect{7, 5, 20, 14}));
         EXPECT_EQ(count, 13 * 9);
         EXPECT_EQ(target.Pixel(13, 9), 0xFF336699u);  // a plain colour stays plain
-        pass.DrawImageScaled(source, 0, 0, 0, 5);      // nothing for an empty size
+        pass.DrawImageScaled(source, 0, 0, 0, 5);     // nothing for an empty size
         EXPECT_EQ(target.Pixel(0, 0), 0xFF000000u);
     }
 }
@@ -410,7 +415,7 @@ TEST(DrawImage, ScaledDrawCoversExactlyTheGivenBox) {
 // Every character is two pixels wide and two high, with the coverage
 // 255 128 over 127 0.
 class FakeFont : public FontSource {
-public:
+  public:
     TextSize Measure(int slot, std::string_view text) override {
         lastSlot = slot;
         return {2 * int(text.size()), text.empty() ? 0 : 2};
@@ -421,7 +426,8 @@ public:
         for (int row = 0; row < 2; ++row)
             for (std::size_t i = 0; i < text.size(); ++i)
                 for (int col = 0; col < 2; ++col)
-                    mask.coverage.push_back(row == 0 ? (col == 0 ? 255 : 128) : (col == 0 ? 127 : 0));
+                    mask.coverage.push_back(row == 0 ? (col == 0 ? 255 : 128)
+                                                     : (col == 0 ? 127 : 0));
         return mask;
     }
     int lastSlot = -1;
@@ -470,8 +476,8 @@ TEST(DrawText, AlphaBlendWeighsCoverageByTheFrontAlpha) {
 }
 
 TEST(DrawText, OtherModesSetPixelsCoveredOverHalf) {
-    for (DrawMode mode : {DrawMode::Default, DrawMode::Outline, DrawMode::CustomFilter,
-                          DrawMode::AllChannels}) {
+    for (DrawMode mode :
+         {DrawMode::Default, DrawMode::Outline, DrawMode::CustomFilter, DrawMode::AllChannels}) {
         Image img = Filled(6, 3, 32, 0x20000000);
         FakeFont font;
         DrawPass pass(img, &font);

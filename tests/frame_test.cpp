@@ -35,7 +35,8 @@ Image Screenshot(int w, int h) {
     Image img(w, h, 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.SetPixel(x, y, x >= w / 2 ? 0xFFFFFF : ComposeColour(13 * x % 256, 7 * y % 256, 90));
+            img.SetPixel(x, y,
+                         x >= w / 2 ? 0xFFFFFF : ComposeColour(13 * x % 256, 7 * y % 256, 90));
     return img;
 }
 
@@ -53,16 +54,14 @@ TEST(ShownSize, FollowsTheScaleRule) {
         ShownSize expected;
     };
     const Case cases[] = {
-        {0, 240, 240, {36, 36}},     // 15 %
-        {254, 240, 240, {239, 239}},
-        {255, 240, 180, {240, 180}},  // full size
-        {0, 60, 60, {10, 10}},        // 2700 is not above 2999
+        {0, 240, 240, {36, 36}},                                   // 15 %
+        {254, 240, 240, {239, 239}}, {255, 240, 180, {240, 180}},  // full size
+        {0, 60, 60, {10, 10}},                                     // 2700 is not above 2999
         {5, 60, 61, {10, 10}},        // 3000 and 3050: just above, 10 by the rule too
         {0, 67, 400, {10, 60}},       // 3015 / 300 = 10
         {105, 400, 300, {200, 150}},  // 50 %
         {180, 280, 400, {210, 300}},  // 75 %
-        {0, 40, 60, {10, 10}},
-        {0, 5, 5, {10, 10}},  // a canvas smaller than the minimum side
+        {0, 40, 60, {10, 10}},       {0, 5, 5, {10, 10}},  // a canvas smaller than the minimum side
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShownSizeFor(c.scale, c.w, c.h), c.expected)
@@ -71,7 +70,7 @@ TEST(ShownSize, FollowsTheScaleRule) {
 }
 
 class RenderFrameTest : public ::testing::Test {
-protected:
+  protected:
     void Render(const Image& capture, const LightSettings& settings, int canvasW, int canvasH) {
         if (sim.blur.width != capture.Width() || sim.blur.height != capture.Height())
             sim.Prepare(capture.Width(), capture.Height());
@@ -136,8 +135,8 @@ TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
     const Image capture = Screenshot(16, 8);
     for (std::int64_t displayMode : {0, 1}) {
         for (std::int64_t filterMode = 0; filterMode < 4; ++filterMode) {
-            const LightSettings s = Settings(filterMode, 0, 255 - 60 * filterMode, 255, 0,
-                                             displayMode, filterMode + 1);
+            const LightSettings s =
+                Settings(filterMode, 0, 255 - 60 * filterMode, 255, 0, displayMode, filterMode + 1);
             Render(capture, s, 16, 8);
             const FrameTables t = TablesFor(sim, s);
             EXPECT_EQ(sim.frame.framePalette, t.framePalette);
@@ -145,8 +144,8 @@ TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 16; ++x) {
                     const Colour c = capture.Pixel(x, y);
-                    const Colour expected = displayMode == 0 ? t.framePalette[MipIndex(c)]
-                                                             : t.levelLut[LevelIndex(c)];
+                    const Colour expected =
+                        displayMode == 0 ? t.framePalette[MipIndex(c)] : t.levelLut[LevelIndex(c)];
                     ASSERT_EQ(WithoutAlpha(work.Pixel(x, y)), expected)
                         << "mode " << displayMode << " light " << filterMode;
                 }

@@ -29,8 +29,8 @@ Bytes ReadBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void WriteText(const fs::path& p, const std::string& text) {
@@ -123,7 +123,7 @@ struct Result {
 };
 
 class RenderCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/glintra-render-cli-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -171,7 +171,9 @@ protected:
     Image input;
 };
 
-LightSettings Settings(std::array<std::int64_t, kSettingCount> v) { return LightSettings{v}; }
+LightSettings Settings(std::array<std::int64_t, kSettingCount> v) {
+    return LightSettings{v};
+}
 
 TEST_F(RenderCli, ViewerPictureIsTheFrameAtTheInputSize) {
     const Result r = Run("--light dawn --display amoled --scale 105 --blur 20 face.png out.png");
@@ -194,11 +196,9 @@ TEST_F(RenderCli, SheetAndClipSizes) {
         int width, height;
     };
     const Case cases[] = {
-        {"--sheet", 480, 180},
-        {"--sheet --scale 0", 480, 180},
-        {"--clip", 120, 90},
-        {"--clip --scale 105", 60, 45},
-        {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300, 90 * 45 / 300
+        {"--sheet", 480, 180},          {"--sheet --scale 0", 480, 180},        {"--clip", 120, 90},
+        {"--clip --scale 105", 60, 45}, {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300,
+                                                                                 // 90 * 45 / 300
     };
     for (const Case& c : cases) {
         const Result r = Run(c.options + " face.png out.png");
@@ -240,7 +240,8 @@ TEST_F(RenderCli, DashReadsStandardInputAndWritesStandardOutput) {
 
 TEST_F(RenderCli, PresetSlotIsReadAndNeverWritten) {
     const std::string ini =
-        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,0,1,2\r\nPreset3 = 3,0,0,255,180,0,0,4\r\n";
+        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,0,1,2\r\nPreset3 = "
+        "3,0,0,255,180,0,0,4\r\n";
     WriteText(dir / "Glintra.ini", ini);
     fs::permissions(dir / "Glintra.ini", fs::perms::owner_read | fs::perms::group_read);
 
@@ -273,7 +274,8 @@ TEST_F(RenderCli, EveryPngKindReadsAsItsColours) {
         return img;
     }();
     const Bytes kinds[] = {
-        MakePng(3, 2, 8, 2, {{255, 0, 0, 0, 255, 0, 0, 0, 255}, {64, 64, 64, 255, 255, 255, 0, 0, 0}}),
+        MakePng(3, 2, 8, 2,
+                {{255, 0, 0, 0, 255, 0, 0, 0, 255}, {64, 64, 64, 255, 255, 255, 0, 0, 0}}),
         MakePng(3, 2, 16, 2,
                 {{255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255},
                  {64, 9, 64, 9, 64, 9, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0}}),

@@ -28,7 +28,9 @@ bool FakeReader(const std::string& path, int slot, LightSettings& out, std::stri
     return true;
 }
 
-LightSettings Values(std::array<std::int64_t, kSettingCount> v) { return LightSettings{v}; }
+LightSettings Values(std::array<std::int64_t, kSettingCount> v) {
+    return LightSettings{v};
+}
 
 bool Parse(const Args& args, RenderOptions& out, std::string& error) {
     return ParseRenderOptions(args, FakeReader, out, error);
@@ -51,12 +53,18 @@ TEST(RenderOptions, EachOptionSetsItsValue) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {{"--light", "bright-sun"}, kFilterMode, 0}, {{"--light", "dawn"}, kFilterMode, 1},
-        {{"--light", "cloudy"}, kFilterMode, 2},     {{"--light=icy"}, kFilterMode, 3},
-        {{"--intensity", "0"}, kIntensity, 0},       {{"--intensity=255"}, kIntensity, 255},
-        {{"--blue-filter", "5"}, kBlueFilter, 5},    {{"--display", "amoled"}, kDisplayMode, 1},
-        {{"--display", "mip"}, kDisplayMode, 0},     {{"--blur", "170"}, kBlur, 170},
-        {{"--scale", "0"}, kScale, 0},               {{"--scale", "007"}, kScale, 7},
+        {{"--light", "bright-sun"}, kFilterMode, 0},
+        {{"--light", "dawn"}, kFilterMode, 1},
+        {{"--light", "cloudy"}, kFilterMode, 2},
+        {{"--light=icy"}, kFilterMode, 3},
+        {{"--intensity", "0"}, kIntensity, 0},
+        {{"--intensity=255"}, kIntensity, 255},
+        {{"--blue-filter", "5"}, kBlueFilter, 5},
+        {{"--display", "amoled"}, kDisplayMode, 1},
+        {{"--display", "mip"}, kDisplayMode, 0},
+        {{"--blur", "170"}, kBlur, 170},
+        {{"--scale", "0"}, kScale, 0},
+        {{"--scale", "007"}, kScale, 7},
         {{"--filters-off"}, kFiltersOff, 1},
         {{"--filters-off", "--filters-on"}, kFiltersOff, 0},
     };

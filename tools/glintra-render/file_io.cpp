@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int err) { return err != 0 ? std::strerror(err) : "unknown error"; }
+std::string Reason(int err) {
+    return err != 0 ? std::strerror(err) : "unknown error";
+}
 
 void UseBinaryMode([[maybe_unused]] std::FILE* stream) {
 #ifdef _WIN32
@@ -40,8 +42,8 @@ std::FILE* OpenForReading(const fs::path& path) {
 // Creates a file that must not exist yet.
 std::FILE* CreateNewFile(const fs::path& path) {
 #ifdef _WIN32
-    const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
+    const int fd =
+        _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
     std::FILE* file = _fdopen(fd, "wb");
     if (file == nullptr) _close(fd);

@@ -70,14 +70,14 @@ std::optional<int> FindName(std::string_view text, const std::string_view* names
 
 // The state of one parse: the arguments and the position in them.
 class Parser {
-public:
+  public:
     Parser(const std::vector<std::string>& args, PresetReader readPreset, RenderOptions& out,
            std::string& error)
         : args_(args), readPreset_(readPreset), out_(out), error_(error) {}
 
     bool Run();
 
-private:
+  private:
     bool Fail(std::string message) {
         error_ = std::move(message);
         return false;
@@ -184,7 +184,8 @@ bool Parser::Option(std::string_view arg) {
         const std::string allowed = JoinNames(kLightNames.data(), kLightNames.size());
         if (!TakeValue(name, inlineValue, allowed, value)) return false;
         const auto index = FindName(value, kLightNames.data(), kLightNames.size());
-        if (!index) return Fail("--light: '" + value + "' is not a light (allowed " + allowed + ")");
+        if (!index)
+            return Fail("--light: '" + value + "' is not a light (allowed " + allowed + ")");
         out_.settings[kFilterMode] = *index;
         return true;
     }

@@ -18,7 +18,9 @@ int Report(const std::string& message, int code) {
     return code;
 }
 
-std::string Named(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string Named(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
 
 int RunParsed(const RenderOptions& options) {
     std::string error;

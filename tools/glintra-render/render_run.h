@@ -7,7 +7,7 @@
 namespace glintra::render {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;   // the machine failed (out of memory)
+inline constexpr int kExitFailed = 1;    // the machine failed (out of memory)
 inline constexpr int kExitBadInput = 2;  // an option, the input or the output is at fault
 
 // The largest picture accepted, per side; a sheet's input must be small
