@@ -426,11 +426,15 @@ void DrawPass::Text(int x, int y, std::string_view text, Colour front, Colour ba
     RunWriter solid(target_, solidMode, nullptr, nullptr, front);
     const int bytes = target_.BytesPerPixel();
     const unsigned frontAlpha = AlphaOf(front);
-    const int firstRow = std::max(0, -y);
-    const int lastRow =
-        int(std::min<std::int64_t>(mask.height, std::int64_t(target_.Height()) - y));
-    const int firstCol = std::max(0, -x);
-    const int lastCol = int(std::min<std::int64_t>(mask.width, std::int64_t(target_.Width()) - x));
+    // The part of the mask inside the target, worked out in 64 bits so that
+    // far-off positions cannot overflow.
+    auto inside = [](std::int64_t from, std::int64_t to, int size) {
+        return int(std::clamp<std::int64_t>(std::min<std::int64_t>(from, to), 0, size));
+    };
+    const int firstRow = inside(-std::int64_t(y), mask.height, mask.height);
+    const int lastRow = inside(std::int64_t(target_.Height()) - y, mask.height, mask.height);
+    const int firstCol = inside(-std::int64_t(x), mask.width, mask.width);
+    const int lastCol = inside(std::int64_t(target_.Width()) - x, mask.width, mask.width);
     for (int my = firstRow; my < lastRow; ++my) {
         const std::uint8_t* cover =
             mask.coverage.data() + std::size_t(my) * std::size_t(mask.width);

@@ -498,6 +498,8 @@ TEST(DrawText, ClippedAtTheEdges) {
     // coverage is 127 0 127 0, so only the second glyph's 127 shows.
     pass.Text(-1, -1, "ab", 0xFFFFFFFF, 0);
     pass.Text(2, 2, "ab", 0xFFFFFFFF, 0);  // only the first mask pixel is inside
+    pass.Text(INT_MIN, INT_MAX, "ab", 0xFFFFFFFF, 0xFFFFFFFF);  // far away: nothing
+    pass.Text(INT_MAX - 1, -3, "ab", 0xFFFFFFFF, 0xFFFFFFFF);
     EXPECT_EQ(Mask(img, 0xFF000000), ".#.\n...\n..#\n");
     EXPECT_EQ(img.Pixel(1, 0), 0xFF7F7F7Fu);
     EXPECT_EQ(img.Pixel(2, 2), 0xFFFFFFFFu);
