@@ -27,7 +27,6 @@ E2E_PIDS=()          # every background process started by the session
 E2E_TEST_PIDS=()     # those started by the current test
 E2E_TEST_NAME=""
 E2E_TEST_FAILED=0
-E2E_SHOT_SEQ=0
 
 # --- the session ---------------------------------------------------------------
 
@@ -112,8 +111,7 @@ e2e_test_begin() {
     E2E_TEST_NAME=$1
     E2E_TEST_FAILED=0
     local slug
-    E2E_SHOT_SEQ=0
-    slug=$(echo "$1" | tr -c 'A-Za-z0-9\n' '-' | tr -s '-' | cut -c1-60)
+        slug=$(echo "$1" | tr -c 'A-Za-z0-9\n' '-' | tr -s '-' | cut -c1-60)
     E2E_WORK=$E2E_SESSION_DIR/work/$(printf '%02d' $((E2E_PASSED + E2E_FAILED + 1)))-$slug
     mkdir -p "$E2E_WORK"
     cd "$E2E_WORK" || return 1
@@ -286,10 +284,11 @@ e2e_screenshot() {
     import -window root "$1" 2>/dev/null && echo "$1"
 }
 
-# e2e_snap : a screenshot in the work folder; prints its path.
+# e2e_snap : a screenshot under a new name in the work folder; prints its
+# path. (It runs in command substitutions, so the name cannot come from a
+# counter of the calling shell.)
 e2e_snap() {
-    E2E_SHOT_SEQ=$((E2E_SHOT_SEQ + 1))
-    e2e_screenshot "$E2E_WORK/shot-$E2E_SHOT_SEQ.png"
+    e2e_screenshot "$(mktemp -p "$E2E_WORK" "shot-$(date +%H%M%S)-XXXX.png")"
 }
 
 # e2e_pixel FILE X Y : prints the pixel as a colour value in hexadecimal,
@@ -410,7 +409,8 @@ e2e_probe_field() {
 # e2e_check_pattern SHOT TOLERANCE [expect-colours options] : compares every
 # block of the stand-in's pattern on the screenshot, at the viewer's client
 # origin, with the core's own mapping; also the background of a reduced
-# picture. Prints the mismatches; returns 1 if any.
+# picture. Sample points closer than E2E_MIN_MARGIN (default 0) to their
+# block's edge are left out. Prints the mismatches; returns 1 if any.
 e2e_check_pattern() {
     local shot=$1 tol=$2
     shift 2
@@ -422,6 +422,8 @@ e2e_check_pattern() {
     local points=() lines=() kind i x y src want margin
     while read -r kind i x y src want margin; do
         [[ "$kind" == block ]] || continue
+        # With the blur on, points near a block's edge see its neighbours.
+        ((margin >= ${E2E_MIN_MARGIN:-0})) || continue
         points+=("$((E2E_VX + x)) $((E2E_VY + y))")
         lines+=("$i $x $y $src $want")
     done <<<"$expect"
@@ -503,3 +505,17 @@ e2e_wait_pixel() {
 e2e_folder_state() {
     find . -mindepth 1 -printf '%p %s %T@\n' | sort | md5sum
 }
+
+# e2e_status_point : the screen point "X Y" inside the status strip, right of
+# any text, where block 15 of a full-size pattern lies under it.
+e2e_status_point() { echo "$((E2E_VX + E2E_VW - 8)) $((E2E_VY + E2E_VH - 53))"; }
+
+# e2e_under_strip COLOUR : COLOUR as the status strip shows it: black blended
+# at alpha 0xB8, each channel v * 71 / 255.
+e2e_under_strip() {
+    local c=$(($1))
+    printf '0x%06X\n' $(((((c >> 16) & 255) * 71 / 255) << 16 | (((c >> 8) & 255) * 71 / 255) << 8 | ((c & 255) * 71 / 255)))
+}
+
+# e2e_viewer_hash SHOT : a hash of the viewer's client area on a screenshot.
+e2e_viewer_hash() { e2e_region_hash "$1" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH"; }

@@ -9,6 +9,7 @@
 //   win-probe close TITLE          posts WM_CLOSE to it (exit 1 if none)
 //   win-probe dialog TITLE         the class and text of each child control
 //   win-probe press TITLE ID       clicks the dialog's button with that control id
+//   win-probe move TITLE X Y       moves the window's outer top-left corner to X, Y
 //
 // A window line reads:
 //   hwnd=0x.. class=.. visible=0|1 window=L,T,R,B client=X,Y,W,H style=0x.. exstyle=0x.. title=..
@@ -85,7 +86,8 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: win-probe list | find TITLE | close TITLE | dialog TITLE | press TITLE ID\n");
+                 "usage: win-probe list | find TITLE | close TITLE | dialog TITLE | press TITLE ID |\n"
+                 "       move TITLE X Y\n");
     return 2;
 }
 
@@ -116,6 +118,11 @@ int main() {
         if (!PostMessageW(target, WM_CLOSE, 0, 0)) return 1;
     } else if (command == L"dialog") {
         EnumChildWindows(target, PrintChild, 0);
+    } else if (command == L"move" && args.size() == 4) {
+        if (!SetWindowPos(target, nullptr, _wtoi(args[2].c_str()), _wtoi(args[3].c_str()), 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+            return 1;
+        }
     } else if (command == L"press" && args.size() == 3) {
         HWND button = GetDlgItem(target, _wtoi(args[2].c_str()));
         if (!button) return 1;
