@@ -7,9 +7,10 @@
 // sum of the same byte over its taps. Rows are addressed in picture order
 // (top row first), because the tap rule is not symmetric.
 //
-// Sums are taken in double precision, tap by tap in order; on x86-64 the
-// SSE2 loops do the same operations in the same order for several bytes at
-// once, so both forms give the same bytes.
+// The result is the double-precision sum, tap by tap in order, rounded. On
+// x86-64 the SSE2 loops sum four bytes at once in single precision and fall
+// back to the double sum for the few bytes whose rounding that could change
+// (see RoundFour), so both forms give the same bytes.
 #include "display/resize.h"
 
 #include <algorithm>
@@ -46,7 +47,35 @@ struct AxisTaps {
     std::vector<int> first;
     std::vector<double> weights;
     int count = 0;  // taps per target pixel; unused ones weigh 0 and repeat a valid pixel
+    // The weights in single precision, and how far a single-precision sum
+    // may lie from the double one (see RoundFour).
+    std::vector<float> singleWeights;
+    float margin = 0.5f;
 };
+
+// Fills singleWeights and the margin: a sum of `count` products of weights
+// with bytes, summed in single precision, differs from the double sum by at
+// most (count + 2) u 255 sum|w| (u = 2^-24, the weights' own rounding
+// included), and adding 0.5 by another 256 u. The margin is twice that.
+void SetSinglePrecision(AxisTaps& taps) {
+    taps.singleWeights.resize(taps.weights.size());
+    double widest = 0.0;
+    const std::size_t count = std::size_t(taps.count);
+    for (std::size_t i = 0; i < taps.first.size(); ++i) {
+        double absolute = 0.0;
+        for (std::size_t t = 0; t < count; ++t) {
+            const double w = taps.weights[i * count + t];
+            taps.singleWeights[i * count + t] = float(w);
+            absolute += std::fabs(w);
+        }
+        widest = std::max(widest, absolute);
+    }
+    const double u = std::ldexp(1.0, -24);
+    const double bound = (double(taps.count) + 2.0) * u * 255.0 * widest + 256.0 * u;
+    // Past 1/8 nearly every byte would be summed twice; the margin of 0.5
+    // then sends every byte to the double sum.
+    taps.margin = bound * 2.0 < 0.125 ? float(bound * 2.0) : 0.5f;
+}
 
 AxisTaps ComputeTaps(int n, int m) {
     const double f = double(m) / double(n);
@@ -98,6 +127,7 @@ AxisTaps ComputeTaps(int n, int m) {
         double* row = &taps.weights[std::size_t(i) * std::size_t(taps.count)];
         for (int j = s.lo; j <= s.hi; ++j) row[j - start] = all[s.offset + std::size_t(j - s.lo)];
     }
+    SetSinglePrecision(taps);
     return taps;
 }
 
@@ -106,109 +136,176 @@ std::uint8_t RoundToByte(double v) {
     return std::uint8_t(std::clamp(r, 0.0, 255.0));
 }
 
+// The double-precision sum of one byte over the taps, rounded: the result
+// every faster form must reproduce.
+inline std::uint8_t ExactByte(const double* w, int count, const std::uint8_t* v, int step) {
+    double acc = 0.0;
+    for (int t = 0; t < count; ++t) acc += w[t] * v[t * step];
+    return RoundToByte(acc);
+}
+
 #if GLINTRA_RESIZE_SSE2
-// Four bytes as four doubles (two registers).
-inline void BytesToDoubles(std::uint32_t word, __m128d& low, __m128d& high) {
+// The fast form sums in single precision, four bytes per register. Where
+// the single-precision value lies farther than `margin` from every whole
+// number, no error of that size can move it across one, so its floor is that
+// of the double sum; the rare bytes that lie closer are summed again in
+// double precision (ExactByte). Values are clamped to 0.5..255.5 first: all
+// results outside stay 0 or 255 whichever sum is taken.
+
+// Four bytes as four floats.
+inline __m128 BytesToFloats(std::uint32_t word) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i v =
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero);
-    low = _mm_cvtepi32_pd(v);
-    high = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE));
+    return _mm_cvtepi32_ps(
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero));
 }
 
-// floor(v + 0.5) clamped to 0..255 for two sums, as two 32-bit integers in
-// the low half. Clamping first keeps the value non-negative, where
-// truncation is the floor.
-inline __m128i RoundPair(__m128d v) {
-    const __m128d y = _mm_add_pd(v, _mm_set1_pd(0.5));
-    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, _mm_setzero_pd()), _mm_set1_pd(255.0)));
+// Rounds four sums to 0..255 (as 32-bit integers); `unsure` gets a bit per
+// lane whose result must be checked in double precision.
+inline __m128i RoundFour(__m128 sum, float margin, int& unsure) {
+    const __m128 y = _mm_min_ps(_mm_max_ps(_mm_add_ps(sum, _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
+                                _mm_set1_ps(255.5f));
+    const __m128i whole = _mm_cvttps_epi32(y);
+    const __m128 fraction = _mm_sub_ps(y, _mm_cvtepi32_ps(whole));
+    const __m128 close = _mm_or_ps(_mm_cmplt_ps(fraction, _mm_set1_ps(margin)),
+                                   _mm_cmpgt_ps(fraction, _mm_set1_ps(1.0f - margin)));
+    unsure = _mm_movemask_ps(close);
+    return whole;
 }
 
-// Four rounded sums packed into four bytes.
-inline std::uint32_t PackFour(__m128d low, __m128d high) {
-    const __m128i ints = _mm_unpacklo_epi64(RoundPair(low), RoundPair(high));
-    const __m128i words = _mm_packs_epi32(ints, ints);
+inline std::uint32_t PackFour(__m128i whole) {
+    const __m128i words = _mm_packs_epi32(whole, whole);
     return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 #endif
 
-// Resamples each row along x. Sums run over the taps in order, from 0.
+#if GLINTRA_RESIZE_SSE2
+// The single-precision sum of one pixel's taps, four bytes at once. A
+// three-byte pixel is read as four bytes, the fourth ignored, except at the
+// row's last pixel, whose fourth byte may lie beyond the picture.
+template <int Bytes>
+inline __m128 SumTaps(const std::uint8_t* px, const float* wf, int count, bool lastPixelTapped) {
+    __m128 sum = _mm_setzero_ps();
+    const int wordTaps = Bytes == 4 || !lastPixelTapped ? count : count - 1;
+    for (int t = 0; t < wordTaps; ++t) {
+        std::uint32_t word;
+        std::memcpy(&word, px + t * Bytes, 4);
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wf[t]), BytesToFloats(word)));
+    }
+    if (wordTaps < count) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, px + wordTaps * Bytes, Bytes);
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wf[wordTaps]), BytesToFloats(word)));
+    }
+    return sum;
+}
+
+// Stores one rounded pixel, redoing in double precision the bytes whose
+// single-precision rounding was unsure.
+template <int Bytes>
+inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::uint8_t* px,
+                       const double* w, int count) {
+    int unsure = 0;
+    const std::uint32_t packed = PackFour(RoundFour(sum, margin, unsure));
+    std::memcpy(out, &packed, Bytes);
+    unsure &= (1 << Bytes) - 1;
+    if (unsure == 0) return;
+    for (int c = 0; c < Bytes; ++c) {
+        if (unsure & (1 << c)) out[c] = ExactByte(w, count, px + c, Bytes);
+    }
+}
+#endif
+
+// Resamples each row along x.
 template <int Bytes>
 void HorizontalPass(const std::vector<const std::uint8_t*>& source,
                     const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                     const AxisTaps& taps) {
     const int count = taps.count;
+    const std::size_t stride = std::size_t(count);
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
         std::uint8_t* out = target[y];
-        for (int x = 0; x < targetWidth; ++x) {
-            const int first = taps.first[std::size_t(x)];
-            const std::uint8_t* px = in + std::size_t(first) * Bytes;
-            const double* w = &taps.weights[std::size_t(x) * std::size_t(count)];
+        int x = 0;
 #if GLINTRA_RESIZE_SSE2
-            // A three-byte pixel is read as four bytes, the fourth ignored,
-            // except for the row's last pixel, whose fourth byte may lie
-            // beyond the picture.
-            const int wordTaps = Bytes == 4 || first + count < sourceWidth ? count : count - 1;
-            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
-            for (int t = 0; t < count; ++t) {
-                std::uint32_t word = 0;
-                if (t < wordTaps) {
-                    std::memcpy(&word, px + t * Bytes, 4);
-                } else {
-                    std::memcpy(&word, px + t * Bytes, Bytes);
-                }
-                __m128d vl, vh;
-                BytesToDoubles(word, vl, vh);
-                const __m128d wt = _mm_set1_pd(w[t]);
-                low = _mm_add_pd(low, _mm_mul_pd(wt, vl));
-                high = _mm_add_pd(high, _mm_mul_pd(wt, vh));
-            }
-            const std::uint32_t packed = PackFour(low, high);
-            std::memcpy(out + x * Bytes, &packed, Bytes);
-#else
-            (void)sourceWidth;
-            double acc[Bytes] = {};
-            for (int t = 0; t < count; ++t) {
-                for (int c = 0; c < Bytes; ++c) acc[c] += w[t] * px[t * Bytes + c];
-            }
-            for (int c = 0; c < Bytes; ++c) out[x * Bytes + c] = RoundToByte(acc[c]);
-#endif
+        // Two target pixels at a time, so their sums overlap in the pipeline.
+        auto pixelAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * Bytes; };
+        auto tapsLast = [&](int i) { return taps.first[std::size_t(i)] + count >= sourceWidth; };
+        for (; x + 2 <= targetWidth; x += 2) {
+            const std::uint8_t* pa = pixelAt(x);
+            const std::uint8_t* pb = pixelAt(x + 1);
+            const float* wf = &taps.singleWeights[std::size_t(x) * stride];
+            const __m128 a = SumTaps<Bytes>(pa, wf, count, tapsLast(x));
+            const __m128 b = SumTaps<Bytes>(pb, wf + stride, count, tapsLast(x + 1));
+            const double* w = &taps.weights[std::size_t(x) * stride];
+            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, pa, w, count);
+            StorePixel<Bytes>(b, taps.margin, out + (x + 1) * Bytes, pb, w + stride, count);
         }
+        for (; x < targetWidth; ++x) {
+            const std::uint8_t* px = pixelAt(x);
+            const __m128 a =
+                SumTaps<Bytes>(px, &taps.singleWeights[std::size_t(x) * stride], count, tapsLast(x));
+            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, px,
+                              &taps.weights[std::size_t(x) * stride], count);
+        }
+#else
+        (void)sourceWidth;
+        for (; x < targetWidth; ++x) {
+            const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * Bytes;
+            const double* w = &taps.weights[std::size_t(x) * stride];
+            for (int c = 0; c < Bytes; ++c) out[x * Bytes + c] = ExactByte(w, count, px + c, Bytes);
+        }
+#endif
     }
 }
 
 // Resamples along y: every byte of a target row is the weighted sum of the
-// same byte in the tap rows, in tap order.
+// same byte in the tap rows.
 void VerticalPass(const std::vector<const std::uint8_t*>& source,
                   const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps) {
     const int count = taps.count;
+    std::vector<std::uint8_t> column(std::size_t(count), 0);
     for (std::size_t y = 0; y < target.size(); ++y) {
         const double* w = &taps.weights[y * std::size_t(count)];
         const std::uint8_t* const* rows = &source[std::size_t(taps.first[y])];
         std::uint8_t* out = target[y];
+        // The byte at b of every tap row, in tap order.
+        auto exact = [&](int b) {
+            for (int t = 0; t < count; ++t) column[std::size_t(t)] = rows[t][b];
+            return ExactByte(w, count, column.data(), 1);
+        };
         int b = 0;
 #if GLINTRA_RESIZE_SSE2
-        for (; b + 4 <= rowBytes; b += 4) {
-            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+        const float* wf = &taps.singleWeights[y * std::size_t(count)];
+        const __m128i zero = _mm_setzero_si128();
+        for (; b + 16 <= rowBytes; b += 16) {
+            __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
             for (int t = 0; t < count; ++t) {
-                std::uint32_t word;
-                std::memcpy(&word, rows[t] + b, 4);
-                __m128d vl, vh;
-                BytesToDoubles(word, vl, vh);
-                const __m128d wt = _mm_set1_pd(w[t]);
-                low = _mm_add_pd(low, _mm_mul_pd(wt, vl));
-                high = _mm_add_pd(high, _mm_mul_pd(wt, vh));
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
+                const __m128i low = _mm_unpacklo_epi8(v, zero);
+                const __m128i high = _mm_unpackhi_epi8(v, zero);
+                const __m128 wt = _mm_set1_ps(wf[t]);
+                s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))));
+                s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))));
+                s2 = _mm_add_ps(s2, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))));
+                s3 = _mm_add_ps(s3, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero))));
             }
-            const std::uint32_t packed = PackFour(low, high);
-            std::memcpy(out + b, &packed, 4);
+            int u0, u1, u2, u3;
+            const __m128i r0 = RoundFour(s0, taps.margin, u0);
+            const __m128i r1 = RoundFour(s1, taps.margin, u1);
+            const __m128i r2 = RoundFour(s2, taps.margin, u2);
+            const __m128i r3 = RoundFour(s3, taps.margin, u3);
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), bytes);
+            const int unsure = u0 | (u1 << 4) | (u2 << 8) | (u3 << 12);
+            if (unsure) {
+                for (int i = 0; i < 16; ++i) {
+                    if (unsure & (1 << i)) out[b + i] = exact(b + i);
+                }
+            }
         }
 #endif
-        for (; b < rowBytes; ++b) {
-            double acc = 0.0;
-            for (int t = 0; t < count; ++t) acc += w[t] * rows[t][b];
-            out[b] = RoundToByte(acc);
-        }
+        for (; b < rowBytes; ++b) out[b] = exact(b);
     }
 }
 
