@@ -66,6 +66,27 @@ TEST(DrawBox, DefaultModeReplacesColourAndKeepsAlpha) {
     EXPECT_EQ(count, 6);
 }
 
+TEST(DrawBox, OnlyTheAllChannelsModeWritesAlpha) {
+    struct Case {
+        DrawMode mode;
+        Colour expected;  // over 0x40102030 with the colour 0x99AABBCC
+    };
+    const Case cases[] = {
+        {DrawMode::Default, 0x40AABBCC},
+        {DrawMode::Outline, 0x40AABBCC},
+        {DrawMode::AllChannels, 0x99AABBCC},
+        {DrawMode::AlphaBlend, 0x406C7D8D},  // red (204 * 153 + 48 * 102) / 255 = 141
+    };
+    for (const Case& c : cases) {
+        Image img = Filled(2, 2, 32, 0x40102030);
+        DrawPass pass(img);
+        pass.SetMode(c.mode);
+        pass.FillBox(0, 0, 1, 1, 0x99AABBCC);
+        EXPECT_EQ(img.Pixel(0, 0), c.expected) << int(c.mode);
+        EXPECT_EQ(img.Pixel(1, 1), 0x40102030u) << int(c.mode);
+    }
+}
+
 TEST(DrawBox, ClippedAtEveryEdge) {
     struct Case {
         int x, y, w, h;
