@@ -344,7 +344,8 @@ void DrawPass::Circle(int cx, int cy, int r, Colour colour) {
     RunWriter runs(target_, mode_, filter_, filterContext_, colour);
     const std::int64_t radius = r;
     const std::int64_t firstDy = std::max<std::int64_t>(-radius, -std::int64_t(cy));
-    const std::int64_t lastDy = std::min<std::int64_t>(radius, target_.Height() - 1 - cy);
+    const std::int64_t lastDy =
+        std::min<std::int64_t>(radius, std::int64_t(target_.Height()) - 1 - cy);
     for (std::int64_t dy = firstDy; dy <= lastDy; ++dy) {
         const std::int64_t row = cy + dy;
         const std::int64_t distance = dy < 0 ? -dy : dy;

@@ -243,7 +243,10 @@ TEST(DrawCircle, EachPixelBlendedOnceAndClipped) {
     pass.Circle(2, 2, INT_MAX / 4, 0xFFFFFF);
     EXPECT_EQ(ChangedRect(img, 0xFF000000), (Rect{0, 0, 4, 4}));
     Image empty(4, 4, 24);
-    DrawPass(empty).Circle(-1000, 2, 10, 0xFFFFFF);
+    DrawPass far(empty);
+    far.Circle(-1000, 2, 10, 0xFFFFFF);
+    far.Circle(2, INT_MIN, 10, 0xFFFFFF);
+    far.Circle(INT_MAX, INT_MAX, INT_MAX, 0xFFFFFF);
     EXPECT_EQ(ChangedRect(empty, 0xFF000000), (Rect{0, 0, 0, 0}));
 }
 
