@@ -117,6 +117,26 @@ TEST(DrawBox, ClippedAtEveryEdge) {
     }
 }
 
+TEST(DrawBox, RunsOfEveryLengthKeepTheirNeighbours) {
+    // Runs are filled several pixels at a time; every length and start must
+    // stop exactly at the run's ends.
+    for (int bits : {24, 32}) {
+        for (int start = 0; start < 4; ++start) {
+            for (int w = 1; w <= 9; ++w) {
+                Image img = Filled(14, 1, bits, 0x11223344);
+                DrawPass pass(img);
+                pass.FillBox(start, 0, w, 1, 0xFFA0B0C0);
+                for (int x = 0; x < 14; ++x) {
+                    const bool inside = x >= start && x < start + w;
+                    const Colour keep = bits == 32 ? 0x11000000u : 0xFF000000u;
+                    EXPECT_EQ(img.Pixel(x, 0), keep | (inside ? 0xA0B0C0u : 0x223344u))
+                        << bits << " bits, " << w << " from " << start << ", at " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(DrawBox, OutlineModeDrawsAOnePixelFrame) {
     Image img(6, 5, 24);
     DrawPass pass(img);
@@ -384,6 +404,51 @@ TEST(DrawImage, ModesAndDepths) {
         const Colour untouched = c.targetBits == 32 ? 0x10203040u : 0xFF203040u;
         EXPECT_EQ(target.Pixel(0, 0), untouched);
         EXPECT_EQ(target.Pixel(4, 3), untouched);
+    }
+}
+
+TEST(DrawImage, EveryPixelOfLongRowsInEachDepth) {
+    // Rows of 7 pixels go over several at a time plus a tail; each pixel must
+    // follow the mode's rule.
+    for (int srcBits : {24, 32}) {
+        for (int dstBits : {24, 32}) {
+            for (DrawMode mode : {DrawMode::Default, DrawMode::AllChannels, DrawMode::AlphaBlend}) {
+                Image source(7, 2, srcBits);
+                Image target(9, 2, dstBits);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 9; ++x) {
+                        if (x < 7)
+                            source.SetPixel(
+                                x, y,
+                                ComposeColour(30 * x + 1, 200 - 9 * x, 17 * y + 5, 40 * x + 3));
+                        target.SetPixel(x, y, ComposeColour(90 + x, 7 * x, 250 - y, 0x5A));
+                    }
+                const Image before = target;
+                DrawPass pass(target);
+                pass.SetMode(mode);
+                pass.DrawImage(source, 1, 0);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 9; ++x) {
+                        const Colour old = before.Pixel(x, y);
+                        Colour expected = old;
+                        if (x >= 1 && x <= 7) {
+                            const Colour src = source.Pixel(x - 1, y);  // alpha 255 if 24-bit
+                            const unsigned a = mode == DrawMode::AlphaBlend ? AlphaOf(src) : 255;
+                            const auto mix = [&](unsigned s, unsigned d) {
+                                return (s * a + d * (255 - a)) / 255;
+                            };
+                            expected = ComposeColour(mix(RedOf(src), RedOf(old)),
+                                                     mix(GreenOf(src), GreenOf(old)),
+                                                     mix(BlueOf(src), BlueOf(old)), AlphaOf(old));
+                            if (mode == DrawMode::AllChannels && dstBits == 32)
+                                expected = WithoutAlpha(expected) | (AlphaOf(src) << 24);
+                        }
+                        ASSERT_EQ(target.Pixel(x, y), expected)
+                            << srcBits << "->" << dstBits << " mode " << int(mode) << " at " << x
+                            << "," << y;
+                    }
+            }
+        }
     }
 }
 
