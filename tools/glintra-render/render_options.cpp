@@ -261,10 +261,13 @@ Shows a screenshot of a watch display as the screen of a real device shows
 it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four
 lights, with the blue filter, the visibility blur and the size reduction of
 the viewer. INPUT.png may be 8 or 16 bits deep, grey, palette, RGB or RGBA
-(alpha is ignored). Use - for INPUT.png to read standard input and for
-OUTPUT.png to write standard output.
+(alpha is ignored), at most 8192 x 8192 pixels (2048 x 4096 with --sheet).
+Use - for INPUT.png to read standard input and for OUTPUT.png to write
+standard output.
 
-Options (the defaults are those of a first start of the viewer, but full size):
+Options, applied in the order given; a value follows as the next argument
+or after "=" (--blur=85). The defaults are those of a first start of the
+viewer, but at full size:
   --light NAME        bright-sun, dawn, cloudy or icy (default bright-sun)
   --intensity N       weight of the light's colours, 0..255 (default 128)
   --blue-filter N     blue filter level, 0..5 (default 0: 100 %, 5: 0 %)
