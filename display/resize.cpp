@@ -131,8 +131,15 @@ AxisTaps ComputeTaps(int n, int m) {
     return taps;
 }
 
+// A sum that is exactly a half in exact arithmetic (common at simple size
+// ratios, where the weights are ratios of small numbers) can come out a few
+// units in the last place below it; the tolerance lets it round up, as
+// halves do, while lying far below any error that could matter otherwise.
+constexpr double kHalfTolerance = 1e-9;
+
+// floor(v + 0.5), halves upwards, clamped to 0..255.
 std::uint8_t RoundToByte(double v) {
-    const double r = std::floor(v + 0.5);
+    const double r = std::floor(v + 0.5 + kHalfTolerance);
     return std::uint8_t(std::clamp(r, 0.0, 255.0));
 }
 
@@ -242,8 +249,8 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
         }
         for (; x < targetWidth; ++x) {
             const std::uint8_t* px = pixelAt(x);
-            const __m128 a =
-                SumTaps<Bytes>(px, &taps.singleWeights[std::size_t(x) * stride], count, tapsLast(x));
+            const __m128 a = SumTaps<Bytes>(px, &taps.singleWeights[std::size_t(x) * stride], count,
+                                            tapsLast(x));
             StorePixel<Bytes>(a, taps.margin, out + x * Bytes, px,
                               &taps.weights[std::size_t(x) * stride], count);
         }
@@ -286,8 +293,10 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
                 const __m128 wt = _mm_set1_ps(wf[t]);
                 s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))));
                 s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))));
-                s2 = _mm_add_ps(s2, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))));
-                s3 = _mm_add_ps(s3, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero))));
+                s2 =
+                    _mm_add_ps(s2, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))));
+                s3 =
+                    _mm_add_ps(s3, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero))));
             }
             int u0, u1, u2, u3;
             const __m128i r0 = RoundFour(s0, taps.margin, u0);

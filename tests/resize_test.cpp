@@ -38,7 +38,8 @@ std::uint8_t ResampleOne(int n, int m, int i, Sample sample) {
     }
     double value = 0;
     for (int j = first; j <= last; ++j) value += weights[std::size_t(j - first)] * sample(j);
-    return std::uint8_t(std::clamp(std::floor(value + 0.5), 0.0, 255.0));
+    // Halves round upwards, also when floating point lands a hair below one.
+    return std::uint8_t(std::clamp(std::floor(value + 0.5 + 1e-9), 0.0, 255.0));
 }
 
 // Pixels top row first, bytes of a pixel side by side.
@@ -112,24 +113,53 @@ struct SizeCase {
     int width, height, bits, toWidth, toHeight;
 };
 
+// Dim pictures (bytes 0..15, a third of them 0) at simple size ratios make
+// many sums land on or next to a half, where a sum taken less carefully
+// than the rule's rounds the wrong way.
+Image DimImage(int width, int height, int bits, std::mt19937& rng) {
+    Image image(width, height, bits);
+    for (std::size_t i = 0; i < image.SizeBytes(); ++i) {
+        image.Data()[i] = rng() % 3 == 0 ? 0 : std::uint8_t(rng() % 16);
+    }
+    return image;
+}
+
 TEST(MitchellResize, FollowsTheTapRule) {
     const SizeCase cases[] = {
         {454, 454, 32, 340, 340},  // the shown size at scale 180
         {280, 400, 32, 210, 300}, {40, 60, 24, 10, 10},   {17, 9, 24, 40, 23},  {30, 20, 32, 50, 7},
         {20, 30, 24, 7, 50},      {1, 1, 24, 5, 3},       {5, 1, 32, 1, 1},     {7, 7, 24, 7, 7},
-        {100, 3, 24, 3, 100},     {243, 81, 24, 10, 200}, {33, 35, 32, 31, 37},
+        {100, 3, 24, 3, 100},     {243, 81, 24, 10, 200}, {33, 35, 32, 31, 37}, {3, 5, 32, 7, 10},
+        {64, 48, 24, 32, 96},     {12, 12, 32, 12, 12},
     };
     std::mt19937 rng(31);
     for (const SizeCase& c : cases) {
-        const Image source = RandomImage(c.width, c.height, c.bits, rng);
+        const Image pictures[] = {RandomImage(c.width, c.height, c.bits, rng),
+                                  DimImage(c.width, c.height, c.bits, rng)};
+        for (const Image& source : pictures) {
+            Image out;
+            MitchellResize(source, c.toWidth, c.toHeight, out);
+            ASSERT_EQ(out.Width(), c.toWidth);
+            ASSERT_EQ(out.Height(), c.toHeight);
+            ASSERT_EQ(out.BitsPerPixel(), c.bits);
+            EXPECT_EQ(ToPlane(out).data, ReferenceResize(source, c.toWidth, c.toHeight).data)
+                << c.width << "x" << c.height << "x" << c.bits << " to " << c.toWidth << "x"
+                << c.toHeight << (&source == &pictures[0] ? " noise" : " dim");
+        }
+    }
+}
+
+TEST(MitchellResize, FollowsTheTapRuleOnSmallDimPictures) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> side(1, 12);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int width = side(rng), height = side(rng), toWidth = side(rng), toHeight = side(rng);
+        const int bits = trial % 2 ? 24 : 32;
+        const Image source = DimImage(width, height, bits, rng);
         Image out;
-        MitchellResize(source, c.toWidth, c.toHeight, out);
-        ASSERT_EQ(out.Width(), c.toWidth);
-        ASSERT_EQ(out.Height(), c.toHeight);
-        ASSERT_EQ(out.BitsPerPixel(), c.bits);
-        EXPECT_EQ(ToPlane(out).data, ReferenceResize(source, c.toWidth, c.toHeight).data)
-            << c.width << "x" << c.height << "x" << c.bits << " to " << c.toWidth << "x"
-            << c.toHeight;
+        MitchellResize(source, toWidth, toHeight, out);
+        ASSERT_EQ(ToPlane(out).data, ReferenceResize(source, toWidth, toHeight).data)
+            << width << "x" << height << "x" << bits << " to " << toWidth << "x" << toHeight;
     }
 }
 
@@ -167,6 +197,29 @@ TEST(MitchellResize, KeepsAUniformPictureAndClampsOvershoot) {
     }
     MitchellResize(stripes, 40, 2, out);
     EXPECT_EQ(ToPlane(out).data, ReferenceResize(stripes, 40, 2).data);
+}
+
+TEST(MitchellResize, RoundsHalvesUpwards) {
+    // At the same size a pixel is (16 v + left + right) / 18 (its ends
+    // (16 v + neighbour) / 17): a 0 between 4 and 5, or beside a 9 with a 0
+    // on its other side, is exactly 0.5 and becomes 1.
+    const unsigned row[] = {4, 0, 5, 0, 4, 0, 5, 9, 0, 0, 9, 0};
+    const unsigned expected[] = {4, 1, 4, 1, 4, 1, 5, 8, 1, 1, 8, 1};
+    for (int bits : {24, 32}) {
+        Image in(12, 1, bits);
+        for (int x = 0; x < 12; ++x) {
+            const unsigned v = row[x];
+            in.SetPixel(x, 0, ComposeColour(v, v, v, v));
+        }
+        Image out;
+        MitchellResize(in, 12, 1, out);
+        for (int x = 0; x < 12; ++x) {
+            const unsigned e = expected[x];
+            const Colour want =
+                bits == 32 ? ComposeColour(e, e, e, e) : ComposeColour(e, e, e, 255);
+            EXPECT_EQ(out.Pixel(x, 0), want) << "x " << x << " depth " << bits;
+        }
+    }
 }
 
 // A stand-in for the platform's halftone stretch: fills the target with one
