@@ -5,6 +5,7 @@
 // the time is up. A key-down of the viewer is queued as a raw key-down before
 // the accelerator table sees it, so its shortcut's command (raised while the
 // message is translated) always arrives one event later.
+#include "platform/win32/wait_timer.h"
 #include "platform/win32/win32_platform.h"
 
 namespace glintra::win32 {
@@ -33,7 +34,8 @@ void Win32Platform::HandleMessage(MSG& message) {
 Event Win32Platform::WaitEvent(int maxMs) {
     Event event;
     if (events_.Pop(event)) return event;
-    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(maxMs > 0 ? maxMs : 0);
+    const Stopwatch watch;
+    const LONGLONG limitUs = LONGLONG(maxMs > 0 ? maxMs : 0) * 1000;
     for (;;) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -43,11 +45,12 @@ Event Win32Platform::WaitEvent(int maxMs) {
             }
             HandleMessage(message);
             if (events_.Pop(event)) return event;
+            if (watch.ElapsedMicroseconds() >= limitUs) return Event{};
         }
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return Event{};
-        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(deadline - now), QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        // Whole milliseconds only, rounded down, so the wait never runs over.
+        const LONGLONG leftMs = (limitUs - watch.ElapsedMicroseconds()) / 1000;
+        if (leftMs <= 0) return Event{};
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(leftMs), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

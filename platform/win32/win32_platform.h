@@ -12,6 +12,7 @@
 #include "core/platform.h"
 #include "platform/win32/event_queue.h"
 #include "platform/win32/fonts.h"
+#include "platform/win32/wait_timer.h"
 #include "platform/win32/window_system_win32.h"
 
 namespace glintra::win32 {
@@ -44,6 +45,7 @@ class Win32Platform : public Platform {
     void HandleMessage(MSG& message);
     bool BelongsToViewer(HWND window) const;
 
+    WaitResolution waitResolution_;
     EventQueue events_;
     Win32WindowSystem windows_;
     Win32Fonts fonts_;
