@@ -255,13 +255,17 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
 }
 
 std::string UsageText() {
+    const std::string side = std::to_string(kMaxSide);
+    const std::string sheetSides =
+        std::to_string(kMaxSide / kSheetColumns) + " x " + std::to_string(kMaxSide / kSheetRows);
     return R"(Usage: glintra-render [options] INPUT.png OUTPUT.png
 
 Shows a screenshot of a watch display as the screen of a real device shows
 it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four
 lights, with the blue filter, the visibility blur and the size reduction of
 the viewer. INPUT.png may be 8 or 16 bits deep, grey, palette, RGB or RGBA
-(alpha is ignored), at most 8192 x 8192 pixels (2048 x 4096 with --sheet).
+(alpha is ignored), at most )" +
+           side + " x " + side + " pixels (" + sheetSides + R"( with --sheet).
 Use - for INPUT.png to read standard input and for OUTPUT.png to write
 standard output.
 

@@ -20,6 +20,15 @@ namespace glintra::render {
 
 inline constexpr const char* kVersion = "1.3.0";
 
+// The largest picture accepted, per side; a sheet's input must be small
+// enough that the sheet stays within the same bounds.
+inline constexpr int kMaxSide = 8192;
+
+// The sheet's grid: columns are the lights in filterMode order (bright sun,
+// dawn, cloudy, icy), rows the display modes (MIP, then AMOLED).
+inline constexpr int kSheetColumns = 4;
+inline constexpr int kSheetRows = 2;
+
 enum class OutputKind {
     Viewer,  // the picture as the viewer shows it, at the input's size
     Clip,    // the reduced picture alone, as the clipboard copy exports it

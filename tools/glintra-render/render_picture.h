@@ -11,11 +11,6 @@
 
 namespace glintra::render {
 
-// The sheet's grid: columns are the lights in filterMode order (bright sun,
-// dawn, cloudy, icy), rows the display modes (MIP, then AMOLED).
-inline constexpr int kSheetColumns = 4;
-inline constexpr int kSheetRows = 2;
-
 // The picture as the viewer shows it: the input's size, the reduced picture
 // centred on its background, no overlay.
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out);

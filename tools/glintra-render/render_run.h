@@ -1,6 +1,7 @@
 // render_run.h - one run of glintra-render: options, input, picture, output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;    // the machine failed (out of memory)
 inline constexpr int kExitBadInput = 2;  // an option, the input or the output is at fault
 
-// The largest picture accepted, per side; a sheet's input must be small
-// enough that the sheet stays within the same bounds.
-inline constexpr int kMaxSide = 8192;
+// The largest input file read.
 inline constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
 
 // Runs the program on the arguments (UTF-8, without the program name) and
