@@ -210,7 +210,10 @@ class FakeWindowSystem : public WindowSystem {
         }
         Rect32 r = w->rect;
         if (!(flags & win::kSwpNoMove)) r = {x, y, x + r.Width(), y + r.Height()};
-        if (!(flags & win::kSwpNoSize)) r.right = r.left + width, r.bottom = r.top + height;
+        if (!(flags & win::kSwpNoSize)) {
+            r.right = r.left + width;
+            r.bottom = r.top + height;
+        }
         w->rect = r;
         w->frame = FrameFor(w->style);  // the frame is recomputed on every placement
     }
