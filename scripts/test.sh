@@ -4,7 +4,8 @@
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
 #   2. the Windows cross build with MinGW-w64 (warnings as errors);
 #   3. the preset-file fuzz target, for a bounded time;
-#   4. the end-to-end tests of the viewer under Wine on a private Xvfb.
+#   4. the Windows preset-file storage under Wine;
+#   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
 # Options: --quick skips the fuzz run and the end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,11 @@ fi
 if [[ -x tests/fuzz/run-fuzz.sh ]]; then
   step "fuzzing the preset-file reader"
   tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
+fi
+
+if [[ -x tests/pref-win32/run.sh ]]; then
+  step "preset-file storage under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then
