@@ -110,6 +110,41 @@ void NarrowRow(std::uint8_t* dst, const std::uint8_t* src, int count) {
     }
 }
 
+// The alpha-blend mode over a run of stored bytes, block by block: byte k
+// becomes (term[k] + byte * keep[k]) / 255, term being the colour's channel
+// times its alpha and keep 255 - alpha (0 and 255 for an alpha byte, which
+// therefore stays). A block holds a whole number of 24- and of 32-bit pixels,
+// so its pattern repeats from block to block and the loop runs on wide words.
+constexpr int kBlendBlock = 48;
+struct BlendPattern {
+    std::uint16_t term[kBlendBlock];
+    std::uint16_t keep[kBlendBlock];
+};
+
+// (term + byte * keep) / 255 for results up to 65025, without a division
+// and in 16-bit steps, so that eight bytes go through one wide operation.
+constexpr std::uint8_t BlendByte(std::uint16_t term, std::uint8_t byte, std::uint16_t keep) {
+    const std::uint16_t v = std::uint16_t(term + std::uint16_t(byte * keep));
+    const std::uint16_t rounded = std::uint16_t(v + 1 + (v >> 8));
+    return std::uint8_t(rounded >> 8);
+}
+
+void BlendBytes(std::uint8_t* p, std::size_t n, const BlendPattern& pattern) {
+    // A local copy: the compiler then knows that the stores into the row
+    // cannot change the pattern.
+    const BlendPattern local = pattern;
+    std::size_t j = 0;
+    for (; j + kBlendBlock <= n; j += kBlendBlock) {
+        std::uint8_t* block = p + j;
+        for (int k = 0; k < kBlendBlock; ++k) {
+            block[k] = BlendByte(local.term[k], block[k], local.keep[k]);
+        }
+    }
+    for (int k = 0; j < n; ++j, ++k) {
+        p[j] = BlendByte(local.term[k], p[j], local.keep[k]);
+    }
+}
+
 // Draws single-coloured runs into one image in one mode. The loops work on
 // local copies, since every byte store could otherwise alias the members.
 class RunWriter {
@@ -139,8 +174,8 @@ class RunWriter {
     void Point(std::int64_t x, std::int64_t y) { Run(y, x, x); }
 
   private:
-    // Runs at least this long blend through per-channel tables.
-    static constexpr int kTableRun = 48;
+    // Runs at least this long blend through the block loop.
+    static constexpr int kPatternRun = 16;
 
     template <int Bytes>
     void Span(std::uint8_t* row, int y, int first, int last) {
@@ -172,13 +207,8 @@ class RunWriter {
                 break;
             case DrawMode::AlphaBlend:
                 if (alpha == 0) break;  // a fully transparent colour changes nothing
-                if (count >= kTableRun) {
-                    const BlendTables& t = Tables();
-                    for (int i = 0; i < count; ++i, p += Bytes) {
-                        p[0] = t.blue[p[0]];
-                        p[1] = t.green[p[1]];
-                        p[2] = t.red[p[2]];
-                    }
+                if (count >= kPatternRun) {
+                    BlendBytes(p, std::size_t(count) * Bytes, Pattern<Bytes>());
                 } else {
                     for (int i = 0; i < count; ++i, p += Bytes) {
                         p[0] = BlendChannel(blue, p[0], alpha);
@@ -202,21 +232,22 @@ class RunWriter {
         }
     }
 
-    // The blend of every channel value with the colour, made on first use.
-    struct BlendTables {
-        std::uint8_t blue[256], green[256], red[256];
-    };
-    const BlendTables& Tables() {
-        if (!tablesReady_) {
+    // The colour's blend terms laid out for pixels of this depth, made on
+    // first use.
+    template <int Bytes>
+    const BlendPattern& Pattern() {
+        if (!patternReady_) {
             const unsigned a = AlphaOf(colour_);
-            for (unsigned v = 0; v < 256; ++v) {
-                tables_.blue[v] = BlendChannel(BlueOf(colour_), v, a);
-                tables_.green[v] = BlendChannel(GreenOf(colour_), v, a);
-                tables_.red[v] = BlendChannel(RedOf(colour_), v, a);
+            const unsigned channels[4] = {BlueOf(colour_), GreenOf(colour_), RedOf(colour_), 0};
+            for (int k = 0; k < kBlendBlock; ++k) {
+                const int lane = k % Bytes;
+                const bool isAlpha = lane == 3;  // the target's alpha byte stays as it is
+                pattern_.term[k] = std::uint16_t(isAlpha ? 0 : channels[lane] * a);
+                pattern_.keep[k] = std::uint16_t(isAlpha ? 255 : 255 - a);
             }
-            tablesReady_ = true;
+            patternReady_ = true;
         }
-        return tables_;
+        return pattern_;
     }
 
     Image& target_;
@@ -225,8 +256,8 @@ class RunWriter {
     const void* context_;
     Colour colour_;
     int bytes_;
-    bool tablesReady_ = false;
-    BlendTables tables_;
+    bool patternReady_ = false;
+    BlendPattern pattern_;
 };
 
 // Half the width of row dy of a disc of radius r: the largest x with

@@ -294,6 +294,35 @@ TEST(DrawAlphaBlend, DividesBy255) {
     }
 }
 
+TEST(DrawAlphaBlend, LongRunsFollowTheSameRuleInEveryPixel) {
+    // Long runs take a faster path than short ones; both must give the same.
+    for (int bits : {24, 32}) {
+        for (Colour colour : {0xB8000000u, 0x01FFFFFFu, 0xFE102030u, 0x80FF7F01u}) {
+            Image img(61, 2, bits);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 61; ++x)
+                    img.SetPixel(x, y, ComposeColour(4 * x + y, 255 - 4 * x, 97 * x % 256, x));
+            const Image before = img;
+            DrawPass pass(img);
+            pass.SetMode(DrawMode::AlphaBlend);
+            pass.FillBox(0, 0, 61, 1, colour);
+            const unsigned a = AlphaOf(colour);
+            for (int x = 0; x < 61; ++x) {
+                const Colour old = before.Pixel(x, 0);
+                const auto mix = [&](unsigned c, unsigned p) {
+                    return (c * a + p * (255 - a)) / 255;
+                };
+                const Colour expected = ComposeColour(
+                    mix(RedOf(colour), RedOf(old)), mix(GreenOf(colour), GreenOf(old)),
+                    mix(BlueOf(colour), BlueOf(old)), AlphaOf(old));
+                ASSERT_EQ(img.Pixel(x, 0), expected)
+                    << bits << " bits, colour " << std::hex << colour << std::dec << ", x " << x;
+                ASSERT_EQ(img.Pixel(x, 1), before.Pixel(x, 1));
+            }
+        }
+    }
+}
+
 // ---- custom filter --------------------------------------------------------
 
 struct FilterLog {
