@@ -61,10 +61,10 @@ void BM_Map(benchmark::State& state, std::int64_t displayMode, int bits) {
     }
     CountBytes(state, frame);
 }
-BENCHMARK_CAPTURE(BM_Map, MIP / 24, 0, 24)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_Map, MIP / 32, 0, 32)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_Map, AMOLED / 24, 1, 24)->Apply(FrameSizes);
-BENCHMARK_CAPTURE(BM_Map, AMOLED / 32, 1, 32)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_Map, MIP_24, 0, 24)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_Map, MIP_32, 0, 32)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_Map, AMOLED_24, 1, 24)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_Map, AMOLED_32, 1, 32)->Apply(FrameSizes);
 
 // Arguments: width, height, blur.
 void BlurSizes(benchmark::internal::Benchmark* b) {
