@@ -1,6 +1,7 @@
 // main.cpp - entry point of glintra-render: hands the arguments, as UTF-8,
 // to Run. On Windows the wide-character entry point keeps file names that
 // fall outside the ANSI code page intact.
+#include <cstdint>
 #include <string>
 #include <vector>
 
