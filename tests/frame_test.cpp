@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display/pixel_map.h"
 
 namespace glintra {
