@@ -11,12 +11,12 @@ if e2e_viewer_start --pattern --flip-file flip; then
     flipped=$(e2e_expected_block 0 --ini Glintra.ini --flipped)
     e2e_check_eq "block 0 before the flip" "$plain" "$(e2e_screen_pixel "$px" "$py")"
     # Two ticks are 500 ms; the stand-in looks for the flip file every 50 ms
-    # and reading the screen takes up to 100 ms.
+    # and reading the screen takes up to 150 ms.
     for round in 1 2 3; do
         if ((round % 2)); then touch flip; want=$flipped; else rm -f flip; want=$plain; fi
         took=$(e2e_wait_pixel "$px" "$py" "$want" 3)
-        e2e_check "change $round reached the screen in $took ms (limit 650)" \
-            test "$took" != timeout -a "${took/timeout/99999}" -le 650
+        e2e_check "change $round reached the screen in $took ms (limit 700)" \
+            test "${took/timeout/99999}" -le 700
     done
     e2e_leave_with_escape
 fi

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# docs-shots.sh - takes the README's screenshots from a real run under Wine:
+# the viewer over the moving stand-in watch face (viewer.png), the bar with a
+# status line (status-line.png) and the shortcut panel (panel.png).
+#
+#   tests/e2e/docs-shots.sh [OUTDIR]          (default docs/)
+# Uses the same builds and private session as tests/e2e/run.sh.
+set -u
+cd "$(dirname "$0")/../.." || exit 2
+out=$(realpath -m "${1:-docs}")
+mkdir -p "$out"
+source tests/e2e/lib.sh
+trap 'e2e_session_end; [[ -n "${E2E_SESSION_DIR:-}" ]] && rm -rf "$E2E_SESSION_DIR"' EXIT
+e2e_session_start >/dev/null || exit 1
+
+# e2e_shot_viewer FILE : the viewer with a 20-pixel margin of the screen around it.
+e2e_shot_viewer() {
+    local shot
+    shot=$(e2e_snap)
+    e2e_crop "$shot" $((E2E_VX - 20)) $((E2E_VY - 20)) $((E2E_VW + 40)) $((E2E_VH + 40)) "$1"
+    echo "saved $1"
+}
+
+e2e_test_begin "README screenshots"
+e2e_ini Glintra.ini 0,0,1,128,255,0,0,0
+e2e_viewer_start --pos 60,40 || exit 1
+sleep 1.5
+e2e_shot_viewer "$out/viewer.png"
+e2e_key "$E2E_VIEWER" l
+sleep 0.4
+e2e_shot_viewer "$out/status-line.png"
+sleep 2
+e2e_key "$E2E_VIEWER" F1
+sleep 0.6
+e2e_shot_viewer "$out/panel.png"
+e2e_key "$E2E_VIEWER" F1 l
+sleep 0.3
+e2e_key "$E2E_VIEWER" Escape
+e2e_wait_exit "$E2E_PID" 10
