@@ -47,8 +47,9 @@ struct AxisTaps {
     std::vector<int> first;
     std::vector<double> weights;
     int count = 0;  // taps per target pixel; unused ones weigh 0 and repeat a valid pixel
-    // The weights in single precision, and how far a single-precision sum
-    // may lie from the double one (see RoundFour).
+    // The weights in single precision, four copies of each (a register's
+    // worth), and how far a single-precision sum may lie from the double one
+    // (see RoundFour).
     std::vector<float> singleWeights;
     float margin = 0.5f;
 };
@@ -58,14 +59,15 @@ struct AxisTaps {
 // most (count + 2) u 255 sum|w| (u = 2^-24, the weights' own rounding
 // included), and adding 0.5 by another 256 u. The margin is twice that.
 void SetSinglePrecision(AxisTaps& taps) {
-    taps.singleWeights.resize(taps.weights.size());
+    taps.singleWeights.resize(taps.weights.size() * 4);
     double widest = 0.0;
     const std::size_t count = std::size_t(taps.count);
     for (std::size_t i = 0; i < taps.first.size(); ++i) {
         double absolute = 0.0;
         for (std::size_t t = 0; t < count; ++t) {
             const double w = taps.weights[i * count + t];
-            taps.singleWeights[i * count + t] = float(w);
+            float* copies = &taps.singleWeights[4 * (i * count + t)];
+            std::fill(copies, copies + 4, float(w));
             absolute += std::fabs(w);
         }
         widest = std::max(widest, absolute);
@@ -186,22 +188,30 @@ inline std::uint32_t PackFour(__m128i whole) {
 #endif
 
 #if GLINTRA_RESIZE_SSE2
-// The single-precision sum of one pixel's taps, four bytes at once. A
-// three-byte pixel is read as four bytes, the fourth ignored, except at the
-// row's last pixel, whose fourth byte may lie beyond the picture.
+// A row of pixels as four floats each (a three-byte pixel's fourth is 0).
 template <int Bytes>
-inline __m128 SumTaps(const std::uint8_t* px, const float* wf, int count, bool lastPixelTapped) {
-    __m128 sum = _mm_setzero_ps();
-    const int wordTaps = Bytes == 4 || !lastPixelTapped ? count : count - 1;
-    for (int t = 0; t < wordTaps; ++t) {
-        std::uint32_t word;
-        std::memcpy(&word, px + t * Bytes, 4);
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wf[t]), BytesToFloats(word)));
-    }
-    if (wordTaps < count) {
+void RowToFloats(const std::uint8_t* in, int width, float* out) {
+    for (int x = 0; x < width; ++x) {
         std::uint32_t word = 0;
-        std::memcpy(&word, px + wordTaps * Bytes, Bytes);
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wf[wordTaps]), BytesToFloats(word)));
+        // The last three-byte pixel is read alone: a fourth byte may lie
+        // beyond the picture.
+        if (Bytes == 4 || x + 1 < width) {
+            std::memcpy(&word, in + x * Bytes, 4);
+        } else {
+            std::memcpy(&word, in + x * Bytes, Bytes);
+        }
+        if (Bytes == 3) word &= 0x00FFFFFFu;
+        _mm_storeu_ps(out + 4 * x, BytesToFloats(word));
+    }
+}
+
+// The single-precision sum of one target pixel's taps, all bytes at once;
+// the weights come four copies each, ready to load.
+inline __m128 SumTaps(const float* pixels, const float* weights, int count) {
+    __m128 sum = _mm_setzero_ps();
+    for (int t = 0; t < count; ++t) {
+        sum = _mm_add_ps(sum,
+                         _mm_mul_ps(_mm_loadu_ps(weights + 4 * t), _mm_loadu_ps(pixels + 4 * t)));
     }
     return sum;
 }
@@ -229,29 +239,32 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
                     const AxisTaps& taps) {
     const int count = taps.count;
     const std::size_t stride = std::size_t(count);
+#if GLINTRA_RESIZE_SSE2
+    std::vector<float> row(std::size_t(sourceWidth) * 4, 0.0f);
+#endif
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
         std::uint8_t* out = target[y];
         int x = 0;
 #if GLINTRA_RESIZE_SSE2
-        // Two target pixels at a time, so their sums overlap in the pipeline.
-        auto pixelAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * Bytes; };
-        auto tapsLast = [&](int i) { return taps.first[std::size_t(i)] + count >= sourceWidth; };
+        // Each source pixel serves several target pixels, so the row is
+        // turned into floats once; two target pixels at a time let their sums
+        // overlap in the pipeline.
+        RowToFloats<Bytes>(in, sourceWidth, row.data());
+        auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
+        auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * Bytes; };
+        auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
         for (; x + 2 <= targetWidth; x += 2) {
-            const std::uint8_t* pa = pixelAt(x);
-            const std::uint8_t* pb = pixelAt(x + 1);
-            const float* wf = &taps.singleWeights[std::size_t(x) * stride];
-            const __m128 a = SumTaps<Bytes>(pa, wf, count, tapsLast(x));
-            const __m128 b = SumTaps<Bytes>(pb, wf + stride, count, tapsLast(x + 1));
+            const __m128 a = SumTaps(pixelsAt(x), weightsAt(x), count);
+            const __m128 b = SumTaps(pixelsAt(x + 1), weightsAt(x + 1), count);
             const double* w = &taps.weights[std::size_t(x) * stride];
-            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, pa, w, count);
-            StorePixel<Bytes>(b, taps.margin, out + (x + 1) * Bytes, pb, w + stride, count);
+            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, bytesAt(x), w, count);
+            StorePixel<Bytes>(b, taps.margin, out + (x + 1) * Bytes, bytesAt(x + 1), w + stride,
+                              count);
         }
         for (; x < targetWidth; ++x) {
-            const std::uint8_t* px = pixelAt(x);
-            const __m128 a = SumTaps<Bytes>(px, &taps.singleWeights[std::size_t(x) * stride], count,
-                                            tapsLast(x));
-            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, px,
+            const __m128 a = SumTaps(pixelsAt(x), weightsAt(x), count);
+            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, bytesAt(x),
                               &taps.weights[std::size_t(x) * stride], count);
         }
 #else
@@ -282,7 +295,7 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         };
         int b = 0;
 #if GLINTRA_RESIZE_SSE2
-        const float* wf = &taps.singleWeights[y * std::size_t(count)];
+        const float* wf = &taps.singleWeights[4 * y * std::size_t(count)];
         const __m128i zero = _mm_setzero_si128();
         for (; b + 16 <= rowBytes; b += 16) {
             __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
@@ -290,7 +303,7 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
                 const __m128i low = _mm_unpacklo_epi8(v, zero);
                 const __m128i high = _mm_unpackhi_epi8(v, zero);
-                const __m128 wt = _mm_set1_ps(wf[t]);
+                const __m128 wt = _mm_loadu_ps(wf + 4 * t);
                 s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))));
                 s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))));
                 s2 =
