@@ -1,24 +1,16 @@
 // clipboard.cpp - the exported picture and its CF_DIB bytes (see clipboard.h).
 #include "settings/clipboard.h"
 
-#include <algorithm>
 #include <utility>
 
+#include "display/frame.h"
 #include "display/resize.h"
 
 namespace glintra {
 namespace {
 
 constexpr std::int64_t kFullScale = 255;
-constexpr std::int64_t kMinShownSide = 10;
 constexpr std::size_t kInfoHeaderSize = 40;
-
-// A side of the picture as `scale` (0..254) shows it: (scale + 45) / 300 of
-// the canvas side, truncated, and never below 10 pixels.
-int ShownSide(std::int64_t scale, int side) {
-    const std::int64_t s = scale + 45;
-    return int(std::max(kMinShownSide, s * side / 300));
-}
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
@@ -33,9 +25,8 @@ bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip) {
         return true;
     }
     Image reduced;
-    const int width = ShownSide(scale, work.Width());
-    const int height = ShownSide(scale, work.Height());
-    if (SmoothResize(work, width, height, reduced) && !reduced.Empty()) {
+    const ShownSize shown = ShownSizeFor(scale, work.Width(), work.Height());
+    if (SmoothResize(work, shown.width, shown.height, reduced) && !reduced.Empty()) {
         clip = std::move(reduced);
     } else {
         clip = work;  // a failed reduction exports the picture at full size
