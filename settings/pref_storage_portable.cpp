@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <system_error>
 
 #include "settings/pref_storage.h"
@@ -21,6 +22,18 @@ namespace glintra {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Opens a file by its path. Paths are UTF-8 everywhere; on Windows the C
+// library's narrow functions would read them in the ANSI code page, so the
+// wide form is used there.
+std::FILE* OpenFile(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return ::_wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 bool WriteFully(std::FILE* f, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -86,7 +99,7 @@ class PortableFile final : public PrefFileHandle {
             fs::path candidate = path_;
             candidate += ".tmp-" + RandomSuffix();
             // "x": fails rather than reuse a file that already exists.
-            if (std::FILE* f = std::fopen(candidate.string().c_str(), "wbx")) {
+            if (std::FILE* f = OpenFile(candidate, "wbx")) {
                 temp_ = f;
                 temp_path_ = candidate;
                 KeepPermissions();
@@ -154,7 +167,7 @@ class PortableFile final : public PrefFileHandle {
 // linked file and the link stays.
 fs::path ResolvedPath(const std::string& path) {
     std::error_code ec;
-    fs::path p(path);
+    fs::path p(std::u8string(path.begin(), path.end()));
     if (fs::is_symlink(fs::symlink_status(p, ec))) {
         fs::path target = fs::canonical(p, ec);
         if (!ec) return target;
@@ -169,14 +182,13 @@ class PortableStorage final : public PrefStorage {
         const fs::path p = ResolvedPath(path);
         std::error_code ec;
         if (fs::is_directory(p, ec)) return nullptr;
-        const std::string name = p.string();
         if (access == PrefAccess::kUpdate) {
-            if (std::FILE* f = std::fopen(name.c_str(), "r+b")) {
+            if (std::FILE* f = OpenFile(p, "r+b")) {
                 read_only = false;
                 return std::make_unique<PortableFile>(p, f);
             }
         }
-        if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+        if (std::FILE* f = OpenFile(p, "rb")) {
             read_only = true;
             return std::make_unique<PortableFile>(p, f);
         }
@@ -187,11 +199,10 @@ class PortableStorage final : public PrefStorage {
         const fs::path p = ResolvedPath(path);
         std::error_code ec;
         if (fs::is_directory(p, ec)) return nullptr;
-        const std::string name = p.string();
         // "r+b" keeps an existing file as it is; "wbx" makes a missing one. Neither cuts
         // a file that a later failed save would then leave empty.
-        std::FILE* f = std::fopen(name.c_str(), "r+b");
-        if (!f) f = std::fopen(name.c_str(), "wbx");
+        std::FILE* f = OpenFile(p, "r+b");
+        if (!f) f = OpenFile(p, "wbx");
         if (!f) return nullptr;
         return std::make_unique<PortableFile>(p, f);
     }
