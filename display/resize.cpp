@@ -278,12 +278,42 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
     }
 }
 
+#if GLINTRA_RESIZE_SSE2
+// Wider windows (strong reductions) read the bytes directly.
+constexpr int kMaxRingTaps = 16;
+
+// A row of bytes as floats.
+void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int b = 0;
+    for (; b + 16 <= bytes; b += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+        const __m128i low = _mm_unpacklo_epi8(v, zero);
+        const __m128i high = _mm_unpackhi_epi8(v, zero);
+        _mm_storeu_ps(out + b, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(out + b + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(out + b + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(out + b + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
+    for (; b < bytes; ++b) out[b] = float(in[b]);
+}
+#endif
+
 // Resamples along y: every byte of a target row is the weighted sum of the
 // same byte in the tap rows.
 void VerticalPass(const std::vector<const std::uint8_t*>& source,
                   const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps) {
     const int count = taps.count;
     std::vector<std::uint8_t> column(std::size_t(count), 0);
+#if GLINTRA_RESIZE_SSE2
+    // Every source row serves several target rows in a row, so the rows in
+    // use are kept as floats in a ring of `count` slots; row r sits in slot
+    // r mod count, where it stays until the window has passed it.
+    const int paddedBytes = (rowBytes + 15) & ~15;
+    const int slots = count <= kMaxRingTaps ? count : 0;
+    std::vector<float> ring(std::size_t(slots) * std::size_t(paddedBytes), 0.0f);
+    std::vector<int> ringRow(std::size_t(slots), -1);
+#endif
     for (std::size_t y = 0; y < target.size(); ++y) {
         const double* w = &taps.weights[y * std::size_t(count)];
         const std::uint8_t* const* rows = &source[std::size_t(taps.first[y])];
@@ -296,20 +326,48 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         int b = 0;
 #if GLINTRA_RESIZE_SSE2
         const float* wf = &taps.singleWeights[4 * y * std::size_t(count)];
+        // The tap rows as floats, from the ring (each converted once).
+        const float* floatRows[kMaxRingTaps];
+        const bool useRing = count <= kMaxRingTaps;
+        if (useRing) {
+            for (int t = 0; t < count; ++t) {
+                const int r = taps.first[y] + t;
+                const std::size_t slot = std::size_t(r % count);
+                float* held = &ring[slot * std::size_t(paddedBytes)];
+                if (ringRow[slot] != r) {
+                    BytesToFloatRow(rows[t], rowBytes, held);
+                    ringRow[slot] = r;
+                }
+                floatRows[t] = held;
+            }
+        }
         const __m128i zero = _mm_setzero_si128();
         for (; b + 16 <= rowBytes; b += 16) {
             __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-            for (int t = 0; t < count; ++t) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
-                const __m128i low = _mm_unpacklo_epi8(v, zero);
-                const __m128i high = _mm_unpackhi_epi8(v, zero);
-                const __m128 wt = _mm_loadu_ps(wf + 4 * t);
-                s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))));
-                s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))));
-                s2 =
-                    _mm_add_ps(s2, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))));
-                s3 =
-                    _mm_add_ps(s3, _mm_mul_ps(wt, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero))));
+            if (useRing) {
+                for (int t = 0; t < count; ++t) {
+                    const float* v = floatRows[t] + b;
+                    const __m128 wt = _mm_loadu_ps(wf + 4 * t);
+                    s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_loadu_ps(v)));
+                    s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_loadu_ps(v + 4)));
+                    s2 = _mm_add_ps(s2, _mm_mul_ps(wt, _mm_loadu_ps(v + 8)));
+                    s3 = _mm_add_ps(s3, _mm_mul_ps(wt, _mm_loadu_ps(v + 12)));
+                }
+            } else {
+                for (int t = 0; t < count; ++t) {
+                    const __m128i v =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
+                    const __m128i low = _mm_unpacklo_epi8(v, zero);
+                    const __m128i high = _mm_unpackhi_epi8(v, zero);
+                    const __m128 wt = _mm_loadu_ps(wf + 4 * t);
+                    auto term = [&](__m128i words) {
+                        return _mm_mul_ps(wt, _mm_cvtepi32_ps(words));
+                    };
+                    s0 = _mm_add_ps(s0, term(_mm_unpacklo_epi16(low, zero)));
+                    s1 = _mm_add_ps(s1, term(_mm_unpackhi_epi16(low, zero)));
+                    s2 = _mm_add_ps(s2, term(_mm_unpacklo_epi16(high, zero)));
+                    s3 = _mm_add_ps(s3, term(_mm_unpackhi_epi16(high, zero)));
+                }
             }
             int u0, u1, u2, u3;
             const __m128i r0 = RoundFour(s0, taps.margin, u0);
