@@ -17,7 +17,10 @@ e2e_no_simulator_case() {
     e2e_check "the box says \"$E2E_BOX_TEXT\"" grep -q "class=Static text=$E2E_BOX_TEXT\$" <<<"$controls"
     e2e_check "the box has one button, OK" test "$(grep -c 'class=Button' <<<"$controls")" = 1
     e2e_check "its button is OK (id 1)" grep -q "child id=1 class=Button text=OK" <<<"$controls"
-    e2e_check "no viewer window exists" bash -c "! grep -qF 'title=$E2E_VIEWER_TITLE' <<<\"\$(timeout 30 \"$WINE64\" \"$E2E_PROBE\" list 2>/dev/null)\""
+    local windows
+    windows=$(e2e_run "$E2E_PROBE" list)
+    e2e_check "the window list holds the box" grep -qF "title=$E2E_BOX_TITLE" <<<"$windows"
+    e2e_check "and no viewer window" bash -c '! grep -qF "title=$1" <<<"$2"' _ "$E2E_VIEWER_TITLE" "$windows"
     e2e_key "$box" Return
     e2e_wait_exit "$pid" 15
     e2e_check_eq "after OK, exit code 0" 0 "$E2E_RC"

@@ -22,7 +22,7 @@ if e2e_viewer_start --pattern --flip-file flip; then
 fi
 e2e_test_end
 
-e2e_test_begin "autoUpdate off: timer ticks capture and render nothing"
+e2e_test_begin "autoUpdate off: timer ticks capture and render nothing; R captures"
 e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
 if e2e_viewer_start --pattern --flip-file flip; then
     read -r px py <<<"$(e2e_block_point 0 --ini Glintra.ini)"
@@ -36,6 +36,9 @@ if e2e_viewer_start --pattern --flip-file flip; then
     e2e_check "the whole viewer is unchanged" test \
         "$(e2e_region_hash "$before" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH")" = \
         "$(e2e_region_hash "$after" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH")"
+    e2e_key "$E2E_VIEWER" r
+    took=$(e2e_wait_pixel "$px" "$py" "$(e2e_expected_block 0 --ini Glintra.ini --flipped)" 3)
+    e2e_check "R captures once: the flipped picture shows ($took ms)" test "$took" != timeout
     e2e_leave_with_escape
 fi
 e2e_test_end

@@ -39,6 +39,16 @@ if e2e_viewer_start --pattern --hang-after 1 --title "Hanging sim"; then
     e2e_check "8 s into the hang, L shows MIP again within 1 s ($took ms)" \
         test "${took/timeout/99999}" -le 1000
     e2e_check_eq "the last picture is kept (the white block)" "$white" "$(e2e_screen_pixel "$px" "$py")"
+    # Shift+R searches again and reads the hung window's title: that must not
+    # block either. Its status line shows over the picture, kept or black.
+    read -r sx sy <<<"$(e2e_status_point)"
+    black=$(e2e_expected_block 0 --ini Glintra.ini)
+    sleep 1.7
+    e2e_check_eq "the status line of L has gone" "$white" "$(e2e_screen_pixel "$sx" "$sy")"
+    e2e_key "$E2E_VIEWER" shift+r
+    took=$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$white")|$(e2e_under_strip "$black")" 5)
+    e2e_check "Shift+R during the hang shows its status line within 1.5 s ($took ms)" \
+        test "${took/timeout/99999}" -le 1500
     e2e_key "$E2E_VIEWER" l
     sleep 0.5
     e2e_leave_with_escape

@@ -482,13 +482,14 @@ e2e_screen_pixel() {
 # e2e_now_ms : wall-clock milliseconds.
 e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# e2e_wait_pixel X Y COLOUR SECONDS : waits until the screen pixel is COLOUR;
-# prints the milliseconds it took, or "timeout".
+# e2e_wait_pixel X Y COLOUR[|COLOUR...] SECONDS : waits until the screen pixel
+# is COLOUR (or one of them); prints the milliseconds it took, or "timeout".
 e2e_wait_pixel() {
-    local start now
+    local start now wanted="" c
+    for c in ${3//|/ }; do wanted+="|$(printf '0x%06X' $((c)))"; done
     start=$(e2e_now_ms)
     while :; do
-        if [[ "$(e2e_screen_pixel "$1" "$2")" == "$(printf '0x%06X' $(($3)))" ]]; then
+        if [[ "$wanted|" == *"|$(e2e_screen_pixel "$1" "$2")|"* ]]; then
             now=$(e2e_now_ms)
             echo $((now - start))
             return 0

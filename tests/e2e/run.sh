@@ -15,8 +15,14 @@ source "$E2E_DIR/lib.sh"
 only=${1:-}
 finish() {
     e2e_session_end
-    # A clean run leaves nothing behind; a failing one keeps its screenshots and logs.
-    ((E2E_FAILED == 0)) && [[ -n "${E2E_SESSION_DIR:-}" ]] && rm -rf "$E2E_SESSION_DIR"
+    # A clean run leaves nothing behind; a failing one keeps its screenshots,
+    # logs and work folders, but not the Wine prefix.
+    [[ -n "${E2E_SESSION_DIR:-}" ]] || return
+    if ((E2E_FAILED == 0)); then
+        rm -rf "$E2E_SESSION_DIR"
+    else
+        rm -rf "$E2E_SESSION_DIR/prefix" "$E2E_SESSION_DIR/tmp"
+    fi
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
