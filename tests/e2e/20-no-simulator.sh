@@ -38,7 +38,7 @@ e2e_test_begin "no simulator with a Glintra.ini present: the file stays as it wa
 printf '[Light]\r\nDefault = 1,0,1,7,255,0,1,2\r\n' >Glintra.ini
 touch -d '2020-01-01 00:00:00' Glintra.ini
 e2e_no_simulator_case
-e2e_check "Glintra.ini unchanged" test "$(cat Glintra.ini | md5sum)" = "$(printf '[Light]\r\nDefault = 1,0,1,7,255,0,1,2\r\n' | md5sum)"
+e2e_check "Glintra.ini unchanged" test "$(md5sum <Glintra.ini)" = "$(printf '[Light]\r\nDefault = 1,0,1,7,255,0,1,2\r\n' | md5sum)"
 e2e_test_end
 
 # Class names differing only in letter case cannot be told apart here: window

@@ -3,7 +3,7 @@
 # e2e_check_clip_blocks W H INI : the clipboard's picture, W x H, shows each
 # pattern block's centre in the core's colour for the settings in INI.
 e2e_check_clip_blocks() {
-    local w=$1 h=$2 ini=$3 args=() wants=() i x y want bad=0
+    local w=$1 h=$2 ini=$3 args=() wants=() i x y bad=0
     for i in $(seq 0 15); do
         # Block centres of the full-size pattern, scaled to the clipboard's size.
         x=$(((i % 4 * 2 + 1) * E2E_VW / 8 * w / E2E_VW))

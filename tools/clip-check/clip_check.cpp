@@ -13,7 +13,8 @@
 //   alpha min=A max=B              (32-bit pictures only)
 // Exit code 1 when the clipboard holds no CF_DIB, 2 for bad options.
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +50,8 @@ bool ReadClipboardDib(Dib& dib) {
 
 // Colour value of picture pixel (x, y), y = 0 the top row; -1 when outside.
 long long PixelAt(const Dib& dib, int x, int y) {
-    const int w = dib.header.biWidth, h = dib.header.biHeight < 0 ? -dib.header.biHeight
-                                                                     : dib.header.biHeight;
+    const int w = dib.header.biWidth,
+              h = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
     const int bpp = dib.header.biBitCount / 8;
     if (x < 0 || y < 0 || x >= w || y >= h || (bpp != 3 && bpp != 4)) return -1;
     const std::size_t stride = (std::size_t(w) * bpp + 3) / 4 * 4;
@@ -62,8 +63,8 @@ long long PixelAt(const Dib& dib, int x, int y) {
 }
 
 bool WritePpm(const Dib& dib, const std::wstring& path) {
-    const int w = dib.header.biWidth, h = dib.header.biHeight < 0 ? -dib.header.biHeight
-                                                                     : dib.header.biHeight;
+    const int w = dib.header.biWidth,
+              h = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
     FILE* f = _wfopen(path.c_str(), L"wb");
     if (!f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", w, h);
@@ -94,10 +95,11 @@ int main() {
         return 1;
     }
     const BITMAPINFOHEADER& h = dib.header;
-    std::printf("dib width=%ld height=%ld planes=%u bits=%u compression=%lu sizeimage=%lu "
-                "header=%lu bytes=%zu\n",
-                h.biWidth, h.biHeight, h.biPlanes, h.biBitCount, h.biCompression, h.biSizeImage,
-                h.biSize, dib.size);
+    std::printf(
+        "dib width=%ld height=%ld planes=%u bits=%u compression=%lu sizeimage=%lu "
+        "header=%lu bytes=%zu\n",
+        h.biWidth, h.biHeight, h.biPlanes, h.biBitCount, h.biCompression, h.biSizeImage, h.biSize,
+        dib.size);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == L"--pixel" && i + 2 < args.size()) {
             const int x = _wtoi(args[i + 1].c_str()), y = _wtoi(args[i + 2].c_str());

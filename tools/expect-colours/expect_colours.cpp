@@ -70,7 +70,9 @@ Colour MappedColour(const glintra::FrameTables& tables, const glintra::LightSett
     return glintra::WithoutAlpha(mapped);
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 }  // namespace
 

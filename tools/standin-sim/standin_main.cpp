@@ -3,7 +3,8 @@
 //   standin-sim.exe [--size WxH] [--pos X,Y] [--title T] [--pattern] ...
 // Runs until its window is closed or destroyed, then ends with exit code 0.
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdio>
 #include <string>

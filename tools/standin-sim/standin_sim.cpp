@@ -33,7 +33,9 @@ struct StandInState {
 
 StandInState g_state;
 
-COLORREF Ref(Colour c) { return RGB(RedOf(c), GreenOf(c), BlueOf(c)); }
+COLORREF Ref(Colour c) {
+    return RGB(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 void FillBox(HDC dc, int x, int y, int w, int h, COLORREF colour) {
     const RECT r{x, y, x + w, y + h};
@@ -68,8 +70,8 @@ void Radial(HDC dc, int cx, int cy, double fraction, int r1, int r2, int thickne
 }
 
 void Text(HDC dc, int cx, int y, int pixelHeight, bool bold, COLORREF colour, const wchar_t* s) {
-    HFONT font = CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+    HFONT font = CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -168,8 +170,7 @@ void PaintFrame(HWND hwnd, HDC dc) {
     const POINT offset = ClientOffset(hwnd);
     FillBox(dc, 0, 0, ww, wh, RGB(192, 192, 192));
     if (offset.y > offset.x + 2) {
-        FillBox(dc, offset.x, offset.x, ww - 2 * offset.x, offset.y - 2 * offset.x,
-                RGB(0, 0, 128));
+        FillBox(dc, offset.x, offset.x, ww - 2 * offset.x, offset.y - 2 * offset.x, RGB(0, 0, 128));
         Text(dc, ww / 2, offset.x, offset.y - 2 * offset.x - 2, true, RGB(255, 255, 255),
              g_state.options.title.c_str());
     }
@@ -187,8 +188,10 @@ void StartTimers(HWND hwnd) {
     const StandInOptions& o = g_state.options;
     SetTimer(hwnd, kTickTimer, 1000, nullptr);
     if (!o.flipFile.empty()) SetTimer(hwnd, kFlipTimer, 50, nullptr);
-    if (o.closeAfterSeconds >= 0) SetTimer(hwnd, kCloseTimer, UINT(o.closeAfterSeconds) * 1000, nullptr);
-    if (o.hangAfterSeconds >= 0) SetTimer(hwnd, kHangTimer, UINT(o.hangAfterSeconds) * 1000, nullptr);
+    if (o.closeAfterSeconds >= 0)
+        SetTimer(hwnd, kCloseTimer, UINT(o.closeAfterSeconds) * 1000, nullptr);
+    if (o.hangAfterSeconds >= 0)
+        SetTimer(hwnd, kHangTimer, UINT(o.hangAfterSeconds) * 1000, nullptr);
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {
@@ -319,8 +322,8 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
         if (name == L"--pattern") {
             options.pattern = true;
         } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
-                                 name == L"--flip-file" || name == L"--class" || name == L"--close-after" ||
-                                 name == L"--hang-after")) {
+                                 name == L"--flip-file" || name == L"--class" ||
+                                 name == L"--close-after" || name == L"--hang-after")) {
             error = name + L" needs a value";
             return false;
         } else if (name == L"--size") {

@@ -1,8 +1,8 @@
 // standin_sim.h - a stand-in for the device simulator, for trying and testing the viewer.
 //
 // StartStandInSimulator opens a top-level window of class "wxWindowNR" (or
-// another class, for near misses) with a title on a thread of its own and returns once the window exists. The window
-// shows a watch face that changes every second, or with `pattern` the fixed
+// another class, for near misses) with a title on a thread of its own and returns once the window
+// exists. The window shows a watch face that changes every second, or with `pattern` the fixed
 // blocks of test_pattern.h. It paints WM_PRINT itself the way Windows does
 // (frame first, then the client area at its offset inside the window), so that
 // PrintWindow from the same process gives a real picture.
@@ -22,16 +22,16 @@
 namespace glintra::standin {
 
 struct StandInOptions {
-    int width = 416;                  // client area
+    int width = 416;  // client area
     int height = 416;
-    int x = 100;                      // outer top-left corner of the window
+    int x = 100;  // outer top-left corner of the window
     int y = 100;
     std::wstring title = L"Stand-in simulator";
     std::wstring className = L"wxWindowNR";  // another name makes a near miss for the search
-    bool pattern = false;             // fixed test pattern instead of the watch face
-    int closeAfterSeconds = -1;       // destroy the window after this many seconds
-    int hangAfterSeconds = -1;        // stop answering messages after this many seconds
-    std::wstring flipFile;            // when this file appears, the pattern flips (see test_pattern.h)
+    bool pattern = false;                    // fixed test pattern instead of the watch face
+    int closeAfterSeconds = -1;              // destroy the window after this many seconds
+    int hangAfterSeconds = -1;               // stop answering messages after this many seconds
+    std::wstring flipFile;  // when this file appears, the pattern flips (see test_pattern.h)
 };
 
 // Parses the stand-in's options (program name excluded). Unknown options and

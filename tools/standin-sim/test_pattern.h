@@ -26,14 +26,14 @@ inline constexpr int kPatternBlocks = kPatternColumns * kPatternRows;
 
 // Colour values (red in the low byte), in block order.
 inline constexpr std::array<Colour, kPatternBlocks> kPatternColours = {
-    ComposeColour(0, 0, 0),        ComposeColour(255, 0, 0),      // black, red
-    ComposeColour(0, 255, 0),      ComposeColour(0, 0, 255),      // green, blue
-    ComposeColour(255, 255, 0),    ComposeColour(0, 255, 255),    // yellow, cyan
-    ComposeColour(255, 0, 255),    ComposeColour(63, 63, 63),     // magenta, grey below 64
-    ComposeColour(64, 64, 64),     ComposeColour(127, 128, 191),  // grey at 64, level edges
-    ComposeColour(192, 191, 128),  ComposeColour(18, 19, 252),    // AMOLED level edges
-    ComposeColour(253, 104, 40),   ComposeColour(200, 120, 60),   // orange tones
-    ComposeColour(30, 90, 150),    ComposeColour(255, 255, 255),  // steel blue, white
+    ComposeColour(0, 0, 0),       ComposeColour(255, 0, 0),      // black, red
+    ComposeColour(0, 255, 0),     ComposeColour(0, 0, 255),      // green, blue
+    ComposeColour(255, 255, 0),   ComposeColour(0, 255, 255),    // yellow, cyan
+    ComposeColour(255, 0, 255),   ComposeColour(63, 63, 63),     // magenta, grey below 64
+    ComposeColour(64, 64, 64),    ComposeColour(127, 128, 191),  // grey at 64, level edges
+    ComposeColour(192, 191, 128), ComposeColour(18, 19, 252),    // AMOLED level edges
+    ComposeColour(253, 104, 40),  ComposeColour(200, 120, 60),   // orange tones
+    ComposeColour(30, 90, 150),   ComposeColour(255, 255, 255),  // steel blue, white
 };
 
 struct PatternBlock {

@@ -8,7 +8,8 @@
 //   glintra-testhost.exe [stand-in options]      (see standin-sim.exe --help)
 // The exit code is the viewer's.
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdio>
 #include <string>

@@ -17,7 +17,8 @@
 // with GetWindowTextW, which does not wait for a window that has stopped
 // answering.
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdio>
 #include <string>
@@ -27,8 +28,8 @@ namespace {
 
 std::string Utf8(const std::wstring& w) {
     if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(std::size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), s.data(), n, nullptr, nullptr);
     return s;
@@ -68,14 +69,14 @@ void PrintWindowLine(HWND w) {
     GetClientRect(w, &c);
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
-    std::printf("hwnd=0x%llx class=%s visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld "
-                "style=0x%08lx exstyle=0x%08lx title=%s\n",
-                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)),
-                Utf8(ClassOf(w)).c_str(), IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right,
-                r.bottom, origin.x, origin.y, c.right - c.left, c.bottom - c.top,
-                static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_STYLE)),
-                static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)),
-                Utf8(TitleOf(w)).c_str());
+    std::printf(
+        "hwnd=0x%llx class=%s visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld "
+        "style=0x%08lx exstyle=0x%08lx title=%s\n",
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), Utf8(ClassOf(w)).c_str(),
+        IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right, r.bottom, origin.x, origin.y,
+        c.right - c.left, c.bottom - c.top,
+        static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)), Utf8(TitleOf(w)).c_str());
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
@@ -85,9 +86,10 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: win-probe list | find TITLE | close TITLE | dialog TITLE | press TITLE ID |\n"
-                 "       move TITLE X Y\n");
+    std::fprintf(
+        stderr,
+        "usage: win-probe list | find TITLE | close TITLE | dialog TITLE | press TITLE ID |\n"
+        "       move TITLE X Y\n");
     return 2;
 }
 
