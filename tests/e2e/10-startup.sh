@@ -45,3 +45,26 @@ if e2e_viewer_start --pattern; then
     e2e_leave_with_escape
 fi
 e2e_test_end
+
+e2e_test_begin "of two simulators the lower one in Z order is the one the viewer covers"
+if e2e_need "$E2E_STANDIN" "$E2E_PROBE" && e2e_start "$E2E_STANDIN" --title "Lower sim" \
+    --pos 560,80 --size 300x340 && e2e_wait_window "Lower sim" 30 >/dev/null; then
+    # The test host's own stand-in opens later, so it lies above the first.
+    if e2e_viewer_start --title "Upper sim" --pos 60,60; then
+        e2e_check_eq "the viewer lies on the lower simulator's client area" \
+            "$(e2e_probe_field "Lower sim" client)" "$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
+        e2e_leave_with_escape
+    fi
+fi
+e2e_test_end
+
+e2e_test_begin "a minimised simulator is restored at start-up and covered"
+if e2e_viewer_start --pattern --minimised --title "Minimised sim"; then
+    style=$(e2e_probe_field "Minimised sim" style)
+    e2e_check "the simulator is no longer minimised" test $((style & 0x20000000)) -eq 0
+    e2e_check_eq "the viewer lies on its client area" "$(e2e_probe_field "Minimised sim" client)" \
+        "$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
+    e2e_check "its picture is the core's mapping" e2e_check_pattern "$(e2e_snap)" 0
+    e2e_leave_with_escape
+fi
+e2e_test_end

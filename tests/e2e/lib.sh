@@ -247,7 +247,7 @@ e2e_geometry() {
 e2e_key() {
     local id=$1
     shift
-    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
     xdotool key --delay 60 "$@"
 }
 
@@ -255,7 +255,7 @@ e2e_key() {
 # optional modifier (shift, ctrl) held.
 e2e_click() {
     local x=$1 y=$2 mod=${3:-}
-    xdotool mousemove --sync "$x" "$y"
+    timeout 5 xdotool mousemove --sync "$x" "$y"
     [[ -n "$mod" ]] && xdotool keydown "$mod"
     xdotool mousedown 1
     sleep 0.05
@@ -267,10 +267,10 @@ e2e_click() {
 # e2e_drag X1 Y1 X2 Y2 [STEPS] : presses at X1,Y1, moves to X2,Y2 in steps, releases.
 e2e_drag() {
     local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-8} i
-    xdotool mousemove --sync "$x1" "$y1"
+    timeout 5 xdotool mousemove --sync "$x1" "$y1"
     xdotool mousedown 1
     for ((i = 1; i <= steps; i++)); do
-        xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        timeout 5 xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
         sleep 0.03
     done
     sleep 0.05

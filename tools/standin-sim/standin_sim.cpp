@@ -266,7 +266,7 @@ HWND CreateStandInWindow() {
                                 nullptr, wc.hInstance, nullptr);
     if (!hwnd) return nullptr;
     StartTimers(hwnd);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ShowWindow(hwnd, o.minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     return hwnd;
 }
@@ -306,6 +306,7 @@ const wchar_t* StandInUsage() {
            L"  --pos X,Y         outer top-left corner of the window (default 100,100)\n"
            L"  --title TEXT      window title (default \"Stand-in simulator\"; may be empty)\n"
            L"  --class NAME      window class (default \"wxWindowNR\")\n"
+           L"  --minimised       start minimised\n"
            L"  --pattern         fixed blocks of known colours instead of the watch face\n"
            L"  --flip-file PATH  show the flipped pattern while PATH exists\n"
            L"  --close-after N   destroy the window after N seconds\n"
@@ -321,6 +322,8 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
         bool ok = true;
         if (name == L"--pattern") {
             options.pattern = true;
+        } else if (name == L"--minimised") {
+            options.minimised = true;
         } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
                                  name == L"--flip-file" || name == L"--class" ||
                                  name == L"--close-after" || name == L"--hang-after")) {

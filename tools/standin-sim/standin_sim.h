@@ -28,6 +28,7 @@ struct StandInOptions {
     int y = 100;
     std::wstring title = L"Stand-in simulator";
     std::wstring className = L"wxWindowNR";  // another name makes a near miss for the search
+    bool minimised = false;                  // shown minimised at first
     bool pattern = false;                    // fixed test pattern instead of the watch face
     int closeAfterSeconds = -1;              // destroy the window after this many seconds
     int hangAfterSeconds = -1;               // stop answering messages after this many seconds
