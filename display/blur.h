@@ -18,7 +18,8 @@
 
 namespace glintra {
 
-// Box width q, box height V and divisor D = q V of a blur setting.
+// Box width q, box height V and divisor D = q V of a blur setting (values
+// outside 1..255 are held at the nearest bound).
 struct BlurBox {
     int q = 1;
     int v = 1;
@@ -43,7 +44,7 @@ struct BlurBuffers {
 };
 
 // Blurs a 32-bit image in place. An image of another depth or of a size
-// other than the buffers' is left unblurred.
+// other than the buffers', or a blur of 0 or less, leaves it unblurred.
 void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers);
 
 }  // namespace glintra
