@@ -60,9 +60,10 @@ TEST(FindSimulator, PicksTheLowestTitledWindowOfTheExactClass) {
         SCOPED_TRACE(c.name);
         FakeWindowSystem windows;
         std::vector<WindowHandle> handles;
-        for (const WindowSpec& spec : c.windows) {
-            handles.push_back(windows.Add(spec.className, spec.title, FramedAt(0, 0, 100, 100)));
-            windows.Get(handles.back()).hung = spec.hung;
+        for (const WindowSpec& window : c.windows) {
+            handles.push_back(
+                windows.Add(window.className, window.title, FramedAt(0, 0, 100, 100)));
+            windows.Get(handles.back()).hung = window.hung;
         }
         Simulator simulator(windows);
         const WindowHandle expected = c.expected < 0 ? kNoWindow : handles[std::size_t(c.expected)];

@@ -28,9 +28,9 @@ void Win32Fonts::Create() {
     const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen != nullptr) ReleaseDC(nullptr, screen);
     for (std::size_t i = 0; i < kFontSpecs.size(); ++i) {
-        const FontSpec& spec = kFontSpecs[i];
-        fonts_[i] = CreateFontW(-MulDiv(spec.points, dpi, 72), 0, 0, 0,
-                                spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+        const FontSpec& font = kFontSpecs[i];
+        fonts_[i] = CreateFontW(-MulDiv(font.points, dpi, 72), 0, 0, 0,
+                                font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                 ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
     }
