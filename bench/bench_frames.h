@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "display/frame.h"
 #include "display/image.h"
 
 namespace glintra::bench {
@@ -16,6 +17,15 @@ namespace glintra::bench {
 // Registers width, height for every benchmark size.
 inline void FrameSizes(benchmark::internal::Benchmark* b) {
     b->Args({260, 260})->Args({416, 416})->Args({454, 454})->Args({800, 480});
+}
+
+// Registers width, height, blur: every benchmark size at blur 1 (the
+// smallest box) and at the blurs of the three reduced-visibility commands.
+inline void BlurSizes(benchmark::internal::Benchmark* b) {
+    for (int blur : {1, 85, 170, 255}) {
+        b->Args({260, 260, blur})->Args({416, 416, blur})->Args({454, 454, blur});
+        b->Args({800, 480, blur});
+    }
 }
 
 // A picture of noise, so no stage profits from uniform input.
@@ -26,10 +36,9 @@ inline Image NoiseFrame(int width, int height, int bits) {
     return image;
 }
 
-// The reduced size that scale 180 shows (s = 225, at least 10 pixels).
-inline int ShownSide(int side) {
-    const int s = 180 + 45;
-    return side * s > 2999 ? side * s / 300 : 10;
+// The reduced size that scale 180 (the 75 % command) shows a frame at.
+inline ShownSize ShownAt75(int width, int height) {
+    return ShownSizeFor(180, width, height);
 }
 
 inline void CountBytes(benchmark::State& state, const Image& frame) {

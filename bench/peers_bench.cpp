@@ -55,12 +55,7 @@ void BM_PeerBoxFilter(benchmark::State& state) {
     }
     CountBytes(state, frame);
 }
-BENCHMARK(BM_PeerBoxFilter)->Apply([](benchmark::internal::Benchmark* b) {
-    for (int blur : {1, 85, 170, 255}) {
-        b->Args({260, 260, blur})->Args({416, 416, blur})->Args({454, 454, blur});
-        b->Args({800, 480, blur});
-    }
-});
+BENCHMARK(BM_PeerBoxFilter)->Apply(BlurSizes);
 #endif
 
 #if GLINTRA_BENCH_STB
@@ -68,7 +63,8 @@ void BM_PeerMitchell(benchmark::State& state, int bits) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const Image frame = NoiseFrame(width, height, bits);
     const int channels = bits / 8;
-    Image out(ShownSide(width), ShownSide(height), bits);
+    const ShownSize shown = ShownAt75(width, height);
+    Image out(shown.width, shown.height, bits);
     for (auto _ : state) {
         stbir_resize_uint8_generic(frame.Data(), width, height, int(frame.Stride()), out.Data(),
                                    out.Width(), out.Height(), int(out.Stride()), channels,

@@ -66,14 +66,6 @@ BENCHMARK_CAPTURE(BM_Map, MIP_32, 0, 32)->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_Map, AMOLED_24, 1, 24)->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_Map, AMOLED_32, 1, 32)->Apply(FrameSizes);
 
-// Arguments: width, height, blur.
-void BlurSizes(benchmark::internal::Benchmark* b) {
-    for (int blur : {1, 85, 170, 255}) {
-        b->Args({260, 260, blur})->Args({416, 416, blur})->Args({454, 454, blur});
-        b->Args({800, 480, blur});
-    }
-}
-
 void BM_Blur(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     Image frame = NoiseFrame(width, height, 32);
@@ -91,9 +83,10 @@ BENCHMARK(BM_Blur)->Apply(BlurSizes);
 void BM_Mitchell(benchmark::State& state, int bits) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const Image frame = NoiseFrame(width, height, bits);
+    const ShownSize shown = ShownAt75(width, height);
     Image out;
     for (auto _ : state) {
-        MitchellResize(frame, ShownSide(width), ShownSide(height), out);
+        MitchellResize(frame, shown.width, shown.height, out);
         benchmark::DoNotOptimize(out.Data());
         benchmark::ClobberMemory();
     }
