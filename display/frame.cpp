@@ -6,7 +6,6 @@
 namespace glintra {
 namespace {
 
-constexpr std::int64_t kFullScale = 255;
 constexpr int kMinShownSide = 10;
 constexpr int kMipWhite = kMipColourCount - 1;
 constexpr Colour kWhite = 0xFFFFFF;

@@ -29,6 +29,9 @@
 
 namespace glintra {
 
+// The scale setting that shows the picture at full size, unreduced.
+inline constexpr std::int64_t kFullScale = 255;
+
 struct ShownSize {
     int width;
     int height;

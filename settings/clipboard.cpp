@@ -9,7 +9,6 @@
 namespace glintra {
 namespace {
 
-constexpr std::int64_t kFullScale = 255;
 constexpr std::size_t kInfoHeaderSize = 40;
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "display/frame.h"
+
 namespace glintra::render {
 namespace {
 
@@ -243,7 +245,7 @@ LightSettings DefaultRenderSettings() {
     PresetTable table;
     table.SetStartValues();
     LightSettings settings = table.Current();
-    settings[kScale] = 255;
+    settings[kScale] = kFullScale;
     return settings;
 }
 
