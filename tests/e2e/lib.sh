@@ -451,7 +451,7 @@ e2e_check_pattern() {
 e2e_expected_block() {
     local i=$1
     shift
-    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $6}'
+    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $6; exit}'
 }
 
 # e2e_block_point I [expect-colours options] : the screen point "X Y" of block I's sample.
@@ -459,7 +459,7 @@ e2e_block_point() {
     local i=$1
     shift
     "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" |
-        awk -v i="$i" -v ox="$E2E_VX" -v oy="$E2E_VY" '$1 == "block" && $2 == i {print ox + $3, oy + $4}'
+        awk -v i="$i" -v ox="$E2E_VX" -v oy="$E2E_VY" '$1 == "block" && $2 == i {print ox + $3, oy + $4; exit}'
 }
 
 # e2e_ini FILE DEFAULT : a preset file whose slot 0 is DEFAULT (eight values),

@@ -14,12 +14,14 @@
 //   block I X Y SOURCE EXPECTED MARGIN
 // X Y is a sample point inside block I, clear of the overlay (close cross,
 // bar and status line); MARGIN is its distance in shown pixels to the block's
-// nearest edge. At a block's inside the blur and a smooth reduction keep the
-// mapped colour, so EXPECTED is the colour the pixel must have there.
+// nearest edge. The first line of a block is its middle; at full size the
+// block's corners follow, with MARGIN 0. At a block's inside the blur and a smooth reduction keep
+// the mapped colour, so EXPECTED is the colour the pixel must have there.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "display/frame.h"
 #include "display/frame_tables.h"
@@ -133,8 +135,21 @@ int main(int argc, char** argv) {
         if (x > W - 62 && y < 62) y = Clamp(62, y0, y1 - 1);
         int margin = x - x0;
         for (int m : {x1 - 1 - x, y - y0, y1 - 1 - y}) margin = m < margin ? m : margin;
-        std::printf("block %d %d %d 0x%06X 0x%06X %d\n", i, x, y, b.colour,
-                    MappedColour(frame, settings, b.colour), margin);
+        const Colour expected = MappedColour(frame, settings, b.colour);
+        std::printf("block %d %d %d 0x%06X 0x%06X %d\n", i, x, y, b.colour, expected, margin);
+
+        // At full size a block's corner pixels are exact too, and they show at
+        // once whether the capture is shifted against the picture by even one
+        // pixel. They are left out with the blur on (margin 0) and where the
+        // overlay covers them.
+        if (!full) continue;
+        const int right = b.x + b.width - 1, bottom = b.y + b.height - 1;
+        for (const auto& [cx, cy] : {std::pair{b.x, b.y}, std::pair{right, b.y},
+                                     std::pair{b.x, bottom}, std::pair{right, bottom}}) {
+            const bool underCross = cx >= W - 60 && cx <= W - 10 && cy >= 10 && cy <= 60;
+            if (cy > lowestRow || underCross) continue;
+            std::printf("block %d %d %d 0x%06X 0x%06X 0\n", i, cx, cy, b.colour, expected);
+        }
     }
     return 0;
 }
