@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "settings/light_settings.h"
+
 #if !defined(GLINTRA_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
 #define GLINTRA_BLUR_SSE2 1
 #include <emmintrin.h>
@@ -26,7 +28,7 @@ namespace glintra {
 namespace {
 
 constexpr int kLanes = 4;
-constexpr int kMaxBlur = 255;
+constexpr int kMaxBlur = int(SettingLimits[kBlur]);
 // Zero columns before and after the picture: the box reaches at most
 // floor(26 / 2) = 13 columns left and, counting the column that enters next,
 // 26 columns right of a pixel.

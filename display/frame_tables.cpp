@@ -3,13 +3,15 @@
 
 #include <algorithm>
 
+#include "settings/light_settings.h"
+
 namespace glintra {
 
 namespace {
 
 constexpr std::int64_t kMaxFilterMode = kLightPresetCount - 1;
-constexpr std::int64_t kMaxIntensity = 255;
-constexpr std::int64_t kMaxBlueFilter = 5;
+constexpr std::int64_t kMaxIntensity = SettingLimits[kIntensity];
+constexpr std::int64_t kMaxBlueFilter = SettingLimits[kBlueFilter];
 // Interpolation weight per level step between two MIP levels (a quarter of 256).
 constexpr unsigned kLevelStepWeight = 64;
 // Red below this is dark enough to skip the brightness shift.
