@@ -12,6 +12,7 @@
 #include "core/app.h"
 #include "core/commands.h"
 #include "core/keys.h"
+#include "fake_font.h"
 #include "fake_pref_storage.h"
 #include "fake_window_system.h"
 
@@ -67,19 +68,6 @@ Step Pointer(CanvasEventKind kind, int x, int y) {
     return s;
 }
 
-// Measures every character 6 x 10 and covers every glyph pixel fully.
-class FakeFonts : public FontSource {
-  public:
-    TextSize Measure(int, std::string_view text) override {
-        return text.empty() ? TextSize{} : TextSize{int(text.size()) * 6, 10};
-    }
-    GlyphMask Render(int slot, std::string_view text) override {
-        const TextSize size = Measure(slot, text);
-        return {size.width, size.height,
-                std::vector<std::uint8_t>(std::size_t(size.width * size.height), 255)};
-    }
-};
-
 // Storage that notes every open and create in the shared log.
 class LoggingStorage : public PrefStorage {
   public:
@@ -113,6 +101,9 @@ class ScriptedPlatform : public Platform {
     WindowHandle simulator = kNoWindow;
 
     ScriptedPlatform() {
+        // Every character 6 x 10 pixels, every glyph pixel fully covered.
+        fonts_.charWidth.fill(6);
+        fonts_.height.fill(10);
         simulator =
             windows.Add(u"wxWindowNR", u"Garmin IQ", {100, 100, 100 + kW + 8, 100 + kH + 27});
     }
@@ -173,7 +164,7 @@ class ScriptedPlatform : public Platform {
     }
 
   private:
-    FakeFonts fonts_;
+    testing::FakeFont fonts_;
 };
 
 class AppTest : public ::testing::Test {
