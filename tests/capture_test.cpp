@@ -24,7 +24,7 @@ int Count(const std::vector<std::string>& calls, const std::string& text) {
     return int(std::count(calls.begin(), calls.end(), text));
 }
 
-struct WindowSpec {
+struct DesktopWindow {
     std::u16string className;
     std::u16string title;
     bool hung = false;
@@ -32,7 +32,7 @@ struct WindowSpec {
 
 struct SearchCase {
     const char* name;
-    std::vector<WindowSpec> windows;  // topmost first
+    std::vector<DesktopWindow> windows;  // topmost first
     int expected;                     // index of the window found, -1 for none
 };
 
@@ -60,7 +60,7 @@ TEST(FindSimulator, PicksTheLowestTitledWindowOfTheExactClass) {
         SCOPED_TRACE(c.name);
         FakeWindowSystem windows;
         std::vector<WindowHandle> handles;
-        for (const WindowSpec& window : c.windows) {
+        for (const DesktopWindow& window : c.windows) {
             handles.push_back(
                 windows.Add(window.className, window.title, FramedAt(0, 0, 100, 100)));
             windows.Get(handles.back()).hung = window.hung;

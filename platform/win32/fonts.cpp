@@ -7,11 +7,11 @@
 namespace glintra::win32 {
 namespace {
 
-struct FontSpec {
+struct FontStyle {
     int points;
     bool bold;
 };
-constexpr std::array<FontSpec, kFontSlotCount> kFontSpecs = {
+constexpr std::array<FontStyle, kFontSlotCount> kFontStyles = {
     {{18, true}, {14, true}, {14, false}, {12, false}, {10, false}}};
 
 }  // namespace
@@ -27,8 +27,8 @@ void Win32Fonts::Create() {
     HDC screen = GetDC(nullptr);
     const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen != nullptr) ReleaseDC(nullptr, screen);
-    for (std::size_t i = 0; i < kFontSpecs.size(); ++i) {
-        const FontSpec& font = kFontSpecs[i];
+    for (std::size_t i = 0; i < kFontStyles.size(); ++i) {
+        const FontStyle& font = kFontStyles[i];
         fonts_[i] = CreateFontW(-MulDiv(font.points, dpi, 72), 0, 0, 0,
                                 font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
