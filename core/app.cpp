@@ -208,10 +208,8 @@ void App::RenderFrame() {
 }
 
 void App::Finish() {
-    if (loop_.redrawRequest != kRedrawNone) {
-        loop_.leaveRequested = 1;
-        FinishIteration();
-    }
+    // A frame still pending is shown before the settings are written.
+    FinishIteration();
     WritePresetFile(presets_, presetStorage_, kPresetFileName);
 }
 

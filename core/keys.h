@@ -18,7 +18,6 @@ inline constexpr int kOemPlus = 0xBB;   // the '=' / '+' key of the main keyboar
 inline constexpr int kOemMinus = 0xBD;  // the '-' / '_' key of the main keyboard
 
 // Letters and digits are their upper-case ASCII codes: 'A'..'Z', '0'..'9'.
-constexpr int Letter(char c) { return int(c); }
 constexpr int Digit(int n) { return '0' + n; }
 
 }  // namespace glintra::vk

@@ -42,7 +42,6 @@ struct LoopState {
     std::int64_t captionShown = 0;
     std::int64_t sliderTarget = kTargetIntensity;
     std::int64_t lastSliderTarget = kTargetIntensity;
-    std::int64_t leaveRequested = 0;
 
     // Asks the end of the iteration for a render (kRedrawRender) or a render
     // that closes the panel (kRedrawClosePanel). A pending first frame keeps
