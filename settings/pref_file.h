@@ -63,9 +63,6 @@ class PrefDocument {
     // missing group is added at the end of the file first.
     void WriteText(std::string_view key, std::string_view value);
 
-    const std::vector<PrefEntry>& Entries() const { return entries_; }
-    bool WritesByteOrderMark() const { return bom_; }
-
   private:
     std::optional<std::size_t> FindGroup(std::string_view group) const;
     std::size_t GroupEnd(std::size_t group_index) const;
@@ -111,8 +108,6 @@ class PrefFile {
     // unless the file is read-only; then releases the file. Returns false only when a save
     // was due and failed.
     bool Close();
-
-    const PrefDocument& Document() const { return doc_; }
 
   private:
     PrefStorage& storage_;

@@ -79,10 +79,6 @@ LightSettings ParseSlot(std::string_view text) {
     return s;
 }
 
-void ParseSlot(std::string_view text, int slot, PresetTable& table) {
-    table.Slot(slot) = ParseSlot(text);
-}
-
 std::string FormatSlot(const LightSettings& settings) {
     std::string out;
     for (int k = 0; k < kSettingCount; ++k) {
@@ -90,10 +86,6 @@ std::string FormatSlot(const LightSettings& settings) {
         out += std::to_string(settings[k]);
     }
     return out;
-}
-
-std::string FormatSlot(const PresetTable& table, int slot) {
-    return FormatSlot(table.Slot(slot));
 }
 
 namespace {
@@ -124,7 +116,7 @@ bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::
     PrefFile file(storage);
     if (!file.Open(path) && !file.Create(path)) return false;
     file.SelectGroup(kPresetGroup);
-    for (int s = 0; s < kSlotCount; ++s) file.WriteText(PresetKeyName(s), FormatSlot(table, s));
+    for (int s = 0; s < kSlotCount; ++s) file.WriteText(PresetKeyName(s), FormatSlot(table.Slot(s)));
     const bool read_only = file.IsReadOnly();
     return file.Close() && !read_only;
 }

@@ -43,11 +43,9 @@ std::int64_t ParseSettingNumber(std::string_view field);
 // The eight values of a slot text: field k+1 (cut at ",") gives value k through
 // ClampSetting; missing fields give 0, fields past the eighth are ignored.
 LightSettings ParseSlot(std::string_view text);
-void ParseSlot(std::string_view text, int slot, PresetTable& table);
 
 // The eight values in decimal, joined by ",".
 std::string FormatSlot(const LightSettings& settings);
-std::string FormatSlot(const PresetTable& table, int slot);
 
 // Reads all ten slots when the file can be opened; otherwise the table stays as it is.
 // Reading never writes the file.
