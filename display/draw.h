@@ -59,7 +59,6 @@ public:
         filterContext_ = context;
     }
     void SelectFont(int slot) { fontSlot_ = slot; }
-    int FontSlot() const { return fontSlot_; }
 
     // Filled box of w x h at (x, y); a one-pixel frame in the outline mode.
     void FillBox(int x, int y, int w, int h, Colour colour);
