@@ -20,7 +20,6 @@ class EventQueue {
         events_.pop_front();
         return true;
     }
-    bool Empty() const { return events_.empty(); }
 
   private:
     std::deque<Event> events_;
