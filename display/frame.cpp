@@ -16,6 +16,20 @@ int ShownSide(std::int64_t scale, int side) {
     return product > 2999 ? int(product / 300) : kMinShownSide;
 }
 
+// Makes `work` from `capture` for this frame's blur (see RenderFrame).
+void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
+    if (blur != 0 && capture.BitsPerPixel() != 32) {
+        // The blur works on four bytes per pixel: widen the capture, every
+        // pixel opaque.
+        work.Reset(capture.Width(), capture.Height(), 32);
+        DrawPass pass(work);
+        pass.SetMode(DrawMode::AllChannels);
+        pass.DrawImage(capture, 0, 0);
+        return;
+    }
+    work = capture;  // copy assignment keeps work's allocation when it is large enough
+}
+
 }  // namespace
 
 ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
@@ -30,19 +44,6 @@ Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff) {
 void DisplaySimulation::Prepare(int width, int height) {
     BuildColourTables(colours);
     blur.Allocate(width, height);
-}
-
-void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
-    if (blur != 0 && capture.BitsPerPixel() != 32) {
-        // The blur works on four bytes per pixel: widen the capture, every
-        // pixel opaque.
-        work.Reset(capture.Width(), capture.Height(), 32);
-        DrawPass pass(work);
-        pass.SetMode(DrawMode::AllChannels);
-        pass.DrawImage(capture, 0, 0);
-        return;
-    }
-    work = capture;  // copy assignment keeps work's allocation when it is large enough
 }
 
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,

@@ -58,13 +58,10 @@ struct DisplaySimulation {
     void Prepare(int width, int height);
 };
 
-// Makes `work` from `capture`: a copy of the same depth, or, when blur is not
-// 0 and the capture is not 32 bits deep, a 32-bit copy with alpha 255. Its
-// storage is reused from frame to frame.
-void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work);
-
-// Composes the frame: makes `work`, maps and blurs it when the filters are
-// on, and draws it onto the pass's target. The pass is in the default mode
+// Composes the frame: makes `work` from `capture` (a copy of the same depth,
+// or, when blur is not 0 and the capture is not 32 bits deep, a 32-bit copy
+// with alpha 255; its storage is reused from frame to frame), maps and blurs
+// it when the filters are on, and draws it onto the pass's target. The pass is in the default mode
 // afterwards.
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas);
