@@ -5,6 +5,12 @@
 #include <cstring>
 
 namespace glintra {
+namespace {
+
+// Class names and titles are read into buffers of this many characters.
+constexpr int kNameBufferChars = 100;
+
+}  // namespace
 
 bool Simulator::IsSimulatorWindow(WindowHandle window) {
     if (windows_.ClassName(window, kNameBufferChars) != kSimulatorClass) return false;

@@ -21,7 +21,6 @@
 namespace glintra {
 
 inline constexpr char16_t kSimulatorClass[] = u"wxWindowNR";
-inline constexpr int kNameBufferChars = 100;
 
 struct SimulatorMeasure {
     Point32 viewerOrigin;  // the client area's origin on the screen
