@@ -7,6 +7,14 @@
 #include "platform/win32/text_utf16.h"
 
 namespace glintra::win32 {
+namespace {
+
+// How long a title read and a ping of a window may take before it counts as
+// not answering.
+constexpr UINT kTitleTimeoutMs = 200;
+constexpr UINT kPingTimeoutMs = 100;
+
+}  // namespace
 
 // The portable names carry the values of <windows.h>.
 static_assert(win::kWsPopup == std::uint32_t(WS_POPUP) &&

@@ -21,9 +21,6 @@ namespace glintra::win32 {
 
 using PrintWindowFunction = BOOL(WINAPI*)(HWND, HDC, UINT);
 
-inline constexpr UINT kTitleTimeoutMs = 200;
-inline constexpr UINT kPingTimeoutMs = 100;
-
 class Win32WindowSystem : public WindowSystem {
   public:
     Win32WindowSystem(HINSTANCE instance, EventQueue& events)
