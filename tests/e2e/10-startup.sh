@@ -68,3 +68,21 @@ if e2e_viewer_start --pattern --minimised --title "Minimised sim"; then
     e2e_leave_with_escape
 fi
 e2e_test_end
+
+e2e_test_begin "Control+Shift held while the viewer starts: the window still shows"
+# The keys go down while a separate stand-in has the focus, and stay down
+# until the viewer shows.
+if e2e_need "$E2E_GLINTRA" "$E2E_STANDIN" && e2e_start "$E2E_STANDIN" --title "Held sim" &&
+    sim=$(e2e_wait_window "Held sim" 30); then
+    timeout 5 xdotool windowfocus --sync "$sim"
+    xdotool keydown ctrl shift
+    e2e_start "$E2E_GLINTRA"
+    if e2e_viewer_wait; then
+        e2e_check "the slider shows the size while the keys are held (blue knob at 0)" \
+            test "$(e2e_wait_pixel $((E2E_VX + 80)) $((E2E_VY + E2E_VH - 26)) 0xC48138 3)" != timeout
+    fi
+    xdotool keyup shift ctrl
+    [[ -n "$E2E_VIEWER" ]] && e2e_leave_with_escape
+fi
+xdotool keyup shift ctrl
+e2e_test_end

@@ -55,3 +55,30 @@ if e2e_viewer_start --pattern --hang-after 1 --title "Hanging sim"; then
     e2e_check "Glintra.ini written, with the AMOLED mode" cmp Glintra.ini amoled.ini
 fi
 e2e_test_end
+
+e2e_test_begin "a simulator hung before start-up does not freeze the viewer's search"
+if e2e_need "$E2E_GLINTRA" "$E2E_STANDIN" "$E2E_PROBE"; then
+    e2e_start "$E2E_STANDIN" --hang-after 0 --title "Hung from the start"
+    sleep 1.5
+    e2e_start "$E2E_GLINTRA"
+    pid=$E2E_PID
+    # Its title cannot be read in time, so it is passed over (the box comes),
+    # or the window is taken; either way start-up goes on.
+    deadline=$((SECONDS + 20))
+    seen=""
+    while ((SECONDS < deadline)) && [[ -z "$seen" ]]; do
+        xdotool search --onlyvisible --name "^$E2E_BOX_TITLE\$" >/dev/null 2>&1 && seen=box
+        xdotool search --onlyvisible --name "^$E2E_VIEWER_TITLE\$" >/dev/null 2>&1 && seen=viewer
+        sleep 0.2
+    done
+    e2e_check "start-up ends with the message box or the viewer (${seen:-neither}) within 20 s" \
+        test -n "$seen"
+    if [[ "$seen" == box ]]; then
+        e2e_key "$(e2e_wait_window "$E2E_BOX_TITLE" 2)" Return
+    elif [[ "$seen" == viewer ]]; then
+        e2e_key "$(e2e_wait_window "$E2E_VIEWER_TITLE" 2)" Escape
+    fi
+    e2e_wait_exit "$pid" 15
+    e2e_check_eq "and ends with exit code 0" 0 "$E2E_RC"
+fi
+e2e_test_end

@@ -133,3 +133,32 @@ if e2e_viewer_start --pattern; then
     fi
 fi
 e2e_test_end
+
+e2e_test_begin "Control+Shift and Control+Alt, held without any other key, move the slider to size and blur"
+e2e_ini Glintra.ini 0,0,0,128,254,0,0,0
+if e2e_viewer_start --pattern; then
+    knob_y=$((E2E_VY + E2E_VH - 50 + 24))
+    # The knob's face starts at 75 + (W - 100) * v / 256 for the chosen value v.
+    knob_x() { echo $((E2E_VX + 75 + (E2E_VW - 100) * $1 / 256 + 5)); }
+    orange=0x426BD3 blue=0xC48138 green=0x81C438  # the knob faces
+    e2e_check "intensity's orange knob at 128" \
+        test "$(e2e_wait_pixel "$(knob_x 128)" "$knob_y" "$orange" 2)" != timeout
+    timeout 5 xdotool windowfocus --sync "$E2E_VIEWER"
+    xdotool keydown ctrl shift
+    e2e_check "holding Control+Shift: size's blue knob at 254" \
+        test "$(e2e_wait_pixel "$(knob_x 254)" "$knob_y" "$blue" 2)" != timeout
+    xdotool key KP_Add
+    sleep 0.4
+    xdotool keyup shift ctrl
+    e2e_ini expected.ini 0,0,0,128,255,0,0,0
+    e2e_check "Control+Shift+'+' stepped the size to 255: full size" \
+        e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+    xdotool keydown ctrl alt
+    e2e_check "holding Control+Alt: blur's green knob at 0" \
+        test "$(e2e_wait_pixel "$(knob_x 0)" "$knob_y" "$green" 2)" != timeout
+    xdotool keyup alt ctrl
+    e2e_check "released: the orange knob again" \
+        test "$(e2e_wait_pixel "$(knob_x 128)" "$knob_y" "$orange" 2)" != timeout
+    e2e_leave_with_escape
+fi
+e2e_test_end

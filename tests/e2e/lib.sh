@@ -118,10 +118,9 @@ e2e_test_begin() {
     echo "--- $E2E_TEST_NAME"
 }
 
-# Ends a test: kills what it left running, counts it, keeps a screenshot of a failure.
+# Ends a test: kills what it left running and counts it.
 e2e_test_end() {
     if ((E2E_TEST_FAILED)); then
-        e2e_screenshot "$E2E_FAIL_DIR/$(basename "$E2E_WORK").png" >/dev/null 2>&1
         E2E_FAILED=$((E2E_FAILED + 1))
         echo "FAIL: $E2E_TEST_NAME"
     else
@@ -149,8 +148,17 @@ e2e_check() {
         echo "  ok   $what"
     else
         echo "  FAIL $what"
-        E2E_TEST_FAILED=1
+        e2e_failed
     fi
+}
+
+# e2e_failed : marks the current test failed; the first failure of a test
+# keeps a screenshot of that moment.
+e2e_failed() {
+    if ((E2E_TEST_FAILED == 0)); then
+        e2e_screenshot "$E2E_FAIL_DIR/$(basename "$E2E_WORK").png" >/dev/null 2>&1
+    fi
+    E2E_TEST_FAILED=1
 }
 
 # e2e_check_eq DESCRIPTION EXPECTED ACTUAL
@@ -159,13 +167,13 @@ e2e_check_eq() {
         echo "  ok   $1 ($3)"
     else
         echo "  FAIL $1: expected '$2', got '$3'"
-        E2E_TEST_FAILED=1
+        e2e_failed
     fi
 }
 
 e2e_fail() {
     echo "  FAIL $*"
-    E2E_TEST_FAILED=1
+    e2e_failed
 }
 
 e2e_note() { echo "  ..   $*"; }
