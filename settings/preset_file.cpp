@@ -116,7 +116,9 @@ bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::
     PrefFile file(storage);
     if (!file.Open(path) && !file.Create(path)) return false;
     file.SelectGroup(kPresetGroup);
-    for (int s = 0; s < kSlotCount; ++s) file.WriteText(PresetKeyName(s), FormatSlot(table.Slot(s)));
+    for (int s = 0; s < kSlotCount; ++s) {
+        file.WriteText(PresetKeyName(s), FormatSlot(table.Slot(s)));
+    }
     const bool read_only = file.IsReadOnly();
     return file.Close() && !read_only;
 }
