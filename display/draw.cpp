@@ -442,7 +442,7 @@ TextSize DrawPass::MeasureText(std::string_view text) {
 
 void DrawPass::Text(int x, int y, std::string_view text, Colour front, Colour back) {
     if (fonts_ == nullptr || text.empty()) return;
-    const GlyphMask mask = fonts_->Render(fontSlot_, text);
+    const GlyphMask& mask = fonts_->Render(fontSlot_, text);
     if (mask.width <= 0 || mask.height <= 0 ||
         mask.coverage.size() < std::size_t(mask.width) * std::size_t(mask.height)) {
         return;

@@ -32,8 +32,9 @@ public:
     virtual ~FontSource() = default;
     // The extent of UTF-8 text in font slot `slot`; 0 x 0 for an empty text.
     virtual TextSize Measure(int slot, std::string_view text) = 0;
-    // The glyph coverage of the text in that slot, of the measured size.
-    virtual GlyphMask Render(int slot, std::string_view text) = 0;
+    // The glyph coverage of the text in that slot, of the measured size. The
+    // mask stays valid until the next Render call on this source.
+    virtual const GlyphMask& Render(int slot, std::string_view text) = 0;
 };
 
 }  // namespace glintra

@@ -541,9 +541,9 @@ class FakeFont : public FontSource {
         lastSlot = slot;
         return {2 * int(text.size()), text.empty() ? 0 : 2};
     }
-    GlyphMask Render(int slot, std::string_view text) override {
+    const GlyphMask& Render(int slot, std::string_view text) override {
         lastSlot = slot;
-        GlyphMask mask{2 * int(text.size()), 2, {}};
+        mask = GlyphMask{2 * int(text.size()), 2, {}};
         for (int row = 0; row < 2; ++row)
             for (std::size_t i = 0; i < text.size(); ++i)
                 for (int col = 0; col < 2; ++col)
@@ -552,6 +552,7 @@ class FakeFont : public FontSource {
         return mask;
     }
     int lastSlot = -1;
+    GlyphMask mask;
 };
 
 TEST(DrawText, MeasureUsesTheSelectedFont) {

@@ -21,6 +21,7 @@ class FakeFont final : public FontSource {
     std::array<int, kFontSlotCount> height{12, 12, 12, 12, 12};
     bool onlyCornerCovered = false;
     std::vector<std::pair<int, std::string>> rendered;
+    GlyphMask mask;  // the last text rendered
 
     TextSize Measure(int slot, std::string_view text) override {
         if (text.empty()) return {};
@@ -28,10 +29,10 @@ class FakeFont final : public FontSource {
         return {int(text.size()) * charWidth[s], height[s]};
     }
 
-    GlyphMask Render(int slot, std::string_view text) override {
+    const GlyphMask& Render(int slot, std::string_view text) override {
         rendered.emplace_back(slot, std::string(text));
         const TextSize size = Measure(slot, text);
-        GlyphMask mask{size.width, size.height, {}};
+        mask = GlyphMask{size.width, size.height, {}};
         mask.coverage.assign(std::size_t(size.width) * std::size_t(size.height),
                              onlyCornerCovered ? 0 : 255);
         if (onlyCornerCovered && !mask.coverage.empty()) mask.coverage[0] = 255;

@@ -54,8 +54,12 @@ TextSize Win32Fonts::Measure(int slot, std::string_view text) {
     return {int(size.cx), int(size.cy)};
 }
 
-GlyphMask Win32Fonts::Render(int slot, std::string_view text) {
-    GlyphMask mask;
+const GlyphMask& Win32Fonts::Render(int slot, std::string_view text) {
+    // The mask of the previous call is reused, keeping its storage.
+    GlyphMask& mask = mask_;
+    mask.width = 0;
+    mask.height = 0;
+    mask.coverage.clear();
     const TextSize size = Measure(slot, text);
     if (size.width <= 0 || size.height <= 0) return mask;
     // Top-down rows, so that row y of the section is row y of the mask.

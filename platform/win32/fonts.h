@@ -25,13 +25,14 @@ class Win32Fonts : public FontSource {
     void Create();
 
     TextSize Measure(int slot, std::string_view text) override;
-    GlyphMask Render(int slot, std::string_view text) override;
+    const GlyphMask& Render(int slot, std::string_view text) override;
 
   private:
     HFONT FontOf(int slot) const;
 
     std::array<HFONT, kFontSlotCount> fonts_{};
     HDC measureDc_ = nullptr;
+    GlyphMask mask_;  // the last text rendered
 };
 
 }  // namespace glintra::win32
