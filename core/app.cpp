@@ -11,6 +11,7 @@
 #include "core/shortcuts.h"
 #include "display/draw.h"
 #include "display/frame.h"
+#include "display/glyph_cache.h"
 #include "overlay/badge_icon.h"
 #include "overlay/overlay.h"
 #include "settings/clipboard.h"
@@ -26,7 +27,8 @@ class App : public AppActions {
         : platform_(platform),
           presetStorage_(presetStorage),
           simulator_(platform.Windows()),
-          viewer_(platform.Windows()) {}
+          viewer_(platform.Windows()),
+          glyphs_(platform.Fonts()) {}
 
     int Run() {
         switch (StartUp()) {
@@ -90,6 +92,7 @@ class App : public AppActions {
     PrefStorage& presetStorage_;
     Simulator simulator_;
     ViewerWindow viewer_;
+    GlyphCache glyphs_;  // the texts of one frame come back in the next
     PresetTable presets_;
     DisplaySimulation sim_;
     Image badgeIcon_;
@@ -201,7 +204,7 @@ void App::FinishIteration() {
 }
 
 void App::RenderFrame() {
-    DrawPass pass(canvas_, &platform_.Fonts());
+    DrawPass pass(canvas_, &glyphs_);
     glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass);
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
     platform_.Present(viewer_.Canvas(), canvas_);
