@@ -25,6 +25,11 @@ int main() {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     LocalFree(argv);
 
+    if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
+        std::fwprintf(stdout, L"usage: glintra-testhost.exe [stand-in options]\n%ls",
+                      glintra::standin::StandInUsage());
+        return 0;
+    }
     glintra::standin::StandInOptions options;
     std::wstring error;
     if (!glintra::standin::ParseStandInOptions(args, options, error)) {
