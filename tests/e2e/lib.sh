@@ -44,18 +44,6 @@ e2e_find_programs() {
     E2E_EXPECT=$native/tools/expect-colours/expect-colours
 }
 
-# Picks the first display number in :70..:79 that has neither a lock file nor a socket.
-e2e_free_display() {
-    local n
-    for n in 70 71 72 73 74 75 76 77 78 79; do
-        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
-            echo "$n"
-            return 0
-        fi
-    done
-    return 1
-}
-
 e2e_session_start() {
     e2e_find_programs
     E2E_SESSION_DIR=$(mktemp -d /tmp/e2e-session.XXXXXX)
@@ -68,18 +56,28 @@ e2e_session_start() {
     export LC_ALL=C.UTF-8
     export WINEARCH=win64
 
-    local display
-    display=$(e2e_free_display) || { echo "e2e: no free display in :70..:79" >&2; return 1; }
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
+    # Another run may take the same free display at the same moment: then
+    # this Xvfb ends at once, and the next number is tried.
+    local display="" n i
+    for n in 70 71 72 73 74 75 76 77 78 79; do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        for i in $(seq 1 50); do
+            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=$n; break; }
+            sleep 0.1
+        done
+        # An Xvfb that found the display taken ends soon after; make sure it is ours.
+        sleep 0.2
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || display=""
+        [[ -n "$display" ]] && break
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    done
+    [[ -n "$display" ]] || { echo "e2e: could not start Xvfb on a display in :70..:79" >&2; return 1; }
     E2E_PIDS+=("$E2E_XVFB_PID")
     export DISPLAY=":$display"
-    local i
-    for i in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || { echo "e2e: Xvfb on $DISPLAY did not start" >&2; return 1; }
 
     "$WINE64" wineboot -i >"$E2E_SESSION_DIR/wineboot.log" 2>&1 || true
     "$WINESERVER64" -w
