@@ -17,7 +17,7 @@ struct ScreenPoint {
 };
 
 class AppActions {
-public:
+  public:
     virtual ~AppActions() = default;
 
     // The thread's key state (GetKeyState): is the key down now?

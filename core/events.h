@@ -24,10 +24,10 @@ enum class CanvasEventKind {
 
 struct Event {
     EventKind kind = EventKind::None;
-    int keyCode = 0;                 // RawKeyDown: the virtual-key code
-    int command = 0;                 // Command: the command number
+    int keyCode = 0;  // RawKeyDown: the virtual-key code
+    int command = 0;  // Command: the command number
     CanvasEventKind canvas = CanvasEventKind::Ignored;
-    std::int32_t x = 0;              // Canvas: pointer position in canvas coordinates
+    std::int32_t x = 0;  // Canvas: pointer position in canvas coordinates
     std::int32_t y = 0;
 };
 

@@ -18,6 +18,8 @@ inline constexpr int kOemPlus = 0xBB;   // the '=' / '+' key of the main keyboar
 inline constexpr int kOemMinus = 0xBD;  // the '-' / '_' key of the main keyboard
 
 // Letters and digits are their upper-case ASCII codes: 'A'..'Z', '0'..'9'.
-constexpr int Digit(int n) { return '0' + n; }
+constexpr int Digit(int n) {
+    return '0' + n;
+}
 
 }  // namespace glintra::vk

@@ -15,8 +15,8 @@ namespace glintra {
 enum RedrawValue : std::int64_t {
     kRedrawNone = 0,
     kRedrawRender = 1,
-    kRedrawFirstFrame = 2,       // render, then show the viewer window
-    kRedrawClosePanel = 9,       // render with bit 8 set: close the panel first
+    kRedrawFirstFrame = 2,  // render, then show the viewer window
+    kRedrawClosePanel = 9,  // render with bit 8 set: close the panel first
 };
 inline constexpr std::int64_t kClosePanelBit = 8;
 
@@ -67,11 +67,11 @@ struct LoopState {
 struct CanvasGeometry {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::int64_t barTop = 0;         // height - 50
+    std::int64_t barTop = 0;  // height - 50
     std::int64_t sliderLeft = 75;
-    std::int64_t sliderLength = 0;   // width - 90
-    std::int64_t panelLineGap = 4;   // 4 up to 400 rows, 7 up to 600, 13 above
-    std::int64_t panelTop = 40;      // 40 up to 400 columns, else 200
+    std::int64_t sliderLength = 0;  // width - 90
+    std::int64_t panelLineGap = 4;  // 4 up to 400 rows, 7 up to 600, 13 above
+    std::int64_t panelTop = 40;     // 40 up to 400 columns, else 200
 
     static constexpr std::int64_t kBarHeight = 50;
 

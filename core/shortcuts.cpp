@@ -9,10 +9,18 @@
 namespace glintra {
 namespace {
 
-constexpr Shortcut Plain(int key, int command) { return {key, false, false, false, command}; }
-constexpr Shortcut WithShift(int key, int command) { return {key, true, false, false, command}; }
-constexpr Shortcut WithControl(int key, int command) { return {key, false, true, false, command}; }
-constexpr Shortcut WithControlShift(int key, int command) { return {key, true, true, false, command}; }
+constexpr Shortcut Plain(int key, int command) {
+    return {key, false, false, false, command};
+}
+constexpr Shortcut WithShift(int key, int command) {
+    return {key, true, false, false, command};
+}
+constexpr Shortcut WithControl(int key, int command) {
+    return {key, false, true, false, command};
+}
+constexpr Shortcut WithControlShift(int key, int command) {
+    return {key, true, true, false, command};
+}
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
@@ -54,6 +62,8 @@ constexpr auto kTable = BuildTable();
 
 }  // namespace
 
-std::span<const Shortcut> ShortcutTable() { return kTable; }
+std::span<const Shortcut> ShortcutTable() {
+    return kTable;
+}
 
 }  // namespace glintra

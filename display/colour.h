@@ -19,11 +19,21 @@ constexpr Colour ComposeColour(unsigned r, unsigned g, unsigned b) {
 constexpr Colour ComposeColour(unsigned r, unsigned g, unsigned b, unsigned a) {
     return ComposeColour(r, g, b) | (Colour(a) << 24);
 }
-constexpr unsigned RedOf(Colour c) { return c & 0xFFu; }
-constexpr unsigned GreenOf(Colour c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned BlueOf(Colour c) { return (c >> 16) & 0xFFu; }
-constexpr unsigned AlphaOf(Colour c) { return c >> 24; }
-constexpr Colour WithoutAlpha(Colour c) { return c & 0x00FFFFFFu; }
+constexpr unsigned RedOf(Colour c) {
+    return c & 0xFFu;
+}
+constexpr unsigned GreenOf(Colour c) {
+    return (c >> 8) & 0xFFu;
+}
+constexpr unsigned BlueOf(Colour c) {
+    return (c >> 16) & 0xFFu;
+}
+constexpr unsigned AlphaOf(Colour c) {
+    return c >> 24;
+}
+constexpr Colour WithoutAlpha(Colour c) {
+    return c & 0x00FFFFFFu;
+}
 
 // Per-channel mix of a and b with weight w (0..255) for b: each channel is
 // (b * w + a * (255 - w)) >> 8, alpha 0. The divisor is 256 on purpose, so

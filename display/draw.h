@@ -47,7 +47,7 @@ enum class DrawMode { Default, Outline, AlphaBlend, CustomFilter, AllChannels };
 using PixelFilter = Colour (*)(const void* context, int x, int y, Colour source, Colour target);
 
 class DrawPass {
-public:
+  public:
     explicit DrawPass(Image& target, FontSource* fonts = nullptr);
 
     Image& Target() { return target_; }
@@ -77,7 +77,7 @@ public:
     // Text with its top-left corner at (x, y) in the selected font.
     void Text(int x, int y, std::string_view text, Colour front, Colour back);
 
-private:
+  private:
     Image& target_;
     FontSource* fonts_;
     DrawMode mode_ = DrawMode::Default;

@@ -28,7 +28,7 @@ struct GlyphMask {
 };
 
 class FontSource {
-public:
+  public:
     virtual ~FontSource() = default;
     // The extent of UTF-8 text in font slot `slot`; 0 x 0 for an empty text.
     virtual TextSize Measure(int slot, std::string_view text) = 0;

@@ -5,7 +5,9 @@
 
 namespace glintra {
 
-Image::Image(int width, int height, int bitsPerPixel) { Reset(width, height, bitsPerPixel); }
+Image::Image(int width, int height, int bitsPerPixel) {
+    Reset(width, height, bitsPerPixel);
+}
 
 std::size_t Image::StrideFor(int width, int bitsPerPixel) {
     if (width <= 0) return 0;

@@ -21,7 +21,7 @@
 namespace glintra {
 
 class Image {
-public:
+  public:
     Image() = default;
     // A new image with every byte 0 (transparent black). bitsPerPixel is 24 or 32.
     Image(int width, int height, int bitsPerPixel);
@@ -59,7 +59,7 @@ public:
 
     friend bool operator==(const Image& a, const Image& b) = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     int bitsPerPixel_ = 24;

@@ -9,8 +9,12 @@ void PresetTable::SetStartValues() {
     slots_[0][kIntensity] = 128;
 }
 
-void LoadPreset(PresetTable& table, int n) { table.Current() = table.Slot(n); }
+void LoadPreset(PresetTable& table, int n) {
+    table.Current() = table.Slot(n);
+}
 
-void SavePreset(PresetTable& table, int n) { table.Slot(n) = table.Current(); }
+void SavePreset(PresetTable& table, int n) {
+    table.Slot(n) = table.Current();
+}
 
 }  // namespace glintra

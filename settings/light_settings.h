@@ -27,7 +27,7 @@ inline constexpr int kSettingCount = 8;
 inline constexpr int kSlotCount = 10;
 
 // Upper bound of each value, in index order; every lower bound is 0.
-inline constexpr std::array<std::int64_t, kSettingCount> SettingLimits = {3, 1, 1, 255,
+inline constexpr std::array<std::int64_t, kSettingCount> SettingLimits = {3,   1,   1, 255,
                                                                           255, 255, 1, 5};
 
 struct LightSettings {
@@ -46,7 +46,7 @@ constexpr std::int64_t ClampSetting(int k, std::int64_t v) {
 }
 
 class PresetTable {
-public:
+  public:
     LightSettings& Slot(int s) { return slots_[std::size_t(s)]; }
     const LightSettings& Slot(int s) const { return slots_[std::size_t(s)]; }
     LightSettings& Current() { return slots_[0]; }
@@ -57,7 +57,7 @@ public:
 
     friend bool operator==(const PresetTable&, const PresetTable&) = default;
 
-private:
+  private:
     std::array<LightSettings, kSlotCount> slots_{};
 };
 

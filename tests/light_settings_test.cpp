@@ -13,9 +13,8 @@ TEST(ClampSetting, KeepsEveryValueInsideItsBounds) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {1, 128, 1},   {4, 300, 255},        {0, -1, 0},  {7, -1, 0}, {7, 5, 5},
-        {7, 6, 5},     {3, 255, 255},        {0, 4, 3},   {6, 2, 1},  {5, 0, 0},
-        {2, INT64_MAX, 1}, {3, INT64_MIN, 0},
+        {1, 128, 1},   {4, 300, 255}, {0, -1, 0}, {7, -1, 0}, {7, 5, 5},         {7, 6, 5},
+        {3, 255, 255}, {0, 4, 3},     {6, 2, 1},  {5, 0, 0},  {2, INT64_MAX, 1}, {3, INT64_MIN, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClampSetting(c.index, c.value), c.expected)
