@@ -6,6 +6,8 @@
 // closed just before the move, since the move needs delete access to the old file.
 #include "platform/win32/pref_storage_win32.h"
 
+#include "platform/win32/text_utf16.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -14,14 +16,6 @@
 namespace glintra {
 
 namespace {
-
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > INT_MAX) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
 
 bool WriteAllTo(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -134,7 +128,7 @@ class Win32Storage final : public PrefStorage {
   public:
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
-        const std::wstring wpath = Widen(path);
+        const std::wstring wpath = win32::Utf8ToWide(path);
         if (wpath.empty()) return nullptr;
         if (access == PrefAccess::kUpdate) {
             HANDLE h =
@@ -157,7 +151,7 @@ class Win32Storage final : public PrefStorage {
     }
 
     std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
-        const std::wstring wpath = Widen(path);
+        const std::wstring wpath = win32::Utf8ToWide(path);
         if (wpath.empty()) return nullptr;
         // OPEN_ALWAYS keeps an existing file as it is until a save replaces it.
         HANDLE h = OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
