@@ -51,6 +51,10 @@ if e2e_need "$E2E_CLIPCHECK" && e2e_viewer_start --pattern; then
         grep -q "^dib width=$w height=$h planes=1 bits=24 compression=0 " <<<"$header"
     e2e_check "the reduced picture keeps the block colours" \
         e2e_check_clip_blocks "$w" "$h" Glintra.ini
+    e2e_run "$E2E_CLIPCHECK" --ppm clip.ppm >/dev/null
+    e2e_check "its pixels as a PPM picture of ${w}x${h}" \
+        test "$(head -c $((${#w} + ${#h} + 9)) clip.ppm 2>/dev/null | tr '\n' ' ')" = "P6 $w $h 255 " -a \
+        "$(stat -c %s clip.ppm 2>/dev/null)" = $((${#w} + ${#h} + 9 + w * h * 3))
 
     e2e_key "$E2E_VIEWER" ctrl+shift+v
     sleep 0.3

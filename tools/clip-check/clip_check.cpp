@@ -65,8 +65,8 @@ long long PixelAt(const Dib& dib, int x, int y) {
 bool WritePpm(const Dib& dib, const std::wstring& path) {
     const int w = dib.header.biWidth,
               h = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
+    FILE* f = nullptr;
+    if (_wfopen_s(&f, path.c_str(), L"wb") != 0 || !f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", w, h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
