@@ -3,7 +3,7 @@
 e2e_test_begin "simulator closed mid-run: black captures, the viewer goes on, Escape saves and exits"
 e2e_ini Glintra.ini 0,0,1,128,255,0,0,0
 e2e_ini expected.ini 0,0,1,128,255,0,0,0
-if e2e_viewer_start --pattern --close-after 2 --title "Closing sim"; then
+if e2e_need "$E2E_PROBE" && e2e_viewer_start --pattern --close-after 2 --title "Closing sim"; then
     e2e_check "the stand-in's window goes away" e2e_window_gone "Closing sim" 10
     read -r px py <<<"$(e2e_block_point 15 --ini Glintra.ini)"
     black=$(e2e_expected_block 0 --ini Glintra.ini)
@@ -11,6 +11,14 @@ if e2e_viewer_start --pattern --close-after 2 --title "Closing sim"; then
     e2e_check "the white block turns into the core's black (a black capture), in $took ms" \
         test "$took" != timeout
     e2e_check "the viewer still runs a second later" bash -c "sleep 1; kill -0 $E2E_PID"
+    # Space with the simulator gone: nothing moves, the message shows all the same.
+    before=$(e2e_probe_field "$E2E_VIEWER_TITLE" client)
+    read -r sx sy <<<"$(e2e_status_point)"
+    e2e_key "$E2E_VIEWER" space
+    took=$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$black")" 3)
+    e2e_check "Space shows its status line ($took ms)" test "$took" != timeout
+    e2e_check_eq "and leaves the window where it was" "$before" \
+        "$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
     e2e_leave_with_escape
     e2e_check "Glintra.ini written" cmp Glintra.ini expected.ini
 fi

@@ -98,6 +98,9 @@ if e2e_viewer_start --pattern; then
     after=$(e2e_snap)
     e2e_check "a status command closed the panel; after its expiry the frame is as before" \
         test "$(e2e_viewer_hash "$before")" = "$(e2e_viewer_hash "$after")"
+    # Escape with the panel open leaves at once.
+    e2e_key "$E2E_VIEWER" F1
+    sleep 0.3
     e2e_leave_with_escape
 fi
 e2e_test_end
