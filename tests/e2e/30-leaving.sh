@@ -1,7 +1,5 @@
 # 30-leaving.sh - leaving by Escape and by the close request writes Glintra.ini.
 
-e2e_first_run_ini expected-first-run.ini
-
 e2e_test_begin "first run, Escape: exit 0 and the exact 12-line Glintra.ini"
 e2e_first_run_ini expected.ini
 if e2e_viewer_start --pattern; then
