@@ -14,13 +14,13 @@
 // Exit code 1 when the clipboard holds no CF_DIB, 2 for bad options.
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -83,11 +83,7 @@ bool WritePpm(const Dib& dib, const std::wstring& path) {
 }  // namespace
 
 int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::wstring> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    const std::vector<std::wstring> args = glintra::tools::CommandLineArguments();
 
     Dib dib;
     if (!ReadClipboardDib(dib)) {

@@ -4,20 +4,15 @@
 // Runs until its window is closed or destroyed, then ends with exit code 0.
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/standin-sim/standin_sim.h"
 
 int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::wstring> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    const std::vector<std::wstring> args = glintra::tools::CommandLineArguments();
 
     if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
         std::fwprintf(stdout, L"usage: standin-sim.exe [options]\n%ls",

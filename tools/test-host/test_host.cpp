@@ -9,21 +9,16 @@
 // The exit code is the viewer's.
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/win32/viewer_main.h"
+#include "tools/common/command_line.h"
 #include "tools/standin-sim/standin_sim.h"
 
 int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::wstring> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    const std::vector<std::wstring> args = glintra::tools::CommandLineArguments();
 
     if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
         std::fwprintf(stdout, L"usage: glintra-testhost.exe [stand-in options]\n%ls",

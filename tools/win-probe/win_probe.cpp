@@ -18,11 +18,11 @@
 // answering.
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -96,11 +96,7 @@ int Usage() {
 }  // namespace
 
 int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::wstring> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    const std::vector<std::wstring> args = glintra::tools::CommandLineArguments();
     if (args.empty()) return Usage();
 
     const std::wstring& command = args[0];
