@@ -374,4 +374,26 @@ void WaitForStandInSimulator() {
     if (g_state.thread) WaitForSingleObject(g_state.thread, INFINITE);
 }
 
+bool StartStandInFromArguments(const std::vector<std::wstring>& args, const wchar_t* program,
+                               int& exitCode) {
+    if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
+        std::fwprintf(stdout, L"usage: %ls [options]\n%ls", program, StandInUsage());
+        exitCode = 0;
+        return false;
+    }
+    StandInOptions options;
+    std::wstring error;
+    if (!ParseStandInOptions(args, options, error)) {
+        std::fwprintf(stderr, L"%ls: %ls\n", program, error.c_str());
+        exitCode = 2;
+        return false;
+    }
+    if (!StartStandInSimulator(options)) {
+        std::fwprintf(stderr, L"%ls: could not open the stand-in simulator\n", program);
+        exitCode = 1;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace glintra::standin

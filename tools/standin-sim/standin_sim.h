@@ -43,6 +43,13 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
 // The usage text of the options above, one option per line.
 const wchar_t* StandInUsage();
 
+// What a program does with its arguments before anything else: prints the
+// usage for --help (exit code 0), rejects bad options (2) or a stand-in that
+// could not be opened (1), each with `program` in its message. Returns false
+// with `exitCode` set in those cases, true once the stand-in runs.
+bool StartStandInFromArguments(const std::vector<std::wstring>& args, const wchar_t* program,
+                               int& exitCode);
+
 // Starts the stand-in on a new thread; returns its window once it exists and
 // is shown, or nullptr when the thread or the window could not be made.
 HWND StartStandInSimulator(const StandInOptions& options);

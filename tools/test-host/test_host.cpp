@@ -20,20 +20,9 @@
 int main() {
     const std::vector<std::wstring> args = glintra::tools::CommandLineArguments();
 
-    if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
-        std::fwprintf(stdout, L"usage: glintra-testhost.exe [stand-in options]\n%ls",
-                      glintra::standin::StandInUsage());
-        return 0;
-    }
-    glintra::standin::StandInOptions options;
-    std::wstring error;
-    if (!glintra::standin::ParseStandInOptions(args, options, error)) {
-        std::fwprintf(stderr, L"glintra-testhost: %ls\n", error.c_str());
-        return 2;
-    }
-    if (!glintra::standin::StartStandInSimulator(options)) {
-        std::fwprintf(stderr, L"glintra-testhost: could not open the stand-in simulator\n");
-        return 1;
+    int exitCode = 0;
+    if (!glintra::standin::StartStandInFromArguments(args, L"glintra-testhost", exitCode)) {
+        return exitCode;
     }
     const int code = RunGlintraViewer();
     std::fflush(stdout);
