@@ -24,6 +24,14 @@
 #include <emmintrin.h>
 #endif
 
+// The per-pixel helpers of the inner loops must be inlined for their
+// registers to stay registers.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define GLINTRA_RESIZE_INLINE __forceinline
+#else
+#define GLINTRA_RESIZE_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace glintra {
 
 namespace {
@@ -189,8 +197,14 @@ inline std::uint32_t PackFour(__m128i whole) {
 
 #if GLINTRA_RESIZE_SSE2
 // A row of pixels as four floats each (a three-byte pixel's fourth is 0).
+void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out);
+
 template <int Bytes>
 void RowToFloats(const std::uint8_t* in, int width, float* out) {
+    if constexpr (Bytes == 4) {
+        BytesToFloatRow(in, 4 * width, out);
+        return;
+    }
     for (int x = 0; x < width; ++x) {
         std::uint32_t word = 0;
         // The last three-byte pixel is read alone: a fourth byte may lie
@@ -216,6 +230,30 @@ inline __m128 SumTaps(const float* pixels, const float* weights, int count) {
     return sum;
 }
 
+// The sums of four target pixels at once, so that four independent chains
+// of additions keep the pipeline full. Count is the tap count when it is
+// known at compile time (0: taken from `count`).
+template <int Count>
+GLINTRA_RESIZE_INLINE void SumFourTaps(const float* const pixels[4], const float* weights, std::size_t stride,
+                        int count, __m128 sums[4]) {
+    const int n = Count > 0 ? Count : count;
+    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+    const float* w0 = weights;
+    const float* w1 = w0 + 4 * stride;
+    const float* w2 = w1 + 4 * stride;
+    const float* w3 = w2 + 4 * stride;
+    for (int t = 0; t < n; ++t) {
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(w0 + 4 * t), _mm_loadu_ps(pixels[0] + 4 * t)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(w1 + 4 * t), _mm_loadu_ps(pixels[1] + 4 * t)));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(w2 + 4 * t), _mm_loadu_ps(pixels[2] + 4 * t)));
+        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(w3 + 4 * t), _mm_loadu_ps(pixels[3] + 4 * t)));
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+}
+
 // Stores one rounded pixel, redoing in double precision the bytes whose
 // single-precision rounding was unsure.
 template <int Bytes>
@@ -232,8 +270,56 @@ inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::u
 }
 #endif
 
-// Resamples each row along x.
+#if GLINTRA_RESIZE_SSE2
+// Rounds and stores target pixels x .. x + 3 of a row at once (one check
+// for unsure bytes and, for four-byte pixels, one store), redoing the unsure
+// bytes in double precision as StorePixel does.
 template <int Bytes>
+GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const AxisTaps& taps,
+                            const std::uint8_t* in, std::uint8_t* out) {
+    const __m128 low = _mm_set1_ps(0.5f), high = _mm_set1_ps(255.5f);
+    const __m128 below = _mm_set1_ps(taps.margin), above = _mm_set1_ps(1.0f - taps.margin);
+    auto round = [&](__m128 sum, __m128& close) {
+        const __m128 y = _mm_min_ps(_mm_max_ps(_mm_add_ps(sum, low), low), high);
+        const __m128i whole = _mm_cvttps_epi32(y);
+        const __m128 fraction = _mm_sub_ps(y, _mm_cvtepi32_ps(whole));
+        close = _mm_or_ps(_mm_cmplt_ps(fraction, below), _mm_cmpgt_ps(fraction, above));
+        return whole;
+    };
+    __m128 close0, close1, close2, close3;
+    const __m128i whole0 = round(sums[0], close0);
+    const __m128i whole1 = round(sums[1], close1);
+    const __m128i whole2 = round(sums[2], close2);
+    const __m128i whole3 = round(sums[3], close3);
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(whole0, whole1), _mm_packs_epi32(whole2, whole3));
+    std::uint8_t* at = out + x * Bytes;
+    if constexpr (Bytes == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+    } else {
+        alignas(16) std::uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), packed);
+        for (int k = 0; k < 4; ++k) std::memcpy(at + 3 * k, bytes + 4 * k, 3);
+    }
+    const __m128 anyClose = _mm_or_ps(_mm_or_ps(close0, close1), _mm_or_ps(close2, close3));
+    if ((_mm_movemask_ps(anyClose) & ((1 << Bytes) - 1)) == 0) return;
+    const std::size_t stride = std::size_t(taps.count);
+    const __m128 close[4] = {close0, close1, close2, close3};
+    for (int k = 0; k < 4; ++k) {
+        const int unsure = _mm_movemask_ps(close[k]) & ((1 << Bytes) - 1);
+        if (unsure == 0) continue;
+        const std::size_t i = std::size_t(x + k);
+        const std::uint8_t* px = in + std::size_t(taps.first[i]) * Bytes;
+        const double* w = &taps.weights[i * stride];
+        for (int c = 0; c < Bytes; ++c) {
+            if (unsure & (1 << c)) at[k * Bytes + c] = ExactByte(w, taps.count, px + c, Bytes);
+        }
+    }
+}
+#endif
+
+// Resamples each row along x.
+template <int Bytes, int Count>
 void HorizontalPass(const std::vector<const std::uint8_t*>& source,
                     const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                     const AxisTaps& taps) {
@@ -248,25 +334,24 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
         int x = 0;
 #if GLINTRA_RESIZE_SSE2
         // Each source pixel serves several target pixels, so the row is
-        // turned into floats once; two target pixels at a time let their sums
-        // overlap in the pipeline.
+        // turned into floats once; four target pixels at a time let their
+        // sums overlap in the pipeline.
         RowToFloats<Bytes>(in, sourceWidth, row.data());
         auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
         auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * Bytes; };
         auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
-        for (; x + 2 <= targetWidth; x += 2) {
-            const __m128 a = SumTaps(pixelsAt(x), weightsAt(x), count);
-            const __m128 b = SumTaps(pixelsAt(x + 1), weightsAt(x + 1), count);
-            const double* w = &taps.weights[std::size_t(x) * stride];
-            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, bytesAt(x), w, count);
-            StorePixel<Bytes>(b, taps.margin, out + (x + 1) * Bytes, bytesAt(x + 1), w + stride,
-                              count);
+        auto store = [&](int i, __m128 sum) {
+            StorePixel<Bytes>(sum, taps.margin, out + i * Bytes, bytesAt(i),
+                              &taps.weights[std::size_t(i) * stride], count);
+        };
+        for (; x + 4 <= targetWidth; x += 4) {
+            const float* pixels[4] = {pixelsAt(x), pixelsAt(x + 1), pixelsAt(x + 2),
+                                      pixelsAt(x + 3)};
+            __m128 sums[4];
+            SumFourTaps<Count>(pixels, weightsAt(x), stride, count, sums);
+            StoreFourPixels<Bytes>(sums, x, taps, in, out);
         }
-        for (; x < targetWidth; ++x) {
-            const __m128 a = SumTaps(pixelsAt(x), weightsAt(x), count);
-            StorePixel<Bytes>(a, taps.margin, out + x * Bytes, bytesAt(x),
-                              &taps.weights[std::size_t(x) * stride], count);
-        }
+        for (; x < targetWidth; ++x) store(x, SumTaps(pixelsAt(x), weightsAt(x), count));
 #else
         (void)sourceWidth;
         for (; x < targetWidth; ++x) {
@@ -389,13 +474,30 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
     }
 }
 
+// The tap counts of the usual reductions (down to about a third) and
+// enlargements run with the count fixed at compile time.
+template <int Bytes>
+void RunHorizontalFor(const std::vector<const std::uint8_t*>& source,
+                      const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
+                      const AxisTaps& taps) {
+    switch (taps.count) {
+        case 4: return HorizontalPass<Bytes, 4>(source, target, sourceWidth, targetWidth, taps);
+        case 5: return HorizontalPass<Bytes, 5>(source, target, sourceWidth, targetWidth, taps);
+        case 6: return HorizontalPass<Bytes, 6>(source, target, sourceWidth, targetWidth, taps);
+        case 7: return HorizontalPass<Bytes, 7>(source, target, sourceWidth, targetWidth, taps);
+        case 8: return HorizontalPass<Bytes, 8>(source, target, sourceWidth, targetWidth, taps);
+        case 9: return HorizontalPass<Bytes, 9>(source, target, sourceWidth, targetWidth, taps);
+        default: return HorizontalPass<Bytes, 0>(source, target, sourceWidth, targetWidth, taps);
+    }
+}
+
 void RunHorizontal(const std::vector<const std::uint8_t*>& source,
                    const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                    int bytes, const AxisTaps& taps) {
     if (bytes == 4) {
-        HorizontalPass<4>(source, target, sourceWidth, targetWidth, taps);
+        RunHorizontalFor<4>(source, target, sourceWidth, targetWidth, taps);
     } else {
-        HorizontalPass<3>(source, target, sourceWidth, targetWidth, taps);
+        RunHorizontalFor<3>(source, target, sourceWidth, targetWidth, taps);
     }
 }
 
