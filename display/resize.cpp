@@ -234,8 +234,8 @@ inline __m128 SumTaps(const float* pixels, const float* weights, int count) {
 // of additions keep the pipeline full. Count is the tap count when it is
 // known at compile time (0: taken from `count`).
 template <int Count>
-GLINTRA_RESIZE_INLINE void SumFourTaps(const float* const pixels[4], const float* weights, std::size_t stride,
-                        int count, __m128 sums[4]) {
+GLINTRA_RESIZE_INLINE void SumFourTaps(const float* const pixels[4], const float* weights,
+                                       std::size_t stride, int count, __m128 sums[4]) {
     const int n = Count > 0 ? Count : count;
     __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
     const float* w0 = weights;
@@ -276,7 +276,7 @@ inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::u
 // bytes in double precision as StorePixel does.
 template <int Bytes>
 GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const AxisTaps& taps,
-                            const std::uint8_t* in, std::uint8_t* out) {
+                                           const std::uint8_t* in, std::uint8_t* out) {
     const __m128 low = _mm_set1_ps(0.5f), high = _mm_set1_ps(255.5f);
     const __m128 below = _mm_set1_ps(taps.margin), above = _mm_set1_ps(1.0f - taps.margin);
     auto round = [&](__m128 sum, __m128& close) {
@@ -481,13 +481,20 @@ void RunHorizontalFor(const std::vector<const std::uint8_t*>& source,
                       const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                       const AxisTaps& taps) {
     switch (taps.count) {
-        case 4: return HorizontalPass<Bytes, 4>(source, target, sourceWidth, targetWidth, taps);
-        case 5: return HorizontalPass<Bytes, 5>(source, target, sourceWidth, targetWidth, taps);
-        case 6: return HorizontalPass<Bytes, 6>(source, target, sourceWidth, targetWidth, taps);
-        case 7: return HorizontalPass<Bytes, 7>(source, target, sourceWidth, targetWidth, taps);
-        case 8: return HorizontalPass<Bytes, 8>(source, target, sourceWidth, targetWidth, taps);
-        case 9: return HorizontalPass<Bytes, 9>(source, target, sourceWidth, targetWidth, taps);
-        default: return HorizontalPass<Bytes, 0>(source, target, sourceWidth, targetWidth, taps);
+        case 4:
+            return HorizontalPass<Bytes, 4>(source, target, sourceWidth, targetWidth, taps);
+        case 5:
+            return HorizontalPass<Bytes, 5>(source, target, sourceWidth, targetWidth, taps);
+        case 6:
+            return HorizontalPass<Bytes, 6>(source, target, sourceWidth, targetWidth, taps);
+        case 7:
+            return HorizontalPass<Bytes, 7>(source, target, sourceWidth, targetWidth, taps);
+        case 8:
+            return HorizontalPass<Bytes, 8>(source, target, sourceWidth, targetWidth, taps);
+        case 9:
+            return HorizontalPass<Bytes, 9>(source, target, sourceWidth, targetWidth, taps);
+        default:
+            return HorizontalPass<Bytes, 0>(source, target, sourceWidth, targetWidth, taps);
     }
 }
 
