@@ -167,21 +167,24 @@ void BlurBuffers::Allocate(int w, int h) {
     columnSums.assign(std::size_t(kPadBefore + width + kPadAfter) * kLanes, 0);
 }
 
-void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers) {
+bool BlurBuffersFit(const BlurBuffers& buffers, int width, int height) {
+    const std::size_t pixels = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    return width > 0 && height > 0 && width == buffers.width && height == buffers.height &&
+           buffers.blurSource.size() == pixels &&
+           buffers.columnSums.size() == std::size_t(kPadBefore + width + kPadAfter) * kLanes;
+}
+
+namespace {
+
+// The running sums over blurSource, which holds the inverted picture.
+void BlurInvertedSource(Image& work, std::int64_t blur, BlurBuffers& buffers) {
     const int width = work.Width();
     const int height = work.Height();
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    if (blur <= 0 || work.Empty() || work.BitsPerPixel() != 32 || width != buffers.width ||
-        height != buffers.height || buffers.blurSource.size() != pixels ||
-        buffers.columnSums.size() != std::size_t(kPadBefore + width + kPadAfter) * kLanes) {
-        return;
-    }
     const BlurBox box = BlurBoxFor(blur);
     const int back = box.v / 2;  // storage rows below the pixel's row that the box covers
-    std::uint32_t* source = buffers.blurSource.data();
+    const std::uint32_t* source = buffers.blurSource.data();
     auto sourceRow = [&](int i) { return source + std::size_t(i) * std::size_t(width); };
 
-    CopyInverted(work.Data(), source, pixels);
     std::fill(buffers.columnSums.begin(), buffers.columnSums.end(), std::uint16_t(0));
     std::uint16_t* sums = buffers.columnSums.data() + kPadBefore * kLanes;
     for (int row = 0; row < std::min(box.v - back, height); ++row) {
@@ -194,6 +197,25 @@ void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers) {
         UpdateColumnSums(sums, entering < height ? sourceRow(entering) : nullptr,
                          leaving >= 0 ? sourceRow(leaving) : nullptr, width);
     }
+}
+
+bool CanBlur(const Image& work, std::int64_t blur, const BlurBuffers& buffers) {
+    return blur > 0 && work.BitsPerPixel() == 32 &&
+           BlurBuffersFit(buffers, work.Width(), work.Height());
+}
+
+}  // namespace
+
+void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers) {
+    if (!CanBlur(work, blur, buffers)) return;
+    const std::size_t pixels = std::size_t(work.Width()) * std::size_t(work.Height());
+    CopyInverted(work.Data(), buffers.blurSource.data(), pixels);
+    BlurInvertedSource(work, blur, buffers);
+}
+
+void VisibilityBlurFromSource(Image& work, std::int64_t blur, BlurBuffers& buffers) {
+    if (!CanBlur(work, blur, buffers)) return;
+    BlurInvertedSource(work, blur, buffers);
 }
 
 }  // namespace glintra

@@ -47,4 +47,14 @@ struct BlurBuffers {
 // other than the buffers', or a blur of 0 or less, leaves it unblurred.
 void VisibilityBlur(Image& work, std::int64_t blur, BlurBuffers& buffers);
 
+// True when VisibilityBlur can blur a width x height 32-bit image with these
+// buffers.
+bool BlurBuffersFit(const BlurBuffers& buffers, int width, int height);
+
+// As VisibilityBlur, for a caller that has already written the picture,
+// inverted, into buffers.blurSource (MapColoursIntoWords does that while it
+// maps): `work` is only written, with the blurred picture. `work` must be a
+// 32-bit image for which BlurBuffersFit holds; otherwise it is left alone.
+void VisibilityBlurFromSource(Image& work, std::int64_t blur, BlurBuffers& buffers);
+
 }  // namespace glintra

@@ -30,6 +30,24 @@ void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
     work = capture;  // copy assignment keeps work's allocation when it is large enough
 }
 
+// Maps the capture and blurs it, making `work` a 32-bit image. The mapping
+// writes its result straight into the blur's inverted source, so the
+// capture is widened, mapped and inverted in one walk, and `work` is only
+// written once, by the blur. This gives the bytes of widening, mapping and
+// blurring one after the other: the blur reads nothing of `work` but that
+// source.
+void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displayMode,
+                std::int64_t blur, Image& work) {
+    // The buffers are made once for the capture size; a capture of another
+    // size gets buffers of its own rather than going unblurred.
+    if (!BlurBuffersFit(sim.blur, capture.Width(), capture.Height())) {
+        sim.blur.Allocate(capture.Width(), capture.Height());
+    }
+    work.Reset(capture.Width(), capture.Height(), 32);
+    MapColoursIntoWords(capture, sim.frame, displayMode, sim.blur.blurSource.data(), 0xFFFFFFFFu);
+    VisibilityBlurFromSource(work, blur, sim.blur);
+}
+
 }  // namespace
 
 ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
@@ -50,22 +68,20 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
                  Image& work, DrawPass& canvas) {
     const std::int64_t blur = settings[kBlur];
     const std::int64_t filtersOff = settings[kFiltersOff];
-    MakeWorkImage(capture, blur, work);
 
     if (filtersOff == 0) {
         const std::int64_t blueFilter = settings[kBlueFilter];
         BuildFramePalette(sim.colours, settings[kFilterMode], settings[kIntensity], blueFilter,
                           sim.frame);
         BuildLevelLut(blueFilter, sim.frame);
-        ApplyColourFilter(work, sim.frame, settings[kDisplayMode]);
-        if (blur != 0) {
-            // The buffers are made once for the capture size; a capture of
-            // another size gets buffers of its own rather than going unblurred.
-            if (sim.blur.width != work.Width() || sim.blur.height != work.Height()) {
-                sim.blur.Allocate(work.Width(), work.Height());
-            }
-            VisibilityBlur(work, blur, sim.blur);
+        if (blur != 0 && !capture.Empty()) {
+            MapAndBlur(sim, capture, settings[kDisplayMode], blur, work);
+        } else {
+            MakeWorkImage(capture, blur, work);
+            ApplyColourFilter(work, sim.frame, settings[kDisplayMode]);
         }
+    } else {
+        MakeWorkImage(capture, blur, work);
     }
 
     canvas.SetMode(DrawMode::Default);

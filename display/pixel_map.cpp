@@ -129,7 +129,52 @@ void MapImage(Image& work, const Lookup& m) {
     }
 }
 
+// The same mappings written as words elsewhere: a 32-bit source keeps
+// its alpha, a 24-bit one gets 255.
+template <typename Lookup>
+void MapIntoWords(const Image& source, const Lookup& m, std::uint32_t* words, std::uint32_t flip) {
+    const int width = source.Width();
+    if (source.BitsPerPixel() == 32) {
+        const std::uint8_t* p = source.Data();
+        const std::size_t count = std::size_t(width) * std::size_t(source.Height());
+        for (std::size_t i = 0; i < count; ++i, p += 4) {
+            const std::uint32_t word = LoadWord(p);
+            words[i] = ((word & 0xFF000000u) | m.Map(word)) ^ flip;
+        }
+        return;
+    }
+    const std::uint32_t opaque = 0xFF000000u ^ flip;
+    for (int row = 0; row < source.Height(); ++row, words += width) {
+        const std::uint8_t* p = source.StorageRow(row);
+        int x = 0;
+        for (; x + 4 <= width; x += 4, p += 12) {
+            const std::uint32_t a = LoadWord(p), b = LoadWord(p + 4), c = LoadWord(p + 8);
+            words[x] = m.Map(a) ^ opaque;
+            words[x + 1] = m.Map((a >> 24) | (b << 8)) ^ opaque;
+            words[x + 2] = m.Map((b >> 16) | (c << 16)) ^ opaque;
+            words[x + 3] = m.Map(c >> 8) ^ opaque;
+        }
+        for (; x < width; ++x, p += 3) {
+            words[x] = m.Map(p[0] | (p[1] << 8) | (std::uint32_t(p[2]) << 16)) ^ opaque;
+        }
+    }
+}
+
 }  // namespace
+
+void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::int64_t displayMode,
+                         std::uint32_t* words, std::uint32_t flip) {
+    if (source.Empty()) return;
+    if (displayMode == 0) {
+        MipLookup mip;
+        FillWords(mip.words, tables.framePalette);
+        MapIntoWords(source, mip, words, flip);
+    } else {
+        AmoledLookup amoled;
+        FillAmoledLookup(amoled, tables);
+        MapIntoWords(source, amoled, words, flip);
+    }
+}
 
 void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode) {
     if (work.Empty()) return;

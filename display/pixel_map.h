@@ -44,4 +44,14 @@ Colour AmoledFilter(const void* context, int x, int y, Colour source, Colour tar
 // AMOLED otherwise.
 void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode);
 
+// Maps a 24- or 32-bit picture into `words`, one 32-bit word per pixel in
+// storage order (blue in the low byte, rows back to back), with alpha 255
+// for a 24-bit picture and the pixel's own alpha otherwise; every word is
+// XORed with `flip` (0 keeps it, 0xFFFFFFFF inverts every byte). So one walk
+// over the capture gives the mapped picture widened to 32 bits, or directly
+// in the inverted form that the visibility blur sums (see blur.h).
+// `words` holds width x height values.
+void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::int64_t displayMode,
+                         std::uint32_t* words, std::uint32_t flip);
+
 }  // namespace glintra
