@@ -1,6 +1,6 @@
-// frame_bench.cpp - one whole frame: the heaviest settings on a 454x454
-// capture (AMOLED, blur 255, shown at scale 180), against a memcpy of the
-// capture.
+// frame_bench.cpp - one whole frame with the heaviest settings (AMOLED,
+// blur 255, shown at scale 180) at every benchmark size, drawn onto a 24-bit
+// canvas as the viewer's is; against a memcpy of the capture.
 #include "bench/bench_frames.h"
 #include "display/draw.h"
 #include "display/frame.h"
@@ -9,10 +9,10 @@ namespace glintra::bench {
 namespace {
 
 void BM_WholeFrame(benchmark::State& state) {
-    const int side = 454;
-    const Image capture = NoiseFrame(side, side, 24);
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const Image capture = NoiseFrame(width, height, 24);
     DisplaySimulation sim;
-    sim.Prepare(side, side);
+    sim.Prepare(width, height);
     LightSettings settings;
     settings[kFilterMode] = 1;
     settings[kIntensity] = 128;
@@ -21,7 +21,7 @@ void BM_WholeFrame(benchmark::State& state) {
     settings[kDisplayMode] = 1;
     settings[kBlueFilter] = 2;
     Image work;
-    Image canvas(side, side, 32);
+    Image canvas(width, height, 24);
     for (auto _ : state) {
         DrawPass pass(canvas);
         RenderFrame(sim, capture, settings, work, pass);
@@ -30,7 +30,7 @@ void BM_WholeFrame(benchmark::State& state) {
     }
     CountBytes(state, capture);
 }
-BENCHMARK(BM_WholeFrame);
+BENCHMARK(BM_WholeFrame)->Apply(FrameSizes);
 
 }  // namespace
 }  // namespace glintra::bench

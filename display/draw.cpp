@@ -431,7 +431,9 @@ void DrawPass::DrawImageScaled(const Image& image, int x, int y, int w, int h) {
         DrawImage(image, x, y);
         return;
     }
-    Image scaled;
+    // The reduced copy is kept for the next call on this thread: every frame
+    // reduces to the same size, and the storage is then reused.
+    thread_local Image scaled;
     if (SmoothResize(image, w, h, scaled)) DrawImage(scaled, x, y);
 }
 

@@ -196,6 +196,37 @@ inline std::uint32_t PackFour(__m128i whole) {
 #endif
 
 #if GLINTRA_RESIZE_SSE2
+// ExactByte for every byte of one pixel at once, two bytes per register:
+// each lane takes the same products and sums in the same order as
+// ExactByte, so it gives the same bytes, at a fraction of the cost. Sums
+// close to a half, which need this, are common in smooth pictures reduced
+// at simple ratios.
+template <int Bytes>
+GLINTRA_RESIZE_INLINE void ExactPixel(const double* w, int count, const std::uint8_t* px,
+                                      std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+    for (int t = 0; t < count; ++t, px += Bytes) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, px, Bytes);  // a three-byte pixel may be the picture's last bytes
+        const __m128i ints =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero);
+        const __m128d weight = _mm_set1_pd(w[t]);
+        low = _mm_add_pd(low, _mm_mul_pd(weight, _mm_cvtepi32_pd(ints)));
+        high = _mm_add_pd(high, _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(ints, 0xEE))));
+    }
+    // RoundToByte: floor(v + 0.5 + tolerance) clamped to 0..255. Clamping
+    // to 0..255.5 first makes truncation the floor and keeps the clamp.
+    auto round = [](__m128d v) {
+        const __m128d t = _mm_add_pd(_mm_add_pd(v, _mm_set1_pd(0.5)), _mm_set1_pd(kHalfTolerance));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.5)));
+    };
+    const __m128i both = _mm_unpacklo_epi64(round(low), round(high));
+    const __m128i words = _mm_packs_epi32(both, both);
+    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(out, &packed, Bytes);
+}
+
 // A row of pixels as four floats each (a three-byte pixel's fourth is 0).
 void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out);
 
@@ -262,11 +293,7 @@ inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::u
     int unsure = 0;
     const std::uint32_t packed = PackFour(RoundFour(sum, margin, unsure));
     std::memcpy(out, &packed, Bytes);
-    unsure &= (1 << Bytes) - 1;
-    if (unsure == 0) return;
-    for (int c = 0; c < Bytes; ++c) {
-        if (unsure & (1 << c)) out[c] = ExactByte(w, count, px + c, Bytes);
-    }
+    if ((unsure & ((1 << Bytes) - 1)) != 0) ExactPixel<Bytes>(w, count, px, out);
 }
 #endif
 
@@ -306,17 +333,28 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
     const std::size_t stride = std::size_t(taps.count);
     const __m128 close[4] = {close0, close1, close2, close3};
     for (int k = 0; k < 4; ++k) {
-        const int unsure = _mm_movemask_ps(close[k]) & ((1 << Bytes) - 1);
-        if (unsure == 0) continue;
+        if ((_mm_movemask_ps(close[k]) & ((1 << Bytes) - 1)) == 0) continue;
         const std::size_t i = std::size_t(x + k);
-        const std::uint8_t* px = in + std::size_t(taps.first[i]) * Bytes;
-        const double* w = &taps.weights[i * stride];
-        for (int c = 0; c < Bytes; ++c) {
-            if (unsure & (1 << c)) at[k * Bytes + c] = ExactByte(w, taps.count, px + c, Bytes);
-        }
+        ExactPixel<Bytes>(&taps.weights[i * stride], taps.count,
+                          in + std::size_t(taps.first[i]) * Bytes, at + k * Bytes);
     }
 }
 #endif
+
+// Working memory kept from one resize to the next on each thread: a frame
+// resizes a picture of the same size every time, and fresh buffers of this
+// size would come from, and go back to, the system on every frame.
+struct WorkingMemory {
+    std::vector<std::uint8_t> middle;  // the picture between the two passes
+    std::vector<float> row;            // a source row as floats (horizontal pass)
+    std::vector<float> ring;           // the tap rows as floats (vertical pass)
+    std::vector<int> ringRow;          // which source row each ring slot holds
+};
+
+WorkingMemory& Memory() {
+    thread_local WorkingMemory memory;
+    return memory;
+}
 
 // Resamples each row along x.
 template <int Bytes, int Count>
@@ -326,7 +364,8 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
     const int count = taps.count;
     const std::size_t stride = std::size_t(count);
 #if GLINTRA_RESIZE_SSE2
-    std::vector<float> row(std::size_t(sourceWidth) * 4, 0.0f);
+    std::vector<float>& row = Memory().row;  // every float is written before it is read
+    row.resize(std::size_t(sourceWidth) * 4);
 #endif
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
@@ -396,8 +435,11 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
     // r mod count, where it stays until the window has passed it.
     const int paddedBytes = (rowBytes + 15) & ~15;
     const int slots = count <= kMaxRingTaps ? count : 0;
-    std::vector<float> ring(std::size_t(slots) * std::size_t(paddedBytes), 0.0f);
-    std::vector<int> ringRow(std::size_t(slots), -1);
+    // A slot's floats are written when a row moves in, before they are read.
+    std::vector<float>& ring = Memory().ring;
+    ring.resize(std::size_t(slots) * std::size_t(paddedBytes));
+    std::vector<int>& ringRow = Memory().ringRow;
+    ringRow.assign(std::size_t(slots), -1);
 #endif
     for (std::size_t y = 0; y < target.size(); ++y) {
         const double* w = &taps.weights[y * std::size_t(count)];
@@ -550,13 +592,18 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
     const int h = source.Height();
     const AxisTaps across = ComputeTaps(w, width);
     const AxisTaps down = ComputeTaps(h, height);
-    Image result(width, height, bits);
+    // The result goes straight into `out`, reusing its storage, unless `out`
+    // is the source itself.
+    Image separate;
+    Image& result = &out == &source ? separate : out;
+    result.Reset(width, height, bits);
     const auto sourceRows = PictureRows(source);
     const auto resultRows = PictureRows(result);
     if (std::int64_t(w) * height < std::int64_t(h) * width) {
         // Vertical first: w columns, h rows to `height` rows.
         const std::size_t rowBytes = std::size_t(w) * std::size_t(bytes);
-        std::vector<std::uint8_t> middle(rowBytes * std::size_t(height));
+        std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+        middle.resize(rowBytes * std::size_t(height));
         const auto middleOut = BufferRows(middle.data(), height, rowBytes);
         VerticalPass(sourceRows, middleOut, int(rowBytes), down);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
@@ -564,13 +611,14 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
     } else {
         // Horizontal first: h rows, w columns to `width` columns.
         const std::size_t rowBytes = std::size_t(width) * std::size_t(bytes);
-        std::vector<std::uint8_t> middle(rowBytes * std::size_t(h));
+        std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+        middle.resize(rowBytes * std::size_t(h));
         const auto middleOut = BufferRows(middle.data(), h, rowBytes);
         RunHorizontal(sourceRows, middleOut, w, width, bytes, across);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
         VerticalPass(middleIn, resultRows, int(rowBytes), down);
     }
-    out = std::move(result);
+    if (&result == &separate) out = std::move(separate);
 }
 
 bool SmoothResize(const Image& source, int width, int height, Image& out) {
