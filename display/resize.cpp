@@ -550,6 +550,32 @@ void RunHorizontal(const std::vector<const std::uint8_t*>& source,
     }
 }
 
+// The taps of both axes of a resize.
+struct ResizeTaps {
+    int w = -1, h = -1, width = -1, height = -1;
+    AxisTaps across, down;
+};
+
+// The taps of the last few resizes on this thread: a frame reduces the same
+// sizes every time, so they are worked out once.
+const ResizeTaps& TapsFor(int w, int h, int width, int height) {
+    constexpr int kEntries = 4;
+    thread_local ResizeTaps entries[kEntries];
+    thread_local int next = 0;
+    for (const ResizeTaps& e : entries) {
+        if (e.w == w && e.h == h && e.width == width && e.height == height) return e;
+    }
+    ResizeTaps& e = entries[next];
+    next = (next + 1) % kEntries;
+    e.across = ComputeTaps(w, width);
+    e.down = ComputeTaps(h, height);
+    e.w = w;
+    e.h = h;
+    e.width = width;
+    e.height = height;
+    return e;
+}
+
 std::vector<const std::uint8_t*> PictureRows(const Image& image) {
     std::vector<const std::uint8_t*> rows(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
@@ -590,8 +616,9 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
     }
     const int w = source.Width();
     const int h = source.Height();
-    const AxisTaps across = ComputeTaps(w, width);
-    const AxisTaps down = ComputeTaps(h, height);
+    const ResizeTaps& taps = TapsFor(w, h, width, height);
+    const AxisTaps& across = taps.across;
+    const AxisTaps& down = taps.down;
     // The result goes straight into `out`, reusing its storage, unless `out`
     // is the source itself.
     Image separate;
