@@ -434,6 +434,14 @@ void DrawPass::DrawImageScaled(const Image& image, int x, int y, int w, int h) {
     // The reduced copy is kept for the next call on this thread: every frame
     // reduces to the same size, and the storage is then reused.
     thread_local Image scaled;
+    if (image.BitsPerPixel() == 32 && target_.BitsPerPixel() == 24 &&
+        mode_ != DrawMode::AlphaBlend && !UsesHalftoneStretch(image)) {
+        // Only red, green and blue reach a 24-bit target outside the
+        // alpha-blend mode: the alpha byte need not be resampled.
+        MitchellResizeWithoutAlpha(image, w, h, scaled);
+        DrawImage(scaled, x, y);
+        return;
+    }
     if (SmoothResize(image, w, h, scaled)) DrawImage(scaled, x, y);
 }
 

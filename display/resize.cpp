@@ -201,14 +201,14 @@ inline std::uint32_t PackFour(__m128i whole) {
 // ExactByte, so it gives the same bytes, at a fraction of the cost. Sums
 // close to a half, which need this, are common in smooth pictures reduced
 // at simple ratios.
-template <int Bytes>
+template <int In, int Out>
 GLINTRA_RESIZE_INLINE void ExactPixel(const double* w, int count, const std::uint8_t* px,
                                       std::uint8_t* out) {
     const __m128i zero = _mm_setzero_si128();
     __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
-    for (int t = 0; t < count; ++t, px += Bytes) {
+    for (int t = 0; t < count; ++t, px += In) {
         std::uint32_t word = 0;
-        std::memcpy(&word, px, Bytes);  // a three-byte pixel may be the picture's last bytes
+        std::memcpy(&word, px, In);  // a three-byte pixel may be the picture's last bytes
         const __m128i ints =
             _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero);
         const __m128d weight = _mm_set1_pd(w[t]);
@@ -224,7 +224,7 @@ GLINTRA_RESIZE_INLINE void ExactPixel(const double* w, int count, const std::uin
     const __m128i both = _mm_unpacklo_epi64(round(low), round(high));
     const __m128i words = _mm_packs_epi32(both, both);
     const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    std::memcpy(out, &packed, Bytes);
+    std::memcpy(out, &packed, Out);
 }
 
 // A row of pixels as four floats each (a three-byte pixel's fourth is 0).
@@ -287,13 +287,13 @@ GLINTRA_RESIZE_INLINE void SumFourTaps(const float* const pixels[4], const float
 
 // Stores one rounded pixel, redoing in double precision the bytes whose
 // single-precision rounding was unsure.
-template <int Bytes>
+template <int In, int Out>
 inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::uint8_t* px,
                        const double* w, int count) {
     int unsure = 0;
     const std::uint32_t packed = PackFour(RoundFour(sum, margin, unsure));
-    std::memcpy(out, &packed, Bytes);
-    if ((unsure & ((1 << Bytes) - 1)) != 0) ExactPixel<Bytes>(w, count, px, out);
+    std::memcpy(out, &packed, Out);
+    if ((unsure & ((1 << Out) - 1)) != 0) ExactPixel<In, Out>(w, count, px, out);
 }
 #endif
 
@@ -301,7 +301,7 @@ inline void StorePixel(__m128 sum, float margin, std::uint8_t* out, const std::u
 // Rounds and stores target pixels x .. x + 3 of a row at once (one check
 // for unsure bytes and, for four-byte pixels, one store), redoing the unsure
 // bytes in double precision as StorePixel does.
-template <int Bytes>
+template <int In, int Out>
 GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const AxisTaps& taps,
                                            const std::uint8_t* in, std::uint8_t* out) {
     const __m128 low = _mm_set1_ps(0.5f), high = _mm_set1_ps(255.5f);
@@ -320,8 +320,8 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
     const __m128i whole3 = round(sums[3], close3);
     const __m128i packed =
         _mm_packus_epi16(_mm_packs_epi32(whole0, whole1), _mm_packs_epi32(whole2, whole3));
-    std::uint8_t* at = out + x * Bytes;
-    if constexpr (Bytes == 4) {
+    std::uint8_t* at = out + x * Out;
+    if constexpr (Out == 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
     } else {
         alignas(16) std::uint8_t bytes[16];
@@ -329,14 +329,14 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
         for (int k = 0; k < 4; ++k) std::memcpy(at + 3 * k, bytes + 4 * k, 3);
     }
     const __m128 anyClose = _mm_or_ps(_mm_or_ps(close0, close1), _mm_or_ps(close2, close3));
-    if ((_mm_movemask_ps(anyClose) & ((1 << Bytes) - 1)) == 0) return;
+    if ((_mm_movemask_ps(anyClose) & ((1 << Out) - 1)) == 0) return;
     const std::size_t stride = std::size_t(taps.count);
     const __m128 close[4] = {close0, close1, close2, close3};
     for (int k = 0; k < 4; ++k) {
-        if ((_mm_movemask_ps(close[k]) & ((1 << Bytes) - 1)) == 0) continue;
+        if ((_mm_movemask_ps(close[k]) & ((1 << Out) - 1)) == 0) continue;
         const std::size_t i = std::size_t(x + k);
-        ExactPixel<Bytes>(&taps.weights[i * stride], taps.count,
-                          in + std::size_t(taps.first[i]) * Bytes, at + k * Bytes);
+        ExactPixel<In, Out>(&taps.weights[i * stride], taps.count,
+                            in + std::size_t(taps.first[i]) * In, at + k * Out);
     }
 }
 #endif
@@ -356,8 +356,9 @@ WorkingMemory& Memory() {
     return memory;
 }
 
-// Resamples each row along x.
-template <int Bytes, int Count>
+// Resamples each row along x, from pixels of In bytes to pixels of Out
+// bytes (Out = 3 < In = 4 drops the alpha byte, which is then not filtered).
+template <int In, int Out, int Count>
 void HorizontalPass(const std::vector<const std::uint8_t*>& source,
                     const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                     const AxisTaps& taps) {
@@ -375,28 +376,28 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
         // Each source pixel serves several target pixels, so the row is
         // turned into floats once; four target pixels at a time let their
         // sums overlap in the pipeline.
-        RowToFloats<Bytes>(in, sourceWidth, row.data());
+        RowToFloats<In>(in, sourceWidth, row.data());
         auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
-        auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * Bytes; };
+        auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * In; };
         auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
         auto store = [&](int i, __m128 sum) {
-            StorePixel<Bytes>(sum, taps.margin, out + i * Bytes, bytesAt(i),
-                              &taps.weights[std::size_t(i) * stride], count);
+            StorePixel<In, Out>(sum, taps.margin, out + i * Out, bytesAt(i),
+                                &taps.weights[std::size_t(i) * stride], count);
         };
         for (; x + 4 <= targetWidth; x += 4) {
             const float* pixels[4] = {pixelsAt(x), pixelsAt(x + 1), pixelsAt(x + 2),
                                       pixelsAt(x + 3)};
             __m128 sums[4];
             SumFourTaps<Count>(pixels, weightsAt(x), stride, count, sums);
-            StoreFourPixels<Bytes>(sums, x, taps, in, out);
+            StoreFourPixels<In, Out>(sums, x, taps, in, out);
         }
         for (; x < targetWidth; ++x) store(x, SumTaps(pixelsAt(x), weightsAt(x), count));
 #else
         (void)sourceWidth;
         for (; x < targetWidth; ++x) {
-            const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * Bytes;
+            const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * In;
             const double* w = &taps.weights[std::size_t(x) * stride];
-            for (int c = 0; c < Bytes; ++c) out[x * Bytes + c] = ExactByte(w, count, px + c, Bytes);
+            for (int c = 0; c < Out; ++c) out[x * Out + c] = ExactByte(w, count, px + c, In);
         }
 #endif
     }
@@ -518,35 +519,38 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
 
 // The tap counts of the usual reductions (down to about a third) and
 // enlargements run with the count fixed at compile time.
-template <int Bytes>
+template <int In, int Out>
 void RunHorizontalFor(const std::vector<const std::uint8_t*>& source,
                       const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
                       const AxisTaps& taps) {
     switch (taps.count) {
         case 4:
-            return HorizontalPass<Bytes, 4>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 4>(source, target, sourceWidth, targetWidth, taps);
         case 5:
-            return HorizontalPass<Bytes, 5>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 5>(source, target, sourceWidth, targetWidth, taps);
         case 6:
-            return HorizontalPass<Bytes, 6>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 6>(source, target, sourceWidth, targetWidth, taps);
         case 7:
-            return HorizontalPass<Bytes, 7>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 7>(source, target, sourceWidth, targetWidth, taps);
         case 8:
-            return HorizontalPass<Bytes, 8>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 8>(source, target, sourceWidth, targetWidth, taps);
         case 9:
-            return HorizontalPass<Bytes, 9>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 9>(source, target, sourceWidth, targetWidth, taps);
         default:
-            return HorizontalPass<Bytes, 0>(source, target, sourceWidth, targetWidth, taps);
+            return HorizontalPass<In, Out, 0>(source, target, sourceWidth, targetWidth, taps);
     }
 }
 
+// Pixels of four bytes may become pixels of three (alpha dropped).
 void RunHorizontal(const std::vector<const std::uint8_t*>& source,
                    const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
-                   int bytes, const AxisTaps& taps) {
-    if (bytes == 4) {
-        RunHorizontalFor<4>(source, target, sourceWidth, targetWidth, taps);
+                   int inBytes, int outBytes, const AxisTaps& taps) {
+    if (inBytes == 4 && outBytes == 4) {
+        RunHorizontalFor<4, 4>(source, target, sourceWidth, targetWidth, taps);
+    } else if (inBytes == 4) {
+        RunHorizontalFor<4, 3>(source, target, sourceWidth, targetWidth, taps);
     } else {
-        RunHorizontalFor<3>(source, target, sourceWidth, targetWidth, taps);
+        RunHorizontalFor<3, 3>(source, target, sourceWidth, targetWidth, taps);
     }
 }
 
@@ -607,9 +611,14 @@ bool UsesHalftoneStretch(const Image& source) {
            source.Width() > kHalftoneMinSide && source.Height() > kHalftoneMinSide;
 }
 
-void MitchellResize(const Image& source, int width, int height, Image& out) {
-    const int bytes = source.BytesPerPixel();
-    const int bits = source.BitsPerPixel();
+namespace {
+
+// The Mitchell-Netravali resampling into an image of `bits` bits per pixel:
+// the source's own depth, or 24 for a 32-bit source whose alpha is dropped.
+// Every byte is filtered on its own, so dropping one changes no other.
+void Resample(const Image& source, int width, int height, int bits, Image& out) {
+    const int inBytes = source.BytesPerPixel();
+    const int outBytes = bits / 8;
     if (source.Empty() || width < 1 || height < 1) {
         out.Reset(width, height, bits);
         return;
@@ -626,26 +635,35 @@ void MitchellResize(const Image& source, int width, int height, Image& out) {
     result.Reset(width, height, bits);
     const auto sourceRows = PictureRows(source);
     const auto resultRows = PictureRows(result);
+    std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
     if (std::int64_t(w) * height < std::int64_t(h) * width) {
         // Vertical first: w columns, h rows to `height` rows.
-        const std::size_t rowBytes = std::size_t(w) * std::size_t(bytes);
-        std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+        const std::size_t rowBytes = std::size_t(w) * std::size_t(inBytes);
         middle.resize(rowBytes * std::size_t(height));
         const auto middleOut = BufferRows(middle.data(), height, rowBytes);
         VerticalPass(sourceRows, middleOut, int(rowBytes), down);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
-        RunHorizontal(middleIn, resultRows, w, width, bytes, across);
+        RunHorizontal(middleIn, resultRows, w, width, inBytes, outBytes, across);
     } else {
         // Horizontal first: h rows, w columns to `width` columns.
-        const std::size_t rowBytes = std::size_t(width) * std::size_t(bytes);
-        std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+        const std::size_t rowBytes = std::size_t(width) * std::size_t(outBytes);
         middle.resize(rowBytes * std::size_t(h));
         const auto middleOut = BufferRows(middle.data(), h, rowBytes);
-        RunHorizontal(sourceRows, middleOut, w, width, bytes, across);
+        RunHorizontal(sourceRows, middleOut, w, width, inBytes, outBytes, across);
         const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
         VerticalPass(middleIn, resultRows, int(rowBytes), down);
     }
     if (&result == &separate) out = std::move(separate);
+}
+
+}  // namespace
+
+void MitchellResize(const Image& source, int width, int height, Image& out) {
+    Resample(source, width, height, source.BitsPerPixel(), out);
+}
+
+void MitchellResizeWithoutAlpha(const Image& source, int width, int height, Image& out) {
+    Resample(source, width, height, 24, out);
 }
 
 bool SmoothResize(const Image& source, int width, int height, Image& out) {

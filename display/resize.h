@@ -30,4 +30,10 @@ bool SmoothResize(const Image& source, int width, int height, Image& out);
 // The Mitchell-Netravali resampling alone, into an image of the same depth.
 void MitchellResize(const Image& source, int width, int height, Image& out);
 
+// The red, green and blue of MitchellResize's result as a 24-bit image, for
+// a picture whose alpha is not wanted (drawn onto a 24-bit image). A 32-bit
+// source's alpha byte is then not filtered at all, which leaves a quarter of
+// the work out.
+void MitchellResizeWithoutAlpha(const Image& source, int width, int height, Image& out);
+
 }  // namespace glintra
