@@ -4,6 +4,7 @@
 #include <random>
 
 #include "display/blur.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
@@ -53,12 +54,6 @@ Image WindowSumBlur(const Image& in, int blur) {
     return out;
 }
 
-Image RandomImage(int width, int height, std::mt19937& rng) {
-    Image image(width, height, 32);
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
-    return image;
-}
-
 Image Blurred(const Image& in, int blur) {
     BlurBuffers buffers;
     buffers.Allocate(in.Width(), in.Height());
@@ -72,7 +67,7 @@ TEST(VisibilityBlur, EqualsTheWindowSumForEverySetting) {
     std::uniform_int_distribution<int> side(1, 40);
     // Sides of 1..40 pixels, so the larger boxes often overhang the whole picture.
     for (int blur = 1; blur <= 255; ++blur) {
-        const Image in = RandomImage(side(rng), side(rng), rng);
+        const Image in = NoiseImage(side(rng), side(rng), 32, rng);
         ASSERT_EQ(Blurred(in, blur), WindowSumBlur(in, blur))
             << "blur " << blur << " on " << in.Width() << "x" << in.Height();
     }
@@ -83,7 +78,7 @@ TEST(VisibilityBlur, EqualsTheWindowSumWithBuffersReusedAcrossRuns) {
     BlurBuffers buffers;
     buffers.Allocate(71, 53);
     for (int blur : {7, 20, 85, 170, 249, 255, 85}) {
-        const Image in = RandomImage(71, 53, rng);
+        const Image in = NoiseImage(71, 53, 32, rng);
         Image out = in;
         VisibilityBlur(out, blur, buffers);
         ASSERT_EQ(out, WindowSumBlur(in, blur)) << "blur " << blur;
@@ -125,18 +120,18 @@ TEST(VisibilityBlur, LeavesPicturesItCannotBlurAlone) {
     VisibilityBlur(deep24, 255, buffers);
     EXPECT_EQ(deep24, before24);
 
-    Image wrongSize = RandomImage(21, 20, rng);
+    Image wrongSize = NoiseImage(21, 20, 32, rng);
     const Image beforeWrong = wrongSize;
     VisibilityBlur(wrongSize, 255, buffers);
     EXPECT_EQ(wrongSize, beforeWrong);
 
-    Image clear = RandomImage(20, 20, rng);
+    Image clear = NoiseImage(20, 20, 32, rng);
     const Image beforeClear = clear;
     VisibilityBlur(clear, 0, buffers);
     EXPECT_EQ(clear, beforeClear);
 
     BlurBuffers none;
-    Image unallocated = RandomImage(20, 20, rng);
+    Image unallocated = NoiseImage(20, 20, 32, rng);
     const Image beforeUnallocated = unallocated;
     VisibilityBlur(unallocated, 100, none);
     EXPECT_EQ(unallocated, beforeUnallocated);

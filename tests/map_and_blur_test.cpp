@@ -8,15 +8,10 @@
 #include "display/blur.h"
 #include "display/frame.h"
 #include "display/pixel_map.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
-
-Image Noise(int width, int height, int bits, std::mt19937& rng) {
-    Image image(width, height, bits);
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
-    return image;
-}
 
 // Widening (for a 24-bit capture), mapping and blurring, each stage on its own.
 Image StepByStep(const Image& capture, const FrameTables& tables, std::int64_t displayMode,
@@ -48,7 +43,7 @@ TEST(BlurredFrame, MatchesTheStagesOneAfterTheOther) {
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
-        const Image capture = Noise(c.width, c.height, c.bits, rng);
+        const Image capture = NoiseImage(c.width, c.height, c.bits, rng);
         LightSettings s;
         s[kFilterMode] = 2;
         s[kIntensity] = 140;
@@ -79,7 +74,7 @@ TEST(MapColoursIntoWords, GivesTheWidenedMappedPictureOrItsComplement) {
     BuildLevelLut(0, tables);
     std::mt19937 rng(9);
     for (int bits : {24, 32}) {
-        const Image picture = Noise(13, 4, bits, rng);
+        const Image picture = NoiseImage(13, 4, bits, rng);
         for (std::int64_t mode : {0, 1}) {
             Image expected = StepByStep(picture, tables, mode, 1);  // blur 1 changes nothing
             std::vector<std::uint32_t> words(13 * 4), flipped(13 * 4);

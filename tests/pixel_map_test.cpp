@@ -5,6 +5,7 @@
 
 #include "display/draw.h"
 #include "display/pixel_map.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
@@ -78,12 +79,6 @@ Image MapPixelByPixel(const Image& in, const FrameTables& t, std::int64_t displa
     return out;
 }
 
-Image RandomImage(int width, int height, int bits, std::mt19937& rng) {
-    Image image(width, height, bits);
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
-    return image;
-}
-
 TEST(PixelMap, WholeImageMappingEqualsThePerPixelFilter) {
     const FrameTables t = DistinctTables();
     std::mt19937 rng(11);
@@ -94,7 +89,7 @@ TEST(PixelMap, WholeImageMappingEqualsThePerPixelFilter) {
     const Case cases[] = {{256, 40, 24}, {256, 40, 32}, {61, 37, 24}, {1, 1, 24},
                           {1, 3, 32},    {255, 2, 24},  {454, 3, 32}};
     for (const Case& c : cases) {
-        const Image source = RandomImage(c.width, c.height, c.bits, rng);
+        const Image source = NoiseImage(c.width, c.height, c.bits, rng);
         for (std::int64_t mode : {0, 1, 7}) {
             Image fast = source;
             ApplyColourFilter(fast, t, mode);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/resize.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
@@ -103,12 +104,6 @@ Plane ReferenceResize(const Image& source, int width, int height, Order order = 
                          : Vertical(Horizontal(in, width), height);
 }
 
-Image RandomImage(int width, int height, int bits, std::mt19937& rng) {
-    Image image(width, height, bits);
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
-    return image;
-}
-
 struct SizeCase {
     int width, height, bits, toWidth, toHeight;
 };
@@ -134,7 +129,7 @@ TEST(MitchellResize, FollowsTheTapRule) {
     };
     std::mt19937 rng(31);
     for (const SizeCase& c : cases) {
-        const Image pictures[] = {RandomImage(c.width, c.height, c.bits, rng),
+        const Image pictures[] = {NoiseImage(c.width, c.height, c.bits, rng),
                                   DimImage(c.width, c.height, c.bits, rng)};
         for (const Image& source : pictures) {
             Image out;
@@ -168,7 +163,7 @@ TEST(MitchellResize, RunsThePassesInTheOrderOfTheRule) {
     const SizeCase cases[] = {{30, 20, 32, 50, 7}, {20, 30, 24, 7, 50}};
     std::mt19937 rng(8);
     for (const SizeCase& c : cases) {
-        const Image source = RandomImage(c.width, c.height, c.bits, rng);
+        const Image source = NoiseImage(c.width, c.height, c.bits, rng);
         const auto vertical = ReferenceResize(source, c.toWidth, c.toHeight, Order::VerticalFirst);
         const auto horizontal =
             ReferenceResize(source, c.toWidth, c.toHeight, Order::HorizontalFirst);
@@ -256,7 +251,7 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
                           {81, 81, 32, false}};
     std::mt19937 rng(3);
     for (const Case& c : cases) {
-        const Image source = RandomImage(c.width, c.height, c.bits, rng);
+        const Image source = NoiseImage(c.width, c.height, c.bits, rng);
         EXPECT_EQ(UsesHalftoneStretch(source), c.stretched) << c.width << "x" << c.height;
         g_stretchCalls = 0;
         Image out;
@@ -272,8 +267,8 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
 
 TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
     std::mt19937 rng(4);
-    const Image source = RandomImage(100, 100, 24, rng);
-    const Image marker = RandomImage(3, 3, 32, rng);
+    const Image source = NoiseImage(100, 100, 24, rng);
+    const Image marker = NoiseImage(3, 3, 32, rng);
     Image out = marker;
     g_stretchSucceeds = false;
     EXPECT_FALSE(SmoothResize(source, 60, 60, out));
@@ -286,7 +281,7 @@ TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
 TEST_F(HalftoneSeam, WithoutAStretchEveryPictureIsResampled) {
     SetHalftoneStretch(nullptr);
     std::mt19937 rng(6);
-    const Image source = RandomImage(120, 90, 24, rng);
+    const Image source = NoiseImage(120, 90, 24, rng);
     EXPECT_FALSE(UsesHalftoneStretch(source));
     Image out, mitchell;
     ASSERT_TRUE(SmoothResize(source, 90, 67, out));

@@ -6,15 +6,10 @@
 
 #include "display/draw.h"
 #include "display/resize.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
-
-Image Noise(int width, int height, int bits, std::mt19937& rng) {
-    Image image(width, height, bits);
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(rng());
-    return image;
-}
 
 // Dim bytes at simple ratios put many sums on a half, where the rounding
 // is decided by the careful sum.
@@ -39,7 +34,7 @@ TEST(MitchellResizeWithoutAlpha, GivesTheColoursOfTheFullResampling) {
     for (const SizeCase& c : kSizes) {
         for (int bits : {32, 24}) {
             for (const Image& source :
-                 {Noise(c.width, c.height, bits, rng), Dim(c.width, c.height, bits, rng)}) {
+                 {NoiseImage(c.width, c.height, bits, rng), Dim(c.width, c.height, bits, rng)}) {
                 Image full, colours;
                 MitchellResize(source, c.toWidth, c.toHeight, full);
                 MitchellResizeWithoutAlpha(source, c.toWidth, c.toHeight, colours);
@@ -58,11 +53,11 @@ TEST(MitchellResizeWithoutAlpha, GivesTheColoursOfTheFullResampling) {
 
 TEST(DrawImageScaled, OntoA24BitTargetShowsTheFullResamplingInEveryMode) {
     std::mt19937 rng(4);
-    const Image picture = Noise(61, 47, 32, rng);  // alpha of noise: the blend mode uses it
+    const Image picture = NoiseImage(61, 47, 32, rng);  // alpha of noise: the blend mode uses it
     Image full;
     MitchellResize(picture, 45, 35, full);
     for (DrawMode mode : {DrawMode::Default, DrawMode::AllChannels, DrawMode::AlphaBlend}) {
-        Image canvas = Noise(70, 50, 24, rng), expected = canvas;
+        Image canvas = NoiseImage(70, 50, 24, rng), expected = canvas;
         DrawPass pass(canvas), reference(expected);
         pass.SetMode(mode);
         reference.SetMode(mode);
