@@ -426,11 +426,9 @@ void DrawPass::DrawImage(const Image& image, int x, int y) {
 }
 
 void DrawPass::DrawImageScaled(const Image& image, int x, int y, int w, int h) {
+    // No shortcut for a picture already at w x h: the cubic filter softens it
+    // at its own size too, as the exported copy is, so screen and clipboard agree.
     if (image.Empty() || w <= 0 || h <= 0) return;
-    if (w == image.Width() && h == image.Height()) {
-        DrawImage(image, x, y);
-        return;
-    }
     // The reduced copy is kept for the next call on this thread: every frame
     // reduces to the same size, and the storage is then reused.
     thread_local Image scaled;

@@ -68,7 +68,8 @@ class DrawPass {
     void Circle(int cx, int cy, int r, Colour colour);
     // Image at its own size with its top-left corner at (x, y).
     void DrawImage(const Image& image, int x, int y);
-    // Image reduced (or enlarged) smoothly to w x h, see resize.h.
+    // Image reduced (or enlarged) smoothly to w x h, see resize.h; also at its
+    // own size, where the cubic filter still softens it.
     void DrawImageScaled(const Image& image, int x, int y, int w, int h);
 
     // Width and height of the text in the selected font (0 x 0 when empty

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "display/resize.h"
+#include "test_images.h"
 
 namespace glintra {
 namespace {
@@ -59,13 +61,17 @@ TEST(MakeClipImage, TakesTheSizeTheScaleShowsAndKeepsTheDepth) {
 }
 
 TEST(MakeClipImage, FullSizeIsAnExactCopy) {
-    const Image work = Gradient(33, 17, 24);
-    Image clip;
-    ASSERT_TRUE(MakeClipImage(work, 255, clip));
-    EXPECT_EQ(clip, work);
-    Image again;
-    ASSERT_TRUE(MakeClipImage(work, 255, again));
-    EXPECT_EQ(again, clip);
+    // Noise, since the cubic filter at a factor of 1 leaves a linear ramp as it is.
+    std::mt19937 rng(12);
+    for (int bits : {24, 32}) {
+        const Image work = NoiseImage(33, 17, bits, rng);
+        Image clip;
+        ASSERT_TRUE(MakeClipImage(work, 255, clip));
+        EXPECT_EQ(clip, work) << bits;
+        Image again;
+        ASSERT_TRUE(MakeClipImage(work, 255, again));
+        EXPECT_EQ(again, clip) << bits;
+    }
 }
 
 TEST(MakeClipImage, ReductionOfAPlainPictureKeepsItsColourAndOpacity) {
@@ -78,6 +84,46 @@ TEST(MakeClipImage, ReductionOfAPlainPictureKeepsItsColourAndOpacity) {
         for (int y = 0; y < clip.Height(); y += 11) {
             for (int x = 0; x < clip.Width(); x += 7) ASSERT_EQ(clip.Pixel(x, y), colour) << bits;
         }
+    }
+}
+
+TEST(MakeClipImage, ReductionIsTheCubicFilter) {
+    // Grey 128 with a white column 10 and a black row 7, 20 x 20, halved at
+    // scale 105 (20 x 150 = 3000). At the factor 1/2 the taps at 0.5, 1.5,
+    // 2.5 and 3.5 pixels from a target centre weigh 901, 295, -27 and -17
+    // (/2304, from the kernel at a quarter of those distances), renormalised
+    // where the picture ends. The rows are reduced first (equal factors),
+    // each step rounded: the white column becomes 127, 144, 178, 127 in
+    // columns 3 to 6, and the black row darkens target rows 2 to 5.
+    const int expected[10][10] = {
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+        {130, 130, 130, 128, 146, 180, 128, 130, 130, 130},
+        {78, 78, 78, 77, 88, 108, 77, 78, 78, 78},
+        {112, 112, 112, 111, 126, 155, 111, 112, 112, 112},
+        {129, 129, 129, 128, 145, 179, 128, 129, 129, 129},
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+        {128, 128, 128, 127, 144, 178, 127, 128, 128, 128},
+    };
+    for (int bits : {24, 32}) {
+        Image work(20, 20, bits);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const unsigned v = y == 7 ? 0 : x == 10 ? 255 : 128;
+                work.SetPixel(x, y, ComposeColour(v, v, v, 255));
+            }
+        Image clip;
+        ASSERT_TRUE(MakeClipImage(work, 105, clip));
+        ASSERT_EQ(clip.Width(), 10);
+        ASSERT_EQ(clip.Height(), 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const unsigned v = unsigned(expected[y][x]);
+                EXPECT_EQ(clip.Pixel(x, y), ComposeColour(v, v, v, 255))
+                    << x << "," << y << " depth " << bits;
+            }
     }
 }
 

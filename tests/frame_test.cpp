@@ -166,6 +166,35 @@ TEST_F(RenderFrameTest, FiltersOffShowsTheCaptureUnchangedOnWhite) {
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(30, 30)), 0xFFFFFFu);
 }
 
+TEST_F(RenderFrameTest, APictureShownAtItsOwnSizeIsStillFiltered) {
+    // A 10 x 10 canvas shows its picture 10 x 10 at every scale below 255, and
+    // the cubic filter runs at that factor of 1 too, with the weights 1/18,
+    // 16/18, 1/18 (16/17, 1/17 at the ends). Grey 128 with a white column 4
+    // and a black row 6, worked by hand: the row pass turns the column into
+    // 135, 241, 135; the column pass turns row 6 into a ninth of its
+    // neighbours and rows 5 and 7 into 17/18 of themselves (127.5 rounds up).
+    Image capture(10, 10, 24);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const unsigned v = y == 6 ? 0 : x == 4 ? 255 : 128;
+            capture.SetPixel(x, y, ComposeColour(v, v, v));
+        }
+    const unsigned plain[] = {128, 128, 128, 135, 241, 135, 128, 128, 128, 128};
+    const unsigned nextToRow6[] = {121, 121, 121, 128, 228, 128, 121, 121, 121, 121};
+    const unsigned row6[] = {14, 14, 14, 15, 27, 15, 14, 14, 14, 14};
+    for (std::int64_t scale : {0, 254}) {
+        Render(capture, Settings(0, 1, 128, scale, 0, 0, 0), 10, 10);
+        for (int y = 0; y < 10; ++y) {
+            const unsigned* expected = y == 6 ? row6 : (y == 5 || y == 7) ? nextToRow6 : plain;
+            for (int x = 0; x < 10; ++x) {
+                const unsigned v = expected[x];
+                EXPECT_EQ(WithoutAlpha(canvas.Pixel(x, y)), ComposeColour(v, v, v))
+                    << x << "," << y << " scale " << scale;
+            }
+        }
+    }
+}
+
 TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
     const Image capture = Screenshot(24, 24);  // a hard edge down the middle
     Render(capture, Settings(0, 1, 128, 255, 170, 0, 0), 24, 24);
