@@ -29,6 +29,8 @@ TEST_F(FrameTablesTest, KnownEntriesForSeveralSettings) {
         int index;
         Colour expected;
     };
+    // The last case is pure green at intensity 40, whose red is exactly 16 and
+    // so shifts: s = 15, red 16 - 5, green 244 + 5, blue 15 + 7.
     const Case cases[] = {
         {0, 128, 0, kPalette, 0, 0x030109},  {0, 128, 0, kPalette, 48, 0x1B15EC},
         {0, 128, 0, kPalette, 63, 0xDBDDEB}, {0, 128, 0, kLut, 0, 0x030109},
@@ -37,7 +39,7 @@ TEST_F(FrameTablesTest, KnownEntriesForSeveralSettings) {
         {0, 0, 0, kPalette, 63, 0xF8FEFE},   {0, 0, 0, kLut, 2196, 0xFFFFF5},
         {1, 128, 5, kPalette, 0, 0x2B1D28},  {1, 128, 5, kLut, 0, 0x2C1E27},
         {3, 255, 5, kPalette, 0, 0x300C00},  {3, 255, 5, kPalette, 63, 0xFDD8CB},
-        {3, 255, 5, kLut, 2196, 0xFFE0BF},
+        {3, 255, 5, kLut, 2196, 0xFFE0BF},   {0, 40, 0, kLut, 156, 0x16F90B},
     };
     for (const Case& c : cases) {
         const FrameTables frame = Build(c.filterMode, c.intensity, c.blueFilter);

@@ -64,6 +64,7 @@ TEST(ShownSize, FollowsTheScaleRule) {
         {105, 400, 300, {200, 150}},  // 50 %
         {180, 280, 400, {210, 300}},  // 75 %
         {0, 40, 60, {10, 10}},       {0, 5, 5, {10, 10}},  // a canvas smaller than the minimum side
+        {255, 5, 5, {5, 5}},  // full size is the canvas size, however small
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShownSizeFor(c.scale, c.w, c.h), c.expected)
@@ -117,6 +118,17 @@ TEST_F(RenderFrameTest, ReducedPictureIsCentredOnTheMipWhiteOfTheFrame) {
         EXPECT_EQ(modeAfter, DrawMode::Default);
         EXPECT_EQ(AlphaOf(canvas.Pixel(first, first)), 0u);  // the canvas alpha is left alone
     }
+}
+
+TEST_F(RenderFrameTest, FirstStartShowsABlackPictureSmallOnTheLightOfMipWhite) {
+    // The start values (bright sun, intensity 128, scale 0) on a 240 x 240
+    // canvas: black shows as 0x030109, 36 x 36 at (102, 102), on 0xDBDDEB.
+    Render(Filled(240, 240, 24, 0x000000), Settings(0, 0, 128, 0, 0, 0, 0), 240, 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const bool inside = x >= 102 && x < 138 && y >= 102 && y < 138;
+            ASSERT_EQ(canvas.Pixel(x, y), inside ? 0x030109u : 0xDBDDEBu) << x << "," << y;
+        }
 }
 
 TEST_F(RenderFrameTest, FullScaleCopiesTheFilteredPictureOverTheWholeCanvas) {

@@ -67,6 +67,8 @@ TEST(ParseSettingNumberTest, ReadsTheLeadingNumber) {
         {"+5", 5},
         {"$FF", 255},
         {"$ff", 255},
+        {"$a0", 160},  // a and A, the first letters, are digits too
+        {"$A0", 160},
         {"$", 0},
         {"-$10", -16},
         {"%101", 5},
@@ -77,6 +79,7 @@ TEST(ParseSettingNumberTest, ReadsTheLeadingNumber) {
         {"1 2", 1},
         {"$1g", 1},
         {"\n5", 0},
+        {"9223372036854775806", INT64_MAX - 1},  // the last step that does not saturate
         {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", INT64_MAX},
         {"1234567890123456789012345678901234567890", INT64_MAX},
