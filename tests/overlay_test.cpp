@@ -58,10 +58,10 @@ class OverlayTest : public ::testing::Test {
         loop.redrawRequest = kRedrawNone;
     }
 
-    // Paints a white picture and draws the overlay over it.
-    void Draw() {
+    // Paints a picture of one colour (white unless asked) and draws the overlay over it.
+    void Draw(Colour picture = kWhite) {
         for (int y = 0; y < canvas.Height(); ++y) {
-            for (int x = 0; x < canvas.Width(); ++x) canvas.SetPixel(x, y, kWhite);
+            for (int x = 0; x < canvas.Width(); ++x) canvas.SetPixel(x, y, picture);
         }
         DrawPass pass(canvas, &font);
         DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
@@ -128,10 +128,11 @@ TEST_F(OverlayTest, CloseCrossIsExactlyItsStrokeAndCentreLines) {
 }
 
 TEST_F(OverlayTest, BarIsWhiteUnderABlackSeparator) {
-    Draw();
+    const Colour picture = 0x336699;
+    Draw(picture);
     for (int x : {0, 200, 399}) {
         EXPECT_EQ(At(x, 249), kBlack) << x;
-        EXPECT_EQ(At(x, 248), kWhite) << x;
+        EXPECT_EQ(At(x, 248), picture) << x;
     }
     EXPECT_EQ(At(60, 250), kWhite);
     EXPECT_EQ(At(395, 299), kWhite);
@@ -197,6 +198,28 @@ TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
         }
     }
     EXPECT_EQ(font.rendered.front(), (std::pair<int, std::string>{1, "A"}));
+}
+
+// On a canvas 30 rows high the letter's top lies above the canvas, and the
+// rounding of a negative y still goes to the nearest integer: with a letter
+// 11 rows high, 5 - 6.27 = -1.27 gives -1, so the halo's last row is 10.
+TEST(OverlayBadgeOnALowCanvas, ANegativeYRoundsToTheNearestRow) {
+    testing::FakeFont font;
+    font.height[1] = 11;
+    LightSettings settings;
+    LoopState loop;
+    Image plain(100, 30, 24);
+    {
+        DrawPass pass(plain, &font);
+        DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
+    }
+    settings[kAutoUpdate] = 1;
+    Image canvas(100, 30, 24);
+    DrawPass pass(canvas, &font);
+    DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
+    // The letter is 7 wide at x 26 (26.5 to even): its halo covers columns 25 to 33.
+    for (int x = 25; x <= 33; ++x) EXPECT_NE(canvas.Pixel(x, 10), plain.Pixel(x, 10)) << x;
+    for (int x = 20; x <= 40; ++x) EXPECT_EQ(canvas.Pixel(x, 11), plain.Pixel(x, 11)) << x;
 }
 
 TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
@@ -272,7 +295,11 @@ TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
         EXPECT_EQ(At(74, 288), c.light) << c.target;
         EXPECT_EQ(At(85, 259), c.light) << c.target;
         EXPECT_EQ(At(85, 270), c.dark) << c.target;  // right edge
+        EXPECT_EQ(At(85, 260), c.dark) << c.target;  // from the face's top row
         EXPECT_EQ(At(80, 288), c.dark) << c.target;  // bottom edge
+        EXPECT_EQ(At(74, 289), kWhite) << c.target;  // nothing below the knob
+        EXPECT_EQ(At(80, 289), kWhite) << c.target;
+        EXPECT_EQ(At(86, 289), kWhite) << c.target;
         EXPECT_EQ(At(75, 260), c.face) << c.target;
         EXPECT_EQ(At(84, 287), c.face) << c.target;
         EXPECT_EQ(At(86, 270), 0xD0D0D0u) << c.target;  // the groove beside the knob
@@ -289,8 +316,11 @@ TEST_F(OverlayTest, KnobAtTheTopValueAndTheTrackEnds) {
     EXPECT_EQ(At(74, 269), 0x808080u);
     EXPECT_EQ(At(74, 276), 0x808080u);
     EXPECT_EQ(At(74, 277), kWhite);
+    EXPECT_EQ(At(73, 269), kWhite);
     EXPECT_EQ(At(200, 269), 0x808080u);
     EXPECT_EQ(At(200, 270), 0xD0D0D0u);
+    EXPECT_EQ(At(200, 277), 0xD0D0D0u);
+    EXPECT_EQ(At(200, 278), kWhite);  // the groove is 8 rows high
     EXPECT_EQ(At(384, 277), 0xD0D0D0u);
     EXPECT_EQ(At(384, 269), kWhite);
     EXPECT_EQ(At(385, 270), kWhite);
