@@ -331,9 +331,10 @@ TEST_F(AppTest, AStatusCommandClosesThePanelAndTheStatusExpiresAfterSixTicks) {
         Tick(),  // sixth tick: render without status and panel
         Tick(),
         Tick(),
+        Key(vk::kAdd),  // a later frame: the status line stays away
     });
     Run();
-    ASSERT_EQ(platform.frames.size(), 5u);
+    ASSERT_EQ(platform.frames.size(), 6u);
     EXPECT_TRUE(PanelShown(platform.frames[1]));
     EXPECT_FALSE(StatusShown(platform.frames[1]));
     EXPECT_FALSE(PanelShown(platform.frames[2]));
@@ -342,6 +343,50 @@ TEST_F(AppTest, AStatusCommandClosesThePanelAndTheStatusExpiresAfterSixTicks) {
     EXPECT_TRUE(StatusShown(platform.frames[3]));
     EXPECT_FALSE(PanelShown(platform.frames[4]));
     EXPECT_FALSE(StatusShown(platform.frames[4]));
+    EXPECT_FALSE(StatusShown(platform.frames[5]));
+}
+
+TEST_F(AppTest, TicksWithoutAStatusLineNeverBringOneUp) {
+    Script({Nothing(), Tick(), Tick(), Key(vk::kAdd)});
+    Run();
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_FALSE(StatusShown(platform.frames[1]));
+}
+
+// The slider target comes from the modifiers held when the iteration begins:
+// Control and Alt give the blur (Shift or not), Control and Shift without
+// Alt the size, anything else the intensity. '+' shows which one it is.
+TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
+    using vk::kAlt, vk::kControl, vk::kShift;
+    struct Case {
+        std::set<int> held;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, "Default = 0,0,0,129,0,0,0,0"},
+        {{kControl}, "Default = 0,0,0,129,0,0,0,0"},
+        {{kShift}, "Default = 0,0,0,129,0,0,0,0"},
+        {{kAlt}, "Default = 0,0,0,129,0,0,0,0"},
+        {{kShift, kAlt}, "Default = 0,0,0,129,0,0,0,0"},
+        {{kControl, kShift}, "Default = 0,0,0,128,1,0,0,0"},
+        {{kControl, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
+        {{kControl, kShift, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPlatform p;
+        Step plus = Key(vk::kAdd);
+        plus.held = c.held;
+        p.script = {Nothing(), plus};
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        RunApp(p, storage);
+        const std::string& text = store.files["Glintra.ini"];
+        const std::size_t at = text.find("Default = ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(text.substr(at, text.find('\r', at) - at), c.line)
+            << c.held.size() << " keys, control " << c.held.count(kControl) << " shift "
+            << c.held.count(kShift) << " alt " << c.held.count(kAlt);
+    }
 }
 
 TEST_F(AppTest, ANewStatusRestartsTheCountOfSixTicks) {
@@ -453,6 +498,35 @@ TEST_F(AppTest, PointerEventsReachTheBarAndTheCloseCross) {
     Run();
     EXPECT_EQ(platform.script.size(), 1u);  // the tick after leaving is never read
     EXPECT_EQ(DefaultLine(), "Default = 1,0,0,128,0,0,0,0");
+}
+
+// A press outside the bar's zones drags the window: each move asks for the
+// window's outer corner moved by the pointer's offset from the press, made
+// top-most, with no size (SetWindowPos HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE),
+// even after keep-on-top was switched off.
+TEST_F(AppTest, AWindowDragPlacesTheViewerTopmostByThePointersOffset) {
+    Step press = Pointer(CanvasEventKind::LeftPressed, 100, 100);
+    press.before = [](ScriptedPlatform& p) { p.windows.placements.clear(); };
+    Script({
+        Nothing(),
+        Command(kCmdToggleOnTop),  // keep-on-top off
+        press,
+        Pointer(CanvasEventKind::PointerMoved, 110, 95),
+        Pointer(CanvasEventKind::PointerMoved, 100, 100),  // back on the anchor: no call
+        Pointer(CanvasEventKind::PointerMoved, 97, 104),
+        Pointer(CanvasEventKind::LeftReleased, 97, 104),
+        Pointer(CanvasEventKind::PointerMoved, 120, 120),  // after the release: no call
+    });
+    Run();
+    const WindowHandle viewer = platform.simulator + 2;
+    using testing::SetWindowPosCall;
+    // The viewer starts with its outer corner on the simulator's client origin (104, 123).
+    EXPECT_EQ(platform.windows.placements,
+              (std::vector<SetWindowPosCall>{
+                  {viewer, ZOrder::Topmost, 114, 118, 0, 0, win::kSwpNoSize},
+                  {viewer, ZOrder::Topmost, 111, 122, 0, 0, win::kSwpNoSize},
+              }));
+    EXPECT_NE(platform.windows.Get(viewer).exStyle & win::kWsExTopmost, 0u);
 }
 
 TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {

@@ -9,7 +9,8 @@
 // SetWindowPos. PrintWindow paints the frame grey and each client pixel
 // (x, y) as ClientPixel(x, y), so a test can tell exactly which part of the
 // window a capture cut out. The calls that change something are recorded as
-// short texts in `calls`.
+// short texts in `calls`; every SetWindowPos is also kept whole, with all its
+// arguments, in `placements`.
 #pragma once
 
 #include <algorithm>
@@ -42,10 +43,20 @@ struct FakeWindow {
     bool destroyed = false;
 };
 
+// The arguments of one SetWindowPos call, as they were passed.
+struct SetWindowPosCall {
+    WindowHandle window = kNoWindow;
+    ZOrder after = ZOrder::Top;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t flags = 0;
+    friend bool operator==(const SetWindowPosCall&, const SetWindowPosCall&) = default;
+};
+
 class FakeWindowSystem : public WindowSystem {
   public:
     std::vector<FakeWindow> windows;  // z order, topmost first
     std::vector<std::string> calls;
+    std::vector<SetWindowPosCall> placements;
     bool failOpen = false;    // OpenWindow of the viewer fails
     bool failCanvas = false;  // CreateCanvas fails
 
@@ -189,6 +200,7 @@ class FakeWindowSystem : public WindowSystem {
     }
     void SetWindowPos(WindowHandle window, ZOrder after, std::int32_t x, std::int32_t y,
                       std::int32_t width, std::int32_t height, std::uint32_t flags) override {
+        placements.push_back({window, after, x, y, width, height, flags});
         std::string text = "SetWindowPos " + std::to_string(window);
         if (!(flags & win::kSwpNoZOrder)) {
             text += after == ZOrder::Topmost     ? " topmost"

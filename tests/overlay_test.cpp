@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_font.h"
 #include "overlay/badge_icon.h"
@@ -33,6 +34,23 @@ Colour Blend(Colour pixel, Colour colour) {
 constexpr Colour kBadgeHalo = 0x60FFFFFF;
 constexpr Colour kBadgeLetter = 0xD0000000;
 
+// A line at 45 degrees from (x1, y1) to (x2, y2), both ends included.
+struct Diagonal {
+    int x1, y1, x2, y2;
+    bool Covers(int x, int y) const {
+        const int sx = x2 > x1 ? 1 : -1;
+        const int sy = y2 > y1 ? 1 : -1;
+        const int t = (x - x1) * sx;
+        return t >= 0 && t <= (x2 - x1) * sx && y == y1 + t * sy;
+    }
+};
+bool AnyCovers(const std::vector<Diagonal>& lines, int x, int y) {
+    for (const Diagonal& d : lines) {
+        if (d.Covers(x, y)) return true;
+    }
+    return false;
+}
+
 class OverlayTest : public ::testing::Test {
   protected:
     OverlayTest() : canvas(400, 300, 24) {
@@ -40,10 +58,10 @@ class OverlayTest : public ::testing::Test {
         loop.redrawRequest = kRedrawNone;
     }
 
-    // Paints a white picture and draws the overlay over it.
-    void Draw() {
+    // Paints a picture of one colour (white unless asked) and draws the overlay over it.
+    void Draw(Colour picture = kWhite) {
         for (int y = 0; y < canvas.Height(); ++y) {
-            for (int x = 0; x < canvas.Width(); ++x) canvas.SetPixel(x, y, kWhite);
+            for (int x = 0; x < canvas.Width(); ++x) canvas.SetPixel(x, y, picture);
         }
         DrawPass pass(canvas, &font);
         DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
@@ -77,14 +95,51 @@ TEST_F(OverlayTest, CloseCrossColoursFollowTheHover) {
     }
 }
 
+// Every pixel of the corner, against the lines as the cross is made of them:
+// for each x0 of W - 56 .. W - 54 and y0 of 14 .. 16 the two diagonals of a
+// 40-pixel square, then the two centre lines (W - 55, 15)-(W - 15, 55) and
+// (W - 55, 55)-(W - 15, 15) over them.
+TEST_F(OverlayTest, CloseCrossIsExactlyItsStrokeAndCentreLines) {
+    const int w = 400;
+    std::vector<Diagonal> stroke;
+    for (int x0 = w - 56; x0 <= w - 54; ++x0) {
+        for (int y0 = 14; y0 <= 16; ++y0) {
+            stroke.push_back({x0, y0, x0 + 40, y0 + 40});
+            stroke.push_back({x0, y0 + 40, x0 + 40, y0});
+        }
+    }
+    const std::vector<Diagonal> centre = {{w - 55, 15, w - 15, 55}, {w - 55, 55, w - 15, 15}};
+    struct Case {
+        std::int64_t hover;
+        Colour stroke, centre;
+    };
+    for (const Case c : {Case{0, 0x0000FF, kBlack}, Case{1, 0x40A0D0, 0x0000FF}}) {
+        loop.closeHover = c.hover;
+        Draw();
+        for (int y = 0; y < 70; ++y) {
+            for (int x = w - 70; x < w; ++x) {
+                const Colour expected = AnyCovers(centre, x, y)   ? c.centre
+                                        : AnyCovers(stroke, x, y) ? c.stroke
+                                                                  : kWhite;
+                ASSERT_EQ(At(x, y), expected) << "hover " << c.hover << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(OverlayTest, BarIsWhiteUnderABlackSeparator) {
-    Draw();
+    const Colour picture = 0x336699;
+    Draw(picture);
     for (int x : {0, 200, 399}) {
         EXPECT_EQ(At(x, 249), kBlack) << x;
-        EXPECT_EQ(At(x, 248), kWhite) << x;
+        EXPECT_EQ(At(x, 248), picture) << x;
     }
     EXPECT_EQ(At(60, 250), kWhite);
     EXPECT_EQ(At(395, 299), kWhite);
+    for (int y : {250, 299}) {  // the box spans the whole width and all 50 rows
+        EXPECT_EQ(At(0, y), kWhite) << y;
+        EXPECT_EQ(At(399, y), kWhite) << y;
+    }
 }
 
 TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
@@ -116,6 +171,7 @@ const BadgeCase kBadgeCases[] = {
     {5, 12, 28, 268},  // 27.5 goes to the even 28
     {8, 50, 26, 246},  // 275 - 28.5 = 246.5 goes to 246
     {6, 20, 27, 264},  // 275 - 11.4 = 263.6 goes to 264
+    {8, 150, 26, 190},  // 275 - 85.5 = 189.5 goes to the even 190, up
 };
 
 TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
@@ -142,6 +198,28 @@ TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
         }
     }
     EXPECT_EQ(font.rendered.front(), (std::pair<int, std::string>{1, "A"}));
+}
+
+// On a canvas 30 rows high the letter's top lies above the canvas, and the
+// rounding of a negative y still goes to the nearest integer: with a letter
+// 11 rows high, 5 - 6.27 = -1.27 gives -1, so the halo's last row is 10.
+TEST(OverlayBadgeOnALowCanvas, ANegativeYRoundsToTheNearestRow) {
+    testing::FakeFont font;
+    font.height[1] = 11;
+    LightSettings settings;
+    LoopState loop;
+    Image plain(100, 30, 24);
+    {
+        DrawPass pass(plain, &font);
+        DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
+    }
+    settings[kAutoUpdate] = 1;
+    Image canvas(100, 30, 24);
+    DrawPass pass(canvas, &font);
+    DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
+    // The letter is 7 wide at x 26 (26.5 to even): its halo covers columns 25 to 33.
+    for (int x = 25; x <= 33; ++x) EXPECT_NE(canvas.Pixel(x, 10), plain.Pixel(x, 10)) << x;
+    for (int x = 20; x <= 40; ++x) EXPECT_EQ(canvas.Pixel(x, 11), plain.Pixel(x, 11)) << x;
 }
 
 TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
@@ -171,6 +249,30 @@ TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     }
 }
 
+// The slash is six lines: for each d of -1, 0 and 1, (15 + d, BarTop + 40 + d)
+// to (45 + d, BarTop + 10 + d) and (16 + d, BarTop + 40 + d) to (45 + d,
+// BarTop + 11 + d). Every pixel they cover turns black; every other pixel of
+// the bar's left end is what it was without the slash.
+TEST_F(OverlayTest, FiltersOffSlashIsExactlyItsSixLines) {
+    const int barTop = 250;
+    std::vector<Diagonal> slash;
+    for (int d = -1; d <= 1; ++d) {
+        slash.push_back({15 + d, barTop + 40 + d, 45 + d, barTop + 10 + d});
+        slash.push_back({16 + d, barTop + 40 + d, 45 + d, barTop + 11 + d});
+    }
+    Draw();
+    const Image before = canvas;
+    settings[kFiltersOff] = 1;
+    Draw();
+    for (int y = barTop; y < 300; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const Colour expected =
+                AnyCovers(slash, x, y) ? kBlack : WithoutAlpha(before.Pixel(x, y));
+            ASSERT_EQ(At(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 struct KnobCase {
     std::int64_t target;
     Colour light, dark, face;
@@ -193,7 +295,11 @@ TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
         EXPECT_EQ(At(74, 288), c.light) << c.target;
         EXPECT_EQ(At(85, 259), c.light) << c.target;
         EXPECT_EQ(At(85, 270), c.dark) << c.target;  // right edge
+        EXPECT_EQ(At(85, 260), c.dark) << c.target;  // from the face's top row
         EXPECT_EQ(At(80, 288), c.dark) << c.target;  // bottom edge
+        EXPECT_EQ(At(74, 289), kWhite) << c.target;  // nothing below the knob
+        EXPECT_EQ(At(80, 289), kWhite) << c.target;
+        EXPECT_EQ(At(86, 289), kWhite) << c.target;
         EXPECT_EQ(At(75, 260), c.face) << c.target;
         EXPECT_EQ(At(84, 287), c.face) << c.target;
         EXPECT_EQ(At(86, 270), 0xD0D0D0u) << c.target;  // the groove beside the knob
@@ -210,8 +316,11 @@ TEST_F(OverlayTest, KnobAtTheTopValueAndTheTrackEnds) {
     EXPECT_EQ(At(74, 269), 0x808080u);
     EXPECT_EQ(At(74, 276), 0x808080u);
     EXPECT_EQ(At(74, 277), kWhite);
+    EXPECT_EQ(At(73, 269), kWhite);
     EXPECT_EQ(At(200, 269), 0x808080u);
     EXPECT_EQ(At(200, 270), 0xD0D0D0u);
+    EXPECT_EQ(At(200, 277), 0xD0D0D0u);
+    EXPECT_EQ(At(200, 278), kWhite);  // the groove is 8 rows high
     EXPECT_EQ(At(384, 277), 0xD0D0D0u);
     EXPECT_EQ(At(384, 269), kWhite);
     EXPECT_EQ(At(385, 270), kWhite);

@@ -189,6 +189,50 @@ TEST_F(PanelPlanTest, NarrowTallCanvasDrawsTheSummaryInTheSmallerFont) {
     EXPECT_EQ(plan.lines.back().text, "Filter: 99%, Scale: 0%, Blur: 66%");
 }
 
+// The gap between groups is 4 up to a height of 400, 7 from 401 to 600 and
+// 13 above; the lines stop 70 pixels above the bar (H - 120).
+TEST_F(PanelPlanTest, TheGroupGapFollowsTheCanvasHeight) {
+    using Ys_ = std::vector<std::int64_t>;
+    struct Case {
+        int height;
+        Ys_ ys;
+    };
+    const Case cases[] = {
+        {400, {40, 82, 108, 134, 160, 186, 216, 242, 272}},
+        {401, {40, 82, 108, 134, 160, 186, 219, 245, 278}},
+        {600, {40, 82, 108, 134, 160, 186, 219, 245, 278, 311, 337, 370, 396, 429, 462}},
+        {601, {40, 82, 108, 134, 160, 186, 225, 251, 290, 329, 355, 394, 420, 459}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ys(Plan(300, c.height)), c.ys) << c.height;
+}
+
+// The icon and the heading at PanelTop need W > 400 and H > 400; "Shortcut
+// List" needs H > 800; the summary takes slot 2 below a width of 400.
+TEST_F(PanelPlanTest, SizeThresholdsOfIconHeadingSubheadingAndSummary) {
+    struct Case {
+        int width, height;
+        bool icon;
+        std::int64_t headingY;
+        bool subheading;
+        int summarySlot;  // 0: no summary
+    };
+    const Case cases[] = {
+        {401, 401, true, 200, false, 0},  {400, 900, false, 40, true, 1},
+        {401, 400, false, 40, false, 0},  {500, 800, true, 200, false, 0},
+        {500, 801, true, 200, true, 0},   {399, 900, false, 40, true, 2},
+    };
+    for (const Case& c : cases) {
+        const PanelPlan plan = Plan(c.width, c.height);
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(plan.icon, c.icon) << name;
+        ASSERT_GE(plan.lines.size(), 2u) << name;
+        EXPECT_EQ(plan.lines[0].y, c.headingY) << name;
+        EXPECT_EQ(plan.lines[1].text == "Shortcut List", c.subheading) << name;
+        const bool summary = plan.lines.back().text.rfind("Filter: ", 0) == 0;
+        EXPECT_EQ(summary ? plan.lines.back().slot : 0, c.summarySlot) << name;
+    }
+}
+
 TEST_F(PanelPlanTest, SummaryNeedsRoomAboveTheBar) {
     // The list ends at 760 on a 500-wide canvas 900 high; the summary needs yEnd < H - 130.
     EXPECT_EQ(Plan(500, 891).lines.size(), 18u);
@@ -213,6 +257,16 @@ TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {
     // The icon at its own size: its rounded corner lets the sheet through.
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(216, 100)), sheet);
     EXPECT_EQ(canvas.Pixel(216 + 34, 100 + 34), BadgeIcon().Pixel(34, 34));
+    // Pixel for pixel: the icon's opaque pixels with their top-left at (216,
+    // 100), the sheet at its corners and in the ring around it.
+    for (int y = 99; y <= 168; ++y) {
+        for (int x = 215; x <= 284; ++x) {
+            const bool inIcon = x >= 216 && x < 216 + 68 && y >= 100 && y < 100 + 68;
+            const Colour icon = inIcon ? BadgeIcon().Pixel(x - 216, y - 100) : 0;
+            const Colour expected = inIcon && AlphaOf(icon) == 255 ? WithoutAlpha(icon) : sheet;
+            ASSERT_EQ(WithoutAlpha(canvas.Pixel(x, y)), expected) << x << "," << y;
+        }
+    }
     // The heading in opaque black at (138, 200).
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(138, 200)), 0u);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(137, 200)), sheet);

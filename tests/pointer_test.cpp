@@ -157,6 +157,27 @@ TEST_F(PointerTest, SliderDragFollowsThePointerOnlyInsideTheZone) {
     EXPECT_TRUE(actions.calls.empty());
 }
 
+// Value 0 is a slider value like any other: a press, a drag and a release
+// at the track's left end treat it as such.
+TEST_F(PointerTest, SliderValueZeroIsReachedByPressDragAndRelease) {
+    Run({{kPress, 70, 275, 9}});  // left of the track: 0
+    EXPECT_EQ(Intensity(), 0);
+    EXPECT_EQ(loop.dragMode, kDragSlider);
+    EXPECT_EQ(loop.pressZone, 0);
+    Run({{kMove, 150, 275, 1}, {kMove, 75, 275, 1}});
+    EXPECT_EQ(Intensity(), 0);
+    Run({{kRelease, 75, 275, 9}});
+    ExpectIdle();
+
+    // A press at 64 released at 0, and a press at 0 (the current value) released on it.
+    Run({{kPress, 150, 275, 9}, {kRelease, 65, 275, 9}});
+    EXPECT_EQ(Intensity(), 64);
+    presets.Current()[kIntensity] = 0;
+    Run({{kPress, 75, 275, 0}, {kRelease, 75, 275, 9}});
+    EXPECT_EQ(Intensity(), 0);
+    ExpectIdle();
+}
+
 TEST_F(PointerTest, ReleaseOutsideTheZoneEndsTheDragWithoutTheClosingRedraw) {
     loop.panelVisible = 1;
     Run({{kPress, 150, 275, 9}, {kMove, 150, 200, 0}, {kRelease, 150, 200, 0}});
