@@ -18,12 +18,12 @@
 #include "settings/light_settings.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_picture.h"
+#include "png_fixtures.h"
 
 namespace glintra::render {
 namespace {
 namespace fs = std::filesystem;
-
-using Bytes = std::vector<std::uint8_t>;
+using namespace fixtures;
 
 Bytes ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -37,67 +37,6 @@ void WriteBytes(const fs::path& p, const Bytes& bytes) {
 
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
-}
-
-// ---- small PNG files of every kind, with stored (uncompressed) deflate ----
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc;
-}
-
-void PutBig(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
-}
-
-void Chunk(Bytes& png, const char* type, const Bytes& data) {
-    PutBig(png, std::uint32_t(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBig(png, Crc32(body.data(), body.size()) ^ 0xFFFFFFFFu);
-}
-
-// A PNG of the given colour type and depth; `rows` are the raw scanlines
-// without their filter bytes.
-Bytes MakePng(int w, int h, int depth, int colourType, const std::vector<Bytes>& rows,
-              const Bytes& palette = {}) {
-    Bytes raw;
-    for (const Bytes& row : rows) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), row.begin(), row.end());
-    }
-    Bytes z = {0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z.push_back(at + n >= raw.size() ? 1 : 0);
-        z.push_back(std::uint8_t(n));
-        z.push_back(std::uint8_t(n >> 8));
-        z.push_back(std::uint8_t(~n));
-        z.push_back(std::uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + n));
-        if (raw.empty()) break;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig(z, (b << 16) | a);
-
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    PutBig(ihdr, std::uint32_t(w));
-    PutBig(ihdr, std::uint32_t(h));
-    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0});
-    Chunk(png, "IHDR", ihdr);
-    if (!palette.empty()) Chunk(png, "PLTE", palette);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
-    return png;
 }
 
 // A screenshot-like picture: a dark face with coloured bands, a white dial
@@ -303,10 +242,31 @@ TEST_F(RenderCli, EveryPngKindReadsAsItsColours) {
         return img;
     }();
     WriteBytes(dir / "grey8.png", MakePng(2, 1, 8, 0, {{0x20, 0xF0}}));
-    WriteBytes(dir / "grey16.png", MakePng(2, 1, 16, 0, {{0x20, 0x77, 0xF0, 0x01}}));
+    WriteBytes(dir / "grey16.png", MakePng(2, 1, 16, 0, {{0x20, 0x20, 0xF0, 0xF0}}));
     for (const char* name : {"grey8.png", "grey16.png"}) {
         ASSERT_EQ(Run(std::string("--filters-off ") + name + " out.png").code, 0) << name;
         EXPECT_EQ(Decoded("out.png"), grey) << name;
+    }
+}
+
+TEST_F(RenderCli, SixteenBitChannelsRoundToTheNearestLevel) {
+    // v * 255 / 65535 rounded; the high byte alone would be one level off for
+    // the values just below a level's middle.
+    struct Case {
+        std::uint16_t in;
+        std::uint8_t out;
+    };
+    const Case cases[] = {{0x0000, 0},   {0x0080, 0},   {0x0081, 1},   {0x2077, 32},
+                          {0xF001, 239}, {0xF080, 240}, {0xFF7F, 255}, {0xFFFF, 255}};
+    const int n = int(std::size(cases));
+    Bytes row;
+    for (const Case& c : cases) row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
+    WriteBytes(dir / "grey16.png", MakePng(n, 1, 16, 0, {row}));
+    ASSERT_EQ(Run("--filters-off grey16.png out.png").code, 0);
+    const Image out = Decoded("out.png");
+    ASSERT_EQ(out.Width(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u) << "0x" << std::hex << cases[i].in;
     }
 }
 

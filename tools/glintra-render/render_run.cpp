@@ -1,7 +1,10 @@
 // render_run.cpp - one run of glintra-render (see render_run.h).
 #include "tools/glintra-render/render_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <new>
 
 #include "settings/preset_file.h"
@@ -41,7 +44,7 @@ int RunParsed(const RenderOptions& options) {
     Image picture;
     RenderPicture(capture, options.settings, options.output, picture);
     const std::vector<std::uint8_t> png = EncodePng(picture);
-    if (png.empty()) return Report("the picture could not be encoded as PNG", kExitFailed);
+    if (png.empty()) return Report("the picture could not be encoded as PNG", kExitBadInput);
 
     if (!WriteWholeFile(options.outputPath, png, error)) {
         const std::string name = options.outputPath == "-" ? "output" : options.outputPath;
@@ -50,26 +53,43 @@ int RunParsed(const RenderOptions& options) {
     return kExitOk;
 }
 
-}  // namespace
+// Prints help or version text; a failed write (a full disk, a closed pipe)
+// is an error like any other.
+int PrintText(const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        const int err = errno;
+        return Report(std::string("cannot write to standard output (") +
+                          (err != 0 ? std::strerror(err) : "unknown error") + ")",
+                      kExitBadInput);
+    }
+    return kExitOk;
+}
 
-int Run(const std::vector<std::string>& args) {
+int RunGuarded(const std::vector<std::string>& args) {
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(args, ReadPresetSlot, options, error)) {
         return Report(error, kExitBadInput);
     }
-    if (options.showHelp) {
-        std::fputs(UsageText().c_str(), stdout);
-        return kExitOk;
-    }
-    if (options.showVersion) {
-        std::printf("glintra-render %s\n", kVersion);
-        return kExitOk;
-    }
+    if (options.showHelp) return PrintText(UsageText());
+    if (options.showVersion) return PrintText(std::string("glintra-render ") + kVersion + "\n");
+    return RunParsed(options);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+    // Every failure ends here as one line and exit 2, also one that the
+    // parsing or the rendering did not foresee.
     try {
-        return RunParsed(options);
+        return RunGuarded(args);
     } catch (const std::bad_alloc&) {
-        return Report("out of memory", kExitFailed);
+        return Report("out of memory", kExitBadInput);
+    } catch (const std::exception& e) {
+        return Report(std::string("failed: ") + e.what(), kExitBadInput);
+    } catch (...) {
+        return Report("failed", kExitBadInput);
     }
 }
 
