@@ -2,7 +2,8 @@
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
-#   2. the Windows cross build with MinGW-w64 (warnings as errors);
+#   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
+#      manifest, version and icon read back from glintra.exe;
 #   3. the preset-file fuzz target, for a bounded time;
 #   4. the Windows preset-file storage under Wine;
 #   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
@@ -17,7 +18,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
-groups=(core windows bench)
+groups=(core windows bench package)
 ((quick)) || groups+=(wine fuzz)
 scripts/install-deps.sh "${groups[@]}"
 
@@ -29,6 +30,9 @@ ctest --preset native-ci -j "$jobs"
 step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
+
+step "resources of glintra.exe"
+tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon
 
 if ((quick)); then
   echo "quick run: fuzzing and end-to-end tests skipped"
