@@ -6,8 +6,9 @@
 #      manifest, version and icon read back from glintra.exe;
 #   3. the preset-file fuzz target, for a bounded time;
 #   4. the Windows preset-file storage under Wine;
-#   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
-# Options: --quick skips the fuzz run and the end-to-end tests.
+#   5. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   6. the release package: built twice, the same bytes, its programs run under Wine.
+# Options: --quick skips the fuzz run, the end-to-end and the package tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +36,7 @@ step "resources of glintra.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon
 
 if ((quick)); then
-  echo "quick run: fuzzing and end-to-end tests skipped"
+  echo "quick run: fuzzing, end-to-end and package tests skipped"
   exit 0
 fi
 
@@ -53,3 +54,6 @@ if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
 fi
+
+step "release package"
+GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/package/run.sh
