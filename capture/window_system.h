@@ -72,6 +72,12 @@ class WindowSystem {
     // window has no title or does not answer in time.
     virtual std::u16string WindowText(WindowHandle window, int capacity) = 0;
 
+    // The calling thread takes the window's DPI awareness, so that the
+    // rectangles it reads, the pictures PrintWindow paints and the windows
+    // it creates afterwards are all in the window's own pixels. Nothing
+    // changes where the system has no DPI awareness.
+    virtual void AdoptDpiAwareness(WindowHandle window) = 0;
+
     // ShowWindow(SW_SHOWNOACTIVATE): shows (and restores) without activating.
     virtual void ShowNoActivate(WindowHandle window) = 0;
     // ShowWindow(SW_SHOWNORMAL): shows and activates.

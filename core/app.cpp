@@ -112,6 +112,10 @@ App::StartResult App::StartUp() {
     badgeIcon_ = MakeBadgeIcon();
     if (!user32Opened || simulator_.FindSimulator() == kNoWindow) return StartResult::NoSimulator;
 
+    // From here on the viewer works in the simulator's pixels: it measures,
+    // captures and opens its windows with the simulator's DPI awareness. A
+    // later search keeps this awareness, as it keeps the start-up size.
+    platform_.Windows().AdoptDpiAwareness(simulator_.Window());
     measure_ = simulator_.MeasureSimulator();
     if (measure_.width <= 0 || measure_.height <= 0) return StartResult::NoSimulator;
     sim_.Prepare(measure_.width, measure_.height);

@@ -2,8 +2,9 @@
 # Installs the Debian packages Glintra Light builds and tests with, skipping
 # those already present. Groups: core (native build and unit tests), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
-# libraries for the benchmarks), fuzz (clang's sanitizer runtimes). The windows
-# and fuzz groups also fetch libspng's source, which those builds compile.
+# libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
+# (reading resources back from the exe, the release zip). The windows and fuzz
+# groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
 
@@ -13,6 +14,7 @@ declare -A groups=(
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libstb-dev"
   [fuzz]="clang libclang-rt-14-dev"
+  [package]="icoutils libxml2-utils imagemagick zip unzip"
 )
 
 wanted=()

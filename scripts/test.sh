@@ -2,11 +2,13 @@
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
-#   2. the Windows cross build with MinGW-w64 (warnings as errors);
+#   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
+#      manifest, version and icon read back from glintra.exe;
 #   3. the preset-file fuzz target, for a bounded time;
 #   4. the Windows preset-file storage under Wine;
-#   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
-# Options: --quick skips the fuzz run and the end-to-end tests.
+#   5. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   6. the release package: built twice, the same bytes, its programs run under Wine.
+# Options: --quick skips the fuzz run, the end-to-end and the package tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
-groups=(core windows bench)
+groups=(core windows bench package)
 ((quick)) || groups+=(wine fuzz)
 scripts/install-deps.sh "${groups[@]}"
 
@@ -30,8 +32,11 @@ step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
 
+step "resources of glintra.exe"
+tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon
+
 if ((quick)); then
-  echo "quick run: fuzzing and end-to-end tests skipped"
+  echo "quick run: fuzzing, end-to-end and package tests skipped"
   exit 0
 fi
 
@@ -49,3 +54,6 @@ if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
 fi
+
+step "release package"
+GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/package/run.sh

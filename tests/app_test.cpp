@@ -219,6 +219,7 @@ TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
     const std::vector<std::string> expected = {
         "OpenUser32",
         "ShowNoActivate " + sim,
+        "AdoptDpiAwareness " + sim,  // before anything is measured or opened
         "PrintWindow " + sim,
         "CreateFonts",
         "OpenWindow viewer at 104,123 size 208x227",
@@ -230,10 +231,23 @@ TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
         "Open Glintra.ini",
         "Create Glintra.ini",
     };
-    EXPECT_EQ(Filtered({"OpenUser32", "ShowNoActivate", "PrintWindow", "CreateFonts",
-                        "OpenWindow viewer", "AddTimer", "RegisterShortcuts", "Open ", "Create ",
-                        "Present", "ShowNormal", "MessageBox"}),
+    EXPECT_EQ(Filtered({"OpenUser32", "ShowNoActivate", "AdoptDpiAwareness", "PrintWindow",
+                        "CreateFonts", "OpenWindow viewer", "AddTimer", "RegisterShortcuts",
+                        "Open ", "Create ", "Present", "ShowNormal", "MessageBox"}),
               expected);
+    ASSERT_EQ(platform.frames.size(), 1u);
+    EXPECT_EQ(platform.frames[0].Width(), kW);
+    EXPECT_EQ(platform.frames[0].Height(), kH);
+}
+
+TEST_F(AppTest, TheSimulatorsDpiAwarenessIsTakenBeforeItIsMeasured) {
+    // Read without its awareness the simulator's rectangles would come out
+    // half as big again; taken first, the viewer lies on its real client area.
+    platform.windows.Get(platform.simulator).foreignDpiPercent = 150;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(CountOf("AdoptDpiAwareness"), 1);
+    EXPECT_EQ(Filtered({"OpenWindow viewer"}),
+              std::vector<std::string>{"OpenWindow viewer at 104,123 size 208x227"});
     ASSERT_EQ(platform.frames.size(), 1u);
     EXPECT_EQ(platform.frames[0].Width(), kW);
     EXPECT_EQ(platform.frames[0].Height(), kH);

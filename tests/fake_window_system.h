@@ -6,7 +6,8 @@
 // the left, top, right and bottom, or `captionFrame`; no WS_CAPTION gives
 // none), and, as on
 // Windows, a style change reaches the client area only at the next
-// SetWindowPos. PrintWindow paints the frame grey and each client pixel
+// SetWindowPos. A window may read scaled (foreignDpiPercent) until the
+// caller adopts its DPI awareness. PrintWindow paints the frame grey and each client pixel
 // (x, y) as ClientPixel(x, y), so a test can tell exactly which part of the
 // window a capture cut out. The calls that change something are recorded as
 // short texts in `calls`; every SetWindowPos is also kept whole, with all its
@@ -41,6 +42,9 @@ struct FakeWindow {
     bool hung = false;
     bool paints = true;  // whether PrintWindow paints it
     bool destroyed = false;
+    // How much bigger its rectangles read (in percent) for a caller that has
+    // not taken its DPI awareness, as a scaled display converts them.
+    int foreignDpiPercent = 100;
 };
 
 // The arguments of one SetWindowPos call, as they were passed.
@@ -114,6 +118,10 @@ class FakeWindowSystem : public WindowSystem {
         if (!w || w->hung) return {};
         return w->title.substr(0, std::size_t(capacity - 1));
     }
+    void AdoptDpiAwareness(WindowHandle window) override {
+        Record("AdoptDpiAwareness", window);
+        adopted_ = window;
+    }
     void ShowNoActivate(WindowHandle window) override {
         Record("ShowNoActivate", window);
         if (FakeWindow* w = Find(window)) {
@@ -147,19 +155,19 @@ class FakeWindowSystem : public WindowSystem {
     bool ClientToScreen(WindowHandle window, Point32& point) override {
         if (!Find(window)) return false;
         const Rect32 client = ScreenClient(window);
-        point = {point.x + client.left, point.y + client.top};
+        point = {AsRead(window, point.x + client.left), AsRead(window, point.y + client.top)};
         return true;
     }
     bool WindowRect(WindowHandle window, Rect32& rect) override {
         FakeWindow* w = Find(window);
         if (!w) return false;
-        rect = w->rect;
+        rect = AsRead(window, w->rect);
         return true;
     }
     bool ClientRect(WindowHandle window, Rect32& rect) override {
         if (!Find(window)) return false;
         const Rect32 client = ScreenClient(window);
-        rect = {0, 0, client.Width(), client.Height()};
+        rect = AsRead(window, {0, 0, client.Width(), client.Height()});
         return true;
     }
     bool IsHung(WindowHandle window) override {
@@ -269,11 +277,21 @@ class FakeWindowSystem : public WindowSystem {
         }
         return kNoWindow;
     }
+    // A coordinate or rectangle of `window` as the caller reads it.
+    std::int32_t AsRead(WindowHandle window, std::int32_t v) {
+        const int percent = window == adopted_ ? 100 : Get(window).foreignDpiPercent;
+        return std::int32_t(std::int64_t(v) * percent / 100);
+    }
+    Rect32 AsRead(WindowHandle window, Rect32 r) {
+        return {AsRead(window, r.left), AsRead(window, r.top), AsRead(window, r.right),
+                AsRead(window, r.bottom)};
+    }
     void Record(const char* what, WindowHandle window) {
         calls.push_back(std::string(what) + " " + std::to_string(window));
     }
 
     WindowHandle nextHandle_ = 1;
+    WindowHandle adopted_ = kNoWindow;  // the window whose DPI awareness the caller took
 };
 
 }  // namespace glintra::testing

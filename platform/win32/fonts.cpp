@@ -14,6 +14,13 @@ struct FontStyle {
 constexpr std::array<FontStyle, kFontSlotCount> kFontStyles = {
     {{18, true}, {14, true}, {14, false}, {12, false}, {10, false}}};
 
+// Points become pixels at 96 DPI whatever the screen's resolution: the
+// overlay places every text in pixels, and 96 is what its layout was made
+// for (and what an unaware program always sees). An aware viewer on a scaled
+// display, or any program under Wine, would otherwise get fonts half as big
+// again at 144 DPI in an unchanged pixel layout.
+constexpr int kLayoutDpi = 96;
+
 }  // namespace
 
 Win32Fonts::~Win32Fonts() {
@@ -24,12 +31,9 @@ Win32Fonts::~Win32Fonts() {
 }
 
 void Win32Fonts::Create() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
     for (std::size_t i = 0; i < kFontStyles.size(); ++i) {
         const FontStyle& font = kFontStyles[i];
-        fonts_[i] = CreateFontW(-MulDiv(font.points, dpi, 72), 0, 0, 0,
+        fonts_[i] = CreateFontW(-MulDiv(font.points, kLayoutDpi, 72), 0, 0, 0,
                                 font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                 ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");

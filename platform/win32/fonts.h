@@ -1,9 +1,10 @@
 // fonts.h - the five font slots on GDI.
 //
 // Win32Fonts creates "Segoe UI" at 18 bold, 14 bold, 14, 12 and 10 points
-// (height -MulDiv(points, LOGPIXELSY, 72), antialiased), measures UTF-8 text
-// with GetTextExtentPoint32W and renders glyph coverage by drawing the text
-// white on black into a 32-bit DIB section and keeping one channel. Where the
+// (height -MulDiv(points, 96, 72) whatever the screen's DPI, antialiased),
+// measures UTF-8 text with GetTextExtentPoint32W and renders glyph coverage
+// by drawing the text white on black into a 32-bit DIB section and keeping
+// one channel. Where the
 // face is missing (as under Wine) GDI picks its nearest substitute.
 #pragma once
 

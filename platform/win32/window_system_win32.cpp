@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/win32/dib_image.h"
+#include "platform/win32/dpi_awareness.h"
 #include "platform/win32/text_utf16.h"
 
 namespace glintra::win32 {
@@ -52,6 +53,10 @@ std::u16string Win32WindowSystem::WindowText(WindowHandle window, int capacity) 
     buffer.back() = L'\0';
     const std::size_t n = std::min<std::size_t>(copied, buffer.size() - 1);
     return std::u16string(buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
+}
+
+void Win32WindowSystem::AdoptDpiAwareness(WindowHandle window) {
+    AdoptWindowDpiAwareness(ToHwnd(window));
 }
 
 void Win32WindowSystem::ShowNoActivate(WindowHandle window) {

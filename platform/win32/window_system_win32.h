@@ -36,6 +36,7 @@ class Win32WindowSystem : public WindowSystem {
     WindowHandle NextWindow(WindowHandle window) override;
     std::u16string ClassName(WindowHandle window, int capacity) override;
     std::u16string WindowText(WindowHandle window, int capacity) override;
+    void AdoptDpiAwareness(WindowHandle window) override;
     void ShowNoActivate(WindowHandle window) override;
     void ShowNormal(WindowHandle window) override;
     void Hide(WindowHandle window) override;

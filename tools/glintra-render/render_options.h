@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "glintra_version.h"
 #include "settings/light_settings.h"
 
 namespace glintra::render {
 
-inline constexpr const char* kVersion = "1.3.0";
+inline constexpr const char* kVersion = GLINTRA_VERSION_STRING;
 
 // The largest picture accepted, per side; a sheet's input must be small
 // enough that the sheet stays within the same bounds.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "platform/win32/dpi_awareness.h"
 #include "tools/standin-sim/test_pattern.h"
 
 namespace glintra::standin {
@@ -272,6 +273,8 @@ HWND CreateStandInWindow() {
 }
 
 DWORD WINAPI StandInThread(void*) {
+    // Awareness is per thread: the stand-in's own does not touch the viewer's.
+    glintra::win32::SetThreadDpiAwareness(g_state.options.dpiAware);
     g_state.window = CreateStandInWindow();
     const bool created = g_state.window != nullptr;
     SetEvent(g_state.ready);
@@ -310,7 +313,8 @@ const wchar_t* StandInUsage() {
            L"  --pattern         fixed blocks of known colours instead of the watch face\n"
            L"  --flip-file PATH  show the flipped pattern while PATH exists\n"
            L"  --close-after N   destroy the window after N seconds\n"
-           L"  --hang-after N    stop answering messages after N seconds\n";
+           L"  --hang-after N    stop answering messages after N seconds\n"
+           L"  --dpi-aware       a per-monitor DPI-aware window (default: DPI-unaware)\n";
 }
 
 bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& options,
@@ -324,6 +328,8 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
             options.pattern = true;
         } else if (name == L"--minimised") {
             options.minimised = true;
+        } else if (name == L"--dpi-aware") {
+            options.dpiAware = true;
         } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
                                  name == L"--flip-file" || name == L"--class" ||
                                  name == L"--close-after" || name == L"--hang-after")) {

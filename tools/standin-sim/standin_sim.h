@@ -33,6 +33,9 @@ struct StandInOptions {
     int closeAfterSeconds = -1;              // destroy the window after this many seconds
     int hangAfterSeconds = -1;               // stop answering messages after this many seconds
     std::wstring flipFile;  // when this file appears, the pattern flips (see test_pattern.h)
+    // The window's DPI awareness: unaware, as Windows makes a program without
+    // a manifest, or per-monitor aware (Wine makes every thread aware unless told).
+    bool dpiAware = false;
 };
 
 // Parses the stand-in's options (program name excluded). Unknown options and

@@ -12,8 +12,12 @@
 //   win-probe move TITLE X Y       moves the window's outer top-left corner to X, Y
 //
 // A window line reads:
-//   hwnd=0x.. class=.. visible=0|1 window=L,T,R,B client=X,Y,W,H style=0x.. exstyle=0x.. title=..
-// where client is the client area's screen origin and size. Titles are read
+//   hwnd=0x.. class=.. visible=0|1 window=L,T,R,B client=X,Y,W,H style=0x.. exstyle=0x..
+//   dpi=N title=..
+// where client is the client area's screen origin and size and dpi the
+// window's DPI awareness (0 unaware, 2 per-monitor aware, -1 unknown). The
+// rectangles are read with the window's own awareness, so they are in its
+// own coordinates on a scaled screen too. Titles are read
 // with GetWindowTextW, which does not wait for a window that has stopped
 // answering.
 #include <windows.h>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/dpi_awareness.h"
 #include "tools/common/command_line.h"
 
 namespace {
@@ -63,6 +68,8 @@ HWND FindByTitle(const std::wstring& title) {
 }
 
 void PrintWindowLine(HWND w) {
+    const int dpi = glintra::win32::WindowDpiAwareness(w);
+    glintra::win32::AdoptWindowDpiAwareness(w);
     RECT r{};
     GetWindowRect(w, &r);
     RECT c{};
@@ -71,12 +78,13 @@ void PrintWindowLine(HWND w) {
     ClientToScreen(w, &origin);
     std::printf(
         "hwnd=0x%llx class=%s visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld "
-        "style=0x%08lx exstyle=0x%08lx title=%s\n",
+        "style=0x%08lx exstyle=0x%08lx dpi=%d title=%s\n",
         static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), Utf8(ClassOf(w)).c_str(),
         IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right, r.bottom, origin.x, origin.y,
         c.right - c.left, c.bottom - c.top,
         static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_STYLE)),
-        static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)), Utf8(TitleOf(w)).c_str());
+        static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)), dpi,
+        Utf8(TitleOf(w)).c_str());
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {

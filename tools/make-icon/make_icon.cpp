@@ -1,0 +1,164 @@
+// make_icon.cpp - glintra-make-icon: the program's icon file from the badge picture.
+//
+// The build runs this on the build machine to make glintra.ico from the one
+// source of the badge (overlay/badge_icon.cpp), so the icon and the badge the
+// viewer draws cannot drift apart. The icon holds the badge at its own
+// 68 x 68 and reduced to 48, 32 and 16 pixels (area averages of the
+// alpha-weighted colours), each as a 32-bit picture with its AND mask.
+//
+//   glintra-make-icon OUT.ico [BADGE.pam]
+// The optional PAM file is the badge itself (RGB_ALPHA, top row first), for
+// tests that compare the icon read back from the .exe with it. Exit code 0,
+// or 1 with one line on standard error when a file cannot be written.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "overlay/badge_icon.h"
+
+namespace {
+
+using glintra::Image;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kIconSizes[] = {glintra::kBadgeIconSize, 48, 32, 16};
+
+void PutLe(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// The badge reduced to size x size: each target pixel averages the source
+// area it covers, colours weighted by their alpha. Rounds to nearest.
+Image Reduce(const Image& badge, int size) {
+    const int n = badge.Width();
+    if (size == n) return badge;
+    Image out(size, size, 32);
+    for (int ty = 0; ty < size; ++ty) {
+        for (int tx = 0; tx < size; ++tx) {
+            // Source pixel sx covers [sx*size, (sx+1)*size) in units of 1/(n*size);
+            // the target pixel covers [tx*n, (tx+1)*n).
+            double sum[4] = {0, 0, 0, 0};
+            for (int sy = ty * n / size; sy < n && sy * size < (ty + 1) * n; ++sy) {
+                const int hy =
+                    std::min((sy + 1) * size, (ty + 1) * n) - std::max(sy * size, ty * n);
+                for (int sx = tx * n / size; sx < n && sx * size < (tx + 1) * n; ++sx) {
+                    const int hx =
+                        std::min((sx + 1) * size, (tx + 1) * n) - std::max(sx * size, tx * n);
+                    const glintra::Colour c = badge.Pixel(sx, sy);
+                    const double w = double(hx) * hy;
+                    const double a = double(glintra::AlphaOf(c));
+                    sum[0] += w * a * double(c & 0xFF);
+                    sum[1] += w * a * double((c >> 8) & 0xFF);
+                    sum[2] += w * a * double((c >> 16) & 0xFF);
+                    sum[3] += w * a;
+                }
+            }
+            const double area = double(n) * n;
+            const std::uint32_t alpha = std::uint32_t(sum[3] / area + 0.5);
+            std::uint32_t rgb[3] = {0, 0, 0};
+            if (sum[3] > 0) {
+                for (int i = 0; i < 3; ++i) rgb[i] = std::uint32_t(sum[i] / sum[3] + 0.5);
+            }
+            out.SetPixel(tx, ty, rgb[0] | rgb[1] << 8 | rgb[2] << 16 | alpha << 24);
+        }
+    }
+    return out;
+}
+
+// One icon image: BITMAPINFOHEADER (height doubled for the mask), the
+// pixels bottom row first as blue, green, red, alpha, then the AND mask
+// (1 = transparent), rows padded to 32 bits.
+Bytes IconImage(const Image& picture) {
+    const int size = picture.Width();
+    const int maskStride = (size + 31) / 32 * 4;
+    const std::uint32_t dataSize = std::uint32_t(size * size * 4 + maskStride * size);
+    Bytes out;
+    PutLe(out, 40, 4);
+    PutLe(out, std::uint32_t(size), 4);
+    PutLe(out, std::uint32_t(2 * size), 4);
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits per pixel
+    PutLe(out, 0, 4);   // BI_RGB
+    PutLe(out, dataSize, 4);
+    PutLe(out, 0, 4 * 4);  // resolution and palette: none
+    for (int row = size - 1; row >= 0; --row) {
+        for (int x = 0; x < size; ++x) {
+            const glintra::Colour c = picture.Pixel(x, row);
+            out.push_back(std::uint8_t(c >> 16));
+            out.push_back(std::uint8_t(c >> 8));
+            out.push_back(std::uint8_t(c));
+            out.push_back(std::uint8_t(c >> 24));
+        }
+    }
+    for (int row = size - 1; row >= 0; --row) {
+        Bytes mask(std::size_t(maskStride), 0);
+        for (int x = 0; x < size; ++x) {
+            if (glintra::AlphaOf(picture.Pixel(x, row)) == 0) {
+                mask[std::size_t(x / 8)] |= std::uint8_t(0x80u >> (x % 8));
+            }
+        }
+        out.insert(out.end(), mask.begin(), mask.end());
+    }
+    return out;
+}
+
+Bytes IconFile(const Image& badge) {
+    std::vector<Bytes> images;
+    for (int size : kIconSizes) images.push_back(IconImage(Reduce(badge, size)));
+    Bytes out;
+    PutLe(out, 0, 2);  // reserved
+    PutLe(out, 1, 2);  // an icon
+    PutLe(out, std::uint32_t(images.size()), 2);
+    std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out.push_back(std::uint8_t(kIconSizes[i]));  // width and height, below 256
+        out.push_back(std::uint8_t(kIconSizes[i]));
+        PutLe(out, 0, 2);   // no palette, reserved
+        PutLe(out, 1, 2);   // planes
+        PutLe(out, 32, 2);  // bits per pixel
+        PutLe(out, std::uint32_t(images[i].size()), 4);
+        PutLe(out, offset, 4);
+        offset += std::uint32_t(images[i].size());
+    }
+    for (const Bytes& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+Bytes Pam(const Image& badge) {
+    const std::string header = "P7\nWIDTH " + std::to_string(badge.Width()) + "\nHEIGHT " +
+                               std::to_string(badge.Height()) +
+                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    Bytes out(header.begin(), header.end());
+    for (int y = 0; y < badge.Height(); ++y) {
+        for (int x = 0; x < badge.Width(); ++x) {
+            const glintra::Colour c = badge.Pixel(x, y);
+            for (int shift : {0, 8, 16, 24}) out.push_back(std::uint8_t(c >> shift));
+        }
+    }
+    return out;
+}
+
+bool WriteFile(const char* path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (file) return true;
+    std::fprintf(stderr, "glintra-make-icon: cannot write %s\n", path);
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: glintra-make-icon OUT.ico [BADGE.pam]\n");
+        return 1;
+    }
+    const Image badge = glintra::MakeBadgeIcon();
+    if (!WriteFile(argv[1], IconFile(badge))) return 1;
+    if (argc == 3 && !WriteFile(argv[2], Pam(badge))) return 1;
+    return 0;
+}
