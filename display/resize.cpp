@@ -349,6 +349,10 @@ struct WorkingMemory {
     std::vector<float> row;            // a source row as floats (horizontal pass)
     std::vector<float> ring;           // the tap rows as floats (vertical pass)
     std::vector<int> ringRow;          // which source row each ring slot holds
+    std::vector<std::uint8_t> column;  // one byte of every tap row (exact sums)
+    // Row addresses of the four pictures a resize reads and writes.
+    std::vector<const std::uint8_t*> sourceRows, middleIn;
+    std::vector<std::uint8_t*> middleOut, resultRows;
 };
 
 WorkingMemory& Memory() {
@@ -429,7 +433,8 @@ void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out) {
 void VerticalPass(const std::vector<const std::uint8_t*>& source,
                   const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps) {
     const int count = taps.count;
-    std::vector<std::uint8_t> column(std::size_t(count), 0);
+    std::vector<std::uint8_t>& column = Memory().column;  // written before every read
+    column.resize(std::size_t(count));
 #if GLINTRA_RESIZE_SSE2
     // Every source row serves several target rows in a row, so the rows in
     // use are kept as floats in a ring of `count` slots; row r sits in slot
@@ -580,22 +585,19 @@ const ResizeTaps& TapsFor(int w, int h, int width, int height) {
     return e;
 }
 
-std::vector<const std::uint8_t*> PictureRows(const Image& image) {
-    std::vector<const std::uint8_t*> rows(std::size_t(image.Height()));
-    for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
-    return rows;
-}
-
-std::vector<std::uint8_t*> PictureRows(Image& image) {
-    std::vector<std::uint8_t*> rows(std::size_t(image.Height()));
+// The picture's rows, top row first, into `rows` (whose storage is kept).
+template <typename ImageType, typename Byte>
+const std::vector<Byte*>& PictureRows(ImageType& image, std::vector<Byte*>& rows) {
+    rows.resize(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
     return rows;
 }
 
 // Rows of a tightly packed buffer, top row first.
 template <typename Byte>
-std::vector<Byte*> BufferRows(Byte* data, int height, std::size_t rowBytes) {
-    std::vector<Byte*> rows(std::size_t(height), nullptr);
+const std::vector<Byte*>& BufferRows(Byte* data, int height, std::size_t rowBytes,
+                                     std::vector<Byte*>& rows) {
+    rows.resize(std::size_t(height));
     for (int y = 0; y < height; ++y) rows[std::size_t(y)] = data + std::size_t(y) * rowBytes;
     return rows;
 }
@@ -633,24 +635,27 @@ void Resample(const Image& source, int width, int height, int bits, Image& out) 
     Image separate;
     Image& result = &out == &source ? separate : out;
     result.Reset(width, height, bits);
-    const auto sourceRows = PictureRows(source);
-    const auto resultRows = PictureRows(result);
-    std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+    WorkingMemory& memory = Memory();
+    const auto& sourceRows = PictureRows(source, memory.sourceRows);
+    const auto& resultRows = PictureRows(result, memory.resultRows);
+    std::vector<std::uint8_t>& middle = memory.middle;  // every byte is written
     if (std::int64_t(w) * height < std::int64_t(h) * width) {
         // Vertical first: w columns, h rows to `height` rows.
         const std::size_t rowBytes = std::size_t(w) * std::size_t(inBytes);
         middle.resize(rowBytes * std::size_t(height));
-        const auto middleOut = BufferRows(middle.data(), height, rowBytes);
+        const auto& middleOut = BufferRows(middle.data(), height, rowBytes, memory.middleOut);
         VerticalPass(sourceRows, middleOut, int(rowBytes), down);
-        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
+        const auto& middleIn =
+            BufferRows<const std::uint8_t>(middle.data(), height, rowBytes, memory.middleIn);
         RunHorizontal(middleIn, resultRows, w, width, inBytes, outBytes, across);
     } else {
         // Horizontal first: h rows, w columns to `width` columns.
         const std::size_t rowBytes = std::size_t(width) * std::size_t(outBytes);
         middle.resize(rowBytes * std::size_t(h));
-        const auto middleOut = BufferRows(middle.data(), h, rowBytes);
+        const auto& middleOut = BufferRows(middle.data(), h, rowBytes, memory.middleOut);
         RunHorizontal(sourceRows, middleOut, w, width, inBytes, outBytes, across);
-        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
+        const auto& middleIn =
+            BufferRows<const std::uint8_t>(middle.data(), h, rowBytes, memory.middleIn);
         VerticalPass(middleIn, resultRows, int(rowBytes), down);
     }
     if (&result == &separate) out = std::move(separate);
