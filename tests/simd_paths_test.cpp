@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/blur.h"
 #include "display/frame_tables.h"
 #include "display/pixel_map.h"
 #include "display/simd.h"
@@ -126,6 +127,34 @@ TEST(SimdPaths, ColourMappingIntoWordsMatchesPlainAndStaysInside) {
                         for (std::size_t i = pixels; i < fast.size(); ++i) ASSERT_EQ(fast[i], kGuard);
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(SimdPaths, VisibilityBlurMatchesPlain) {
+    std::mt19937 rng(13);
+    // Boxes from the pixel itself to the widest and the tallest; pictures
+    // narrower and lower than the box included.
+    const std::int64_t blurs[] = {1, 7, 12, 20, 85, 170, 249, 255};
+    const Size sizes[] = {{1, 1}, {7, 3}, {8, 30}, {9, 2}, {17, 17}, {31, 40}, {33, 5}, {100, 3}};
+    for (SimdLevel level : VectorLevels()) {
+        for (const Size& s : sizes) {
+            for (std::int64_t blur : blurs) {
+                const Image picture = NoiseImage(s.width, s.height, 32, rng);
+                BlurBuffers buffers;
+                buffers.Allocate(s.width, s.height);
+                Image plain = picture, fast = picture;
+                {
+                    ScopedSimdLevel forced(SimdLevel::Plain);
+                    VisibilityBlur(plain, blur, buffers);
+                }
+                {
+                    ScopedSimdLevel forced(level);
+                    VisibilityBlur(fast, blur, buffers);
+                }
+                ASSERT_EQ(fast, plain) << SimdLevelName(level) << " " << s.width << "x" << s.height
+                                       << " blur " << blur;
             }
         }
     }
