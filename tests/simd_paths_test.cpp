@@ -9,6 +9,7 @@
 #include "display/blur.h"
 #include "display/frame_tables.h"
 #include "display/pixel_map.h"
+#include "display/resize.h"
 #include "display/simd.h"
 #include "test_images.h"
 
@@ -155,6 +156,68 @@ TEST(SimdPaths, VisibilityBlurMatchesPlain) {
                 }
                 ASSERT_EQ(fast, plain) << SimdLevelName(level) << " " << s.width << "x" << s.height
                                        << " blur " << blur;
+            }
+        }
+    }
+}
+
+TEST(SimdPaths, MitchellResizeMatchesPlain) {
+    std::mt19937 rng(14);
+    struct Resize {
+        int width, height, toWidth, toHeight;
+    };
+    const Resize resizes[] = {
+        {40, 36, 30, 27},   // the 3/4 reduction of a frame, where many sums lie near a half
+        {37, 29, 27, 21},   // odd sizes
+        {97, 13, 71, 9},    // wider than high: the horizontal pass first
+        {13, 97, 9, 71},    // the vertical pass first
+        {150, 40, 10, 10},  // a strong reduction: more taps than the row ring holds
+        {9, 7, 23, 19},     // an enlargement
+        {5, 3, 1, 1},
+        {40, 34, 40, 34},   // the same size: a pixel is (16 v + left + right) / 18
+    };
+    for (SimdLevel level : VectorLevels()) {
+        for (const Resize& r : resizes) {
+            for (int bits : {24, 32}) {
+                // Noise, with a smooth top half (a blurred frame) and a bottom
+                // quarter of the values 0, 4, 5 and 9, whose sums at the same
+                // size are often exact halves that single precision misses.
+                Image picture = NoiseImage(r.width, r.height, bits, rng);
+                for (int y = 0; y < r.height / 2; ++y) {
+                    for (int x = 0; x < r.width; ++x) {
+                        picture.SetPixel(x, y, ComposeColour(unsigned(4 * x) & 255u, 128u,
+                                                             unsigned(2 * y) & 255u, 255u));
+                    }
+                }
+                const unsigned halves[] = {0, 4, 5, 9};
+                for (int y = 3 * r.height / 4; y < r.height; ++y) {
+                    for (int x = 0; x < r.width; ++x) {
+                        picture.SetPixel(x, y, ComposeColour(halves[rng() % 4], halves[rng() % 4],
+                                                             halves[rng() % 4], halves[rng() % 4]));
+                    }
+                }
+                for (bool withoutAlpha : {false, true}) {
+                    Image plain, fast;
+                    auto resize = [&](Image& out) {
+                        if (withoutAlpha) {
+                            MitchellResizeWithoutAlpha(picture, r.toWidth, r.toHeight, out);
+                        } else {
+                            MitchellResize(picture, r.toWidth, r.toHeight, out);
+                        }
+                    };
+                    {
+                        ScopedSimdLevel forced(SimdLevel::Plain);
+                        resize(plain);
+                    }
+                    {
+                        ScopedSimdLevel forced(level);
+                        resize(fast);
+                    }
+                    ASSERT_EQ(fast, plain)
+                        << SimdLevelName(level) << " " << bits << "-bit " << r.width << "x"
+                        << r.height << " to " << r.toWidth << "x" << r.toHeight
+                        << (withoutAlpha ? " without alpha" : "");
+                }
             }
         }
     }
