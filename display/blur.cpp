@@ -9,18 +9,20 @@
 //
 // Columns outside the picture are zero columns of the padded columnSums:
 // adding them adds nothing, which is exactly "only the columns that exist".
-// On x86-64 the hot loops use SSE2 (part of every x86-64 processor); the
-// plain loops give the same bytes elsewhere (and with GLINTRA_NO_SIMD defined).
+// On x86-64 the hot loops use SSE2 (part of every x86-64 processor) or,
+// where the processor has it, AVX2 (see simd.h); the plain loops give the
+// same bytes elsewhere, and when ActiveSimdLevel is plain.
 #include "display/blur.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "display/simd.h"
 #include "settings/light_settings.h"
 
-#if !defined(GLINTRA_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+#if GLINTRA_HAVE_SSE2
 #define GLINTRA_BLUR_SSE2 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace glintra {
@@ -42,7 +44,8 @@ void CopyInverted(const std::uint8_t* pixels, std::uint32_t* source, std::size_t
     std::size_t i = 0;
 #if GLINTRA_BLUR_SSE2
     const __m128i ones = _mm_set1_epi32(-1);
-    for (; i + 16 <= bytes; i += 16) {
+    const bool vectors = ActiveSimdLevel() >= SimdLevel::Sse2;
+    for (; vectors && i + 16 <= bytes; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(v, ones));
     }
@@ -53,15 +56,48 @@ void CopyInverted(const std::uint8_t* pixels, std::uint32_t* source, std::size_t
 // Moves the column sums down one storage row: the bytes of `entering` are
 // added and those of `leaving` subtracted (either may be null when that row
 // lies outside the picture). 16-bit lanes wrap, but every true sum fits.
+#if GLINTRA_HAVE_AVX2
+// Sixteen bytes as sixteen 16-bit lanes.
+GLINTRA_TARGET_AVX2 inline __m256i WidenBytes(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// UpdateColumnSums for the leading lanes, 32 at a time; returns how many.
+GLINTRA_TARGET_AVX2 int UpdateColumnSumsAvx2(std::uint16_t* sums, const std::uint8_t* in,
+                                             const std::uint8_t* out, int lanes) {
+    int i = 0;
+    for (; i + 32 <= lanes; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(sums + i);
+        __m256i low = _mm256_loadu_si256(at);
+        __m256i high = _mm256_loadu_si256(at + 1);
+        if (in) {
+            low = _mm256_add_epi16(low, WidenBytes(in + i));
+            high = _mm256_add_epi16(high, WidenBytes(in + i + 16));
+        }
+        if (out) {
+            low = _mm256_sub_epi16(low, WidenBytes(out + i));
+            high = _mm256_sub_epi16(high, WidenBytes(out + i + 16));
+        }
+        _mm256_storeu_si256(at, low);
+        _mm256_storeu_si256(at + 1, high);
+    }
+    return i;
+}
+#endif
+
 void UpdateColumnSums(std::uint16_t* sums, const std::uint32_t* entering,
                       const std::uint32_t* leaving, int width) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(entering);
     const auto* out = reinterpret_cast<const std::uint8_t*>(leaving);
     const int lanes = width * kLanes;
     int i = 0;
+    const SimdLevel level = ActiveSimdLevel();
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) i = UpdateColumnSumsAvx2(sums, in, out, lanes);
+#endif
 #if GLINTRA_BLUR_SSE2
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= lanes; i += 16) {
+    for (; level >= SimdLevel::Sse2 && i + 16 <= lanes; i += 16) {
         __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
         __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
         if (in) {
@@ -93,6 +129,61 @@ inline std::uint8_t BlurredByte(std::uint32_t sum, float inverse) {
     return std::uint8_t(255 - int((float(sum) + 0.5f) * inverse));
 }
 
+#if GLINTRA_HAVE_AVX2
+// floor((S + 0.5) / D) of eight lanes, as 32-bit integers (see BlurredByte).
+GLINTRA_TARGET_AVX2 inline __m256i QuotientAvx2(__m256i s, __m256 inverse) {
+    const __m256 shifted = _mm256_add_ps(_mm256_cvtepi32_ps(s), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(shifted, inverse));
+}
+
+// The window sums of the pixels at and at + 1, from the running sum (in
+// both halves of `sum`), which then moves past both.
+GLINTRA_TARGET_AVX2 inline __m256i PairSumsAvx2(const std::uint16_t* entering,
+                                                const std::uint16_t* leaving, int at,
+                                                __m256i& sum) {
+    const __m256i plus = _mm256_cvtepu16_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + at * kLanes)));
+    const __m256i minus = _mm256_cvtepu16_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + at * kLanes)));
+    const __m256i change = _mm256_sub_epi32(plus, minus);                    // [d0, d1]
+    const __m256i before = _mm256_permute2x128_si256(change, change, 0x08);  // [0, d0]
+    const __m256i both = _mm256_add_epi32(change, before);                   // [d0, d0 + d1]
+    const __m256i sums = _mm256_add_epi32(sum, before);
+    sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(both, both, 0x11));
+    return sums;
+}
+
+// The row's leading pixels, eight at a time: the window sums of two
+// neighbouring pixels share a register, the first the running sum and the
+// second that plus the first pixel's change, so the chain that carries the
+// running sum from group to group is one addition per two pixels. Returns
+// how many pixels it wrote; `run` is the running sum after them.
+GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* entering, const std::uint16_t* leaving,
+                                    std::uint8_t* row, int width, float inverse,
+                                    std::uint32_t run[kLanes]) {
+    const __m256 inv = _mm256_set1_ps(inverse);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i invert = _mm256_set1_epi32(-1);
+    __m128i start;
+    std::memcpy(&start, run, sizeof start);
+    __m256i sum = _mm256_broadcastsi128_si256(start);  // the running sum in both halves
+    int l = 0;
+    for (; l + 8 <= width; l += 8) {
+        const __m256i q0 = QuotientAvx2(PairSumsAvx2(entering, leaving, l, sum), inv);
+        const __m256i q1 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 2, sum), inv);
+        const __m256i q2 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 4, sum), inv);
+        const __m256i q3 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 6, sum), inv);
+        // Packing works per half: the low half holds pixels l, l + 2, l + 4,
+        // l + 6, the high half the others; the permutation puts them in order.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
+        const __m256i pixels = _mm256_xor_si256(_mm256_permutevar8x32_epi32(bytes, order), invert);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + l * kLanes), pixels);
+    }
+    std::memcpy(run, &sum, sizeof start);
+    return l;
+}
+#endif
+
 // Slides the q-column window along one row of (padded) column sums and
 // writes the blurred pixels of that row. `sums` points at column 0.
 void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int divisor) {
@@ -106,7 +197,12 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
     const std::uint16_t* leaving = sums - half * kLanes;
     const std::uint16_t* entering = sums + (q - half) * kLanes;
     int l = 0;
+    const SimdLevel level = ActiveSimdLevel();
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) l = BlurRowAvx2(entering, leaving, row, width, inverse, run);
+#endif
 #if GLINTRA_BLUR_SSE2
+    if (level == SimdLevel::Sse2 || level == SimdLevel::Ssse3) {
     const __m128i zero = _mm_setzero_si128();
     const __m128 inv = _mm_set1_ps(inverse);
     const __m128 half4 = _mm_set1_ps(0.5f);
@@ -139,6 +235,7 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
     alignas(16) std::uint32_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
     std::copy(lanes, lanes + kLanes, run);
+    }
 #endif
     for (; l < width; ++l) {
         for (int c = 0; c < kLanes; ++c) {

@@ -3,12 +3,17 @@
 // The whole-image mapping keeps the tables in stored byte order (blue,
 // green, red) and works on whole stored words: the MIP index is a few
 // shifts of the word, the AMOLED index three small lookups, and each pixel
-// then costs one table lookup and a store.
+// then costs one table lookup and a store. Where the processor allows, the
+// vector paths of pixel_map_simd.cpp map whole blocks first and these loops
+// only the pixels after the last block.
 #include "display/pixel_map.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
+
+#include "display/pixel_map_simd.h"
+#include "display/simd.h"
 
 namespace glintra {
 
@@ -36,11 +41,47 @@ constexpr std::uint32_t StoredWord(Colour c) {
 // (bits 6-7), green (14-15) and red (22-23) make the index.
 struct MipLookup {
     std::array<std::uint32_t, kMipColourCount> words;
+    SimdLevel level = SimdLevel::Plain;
+    simd_map::MipPieces pieces;  // filled only for the vector paths
 
     std::uint32_t Map(std::uint32_t stored) const {
         const std::uint32_t index =
             ((stored >> 18) & 0x30u) | ((stored >> 12) & 0x0Cu) | ((stored >> 6) & 0x03u);
         return words[index];
+    }
+
+    // The vector paths: each maps the leading pixels and returns how many.
+    std::size_t VectorWords(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
+                            std::uint32_t keep, std::uint32_t flip) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::MipWordsAvx2(pieces, in, out, count, keep, flip);
+#endif
+#if GLINTRA_HAVE_SSSE3
+        if (level >= SimdLevel::Ssse3) return simd_map::MipWordsSsse3(pieces, in, out, count, keep, flip);
+#endif
+        (void)in, (void)out, (void)count, (void)keep, (void)flip;
+        return 0;
+    }
+    int VectorRow(std::uint8_t* row, int width) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::MipRow24Avx2(pieces, row, width);
+#endif
+#if GLINTRA_HAVE_SSSE3
+        if (level >= SimdLevel::Ssse3) return simd_map::MipRow24Ssse3(pieces, row, width);
+#endif
+        (void)row, (void)width;
+        return 0;
+    }
+    int VectorRowToWords(const std::uint8_t* row, int width, std::uint32_t* words32,
+                         std::uint32_t flip) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::MipRow24ToWordsAvx2(pieces, row, width, words32, flip);
+#endif
+#if GLINTRA_HAVE_SSSE3
+        if (level >= SimdLevel::Ssse3) return simd_map::MipRow24ToWordsSsse3(pieces, row, width, words32, flip);
+#endif
+        (void)row, (void)width, (void)words32, (void)flip;
+        return 0;
     }
 };
 
@@ -51,10 +92,36 @@ struct AmoledLookup {
     std::array<std::uint16_t, 256> greenShare;
     std::array<std::uint16_t, 256> redShare;
     std::array<std::uint32_t, kLevelLutSize> words;
+    SimdLevel level = SimdLevel::Plain;
 
     std::uint32_t Map(std::uint32_t stored) const {
         return words[std::size_t(blueShare[stored & 0xFFu]) + greenShare[(stored >> 8) & 0xFFu] +
                      redShare[(stored >> 16) & 0xFFu]];
+    }
+
+    // The vector paths (AVX2 only: the lookup is a gather).
+    std::size_t VectorWords(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
+                            std::uint32_t keep, std::uint32_t flip) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::AmoledWordsAvx2(words.data(), in, out, count, keep, flip);
+#endif
+        (void)in, (void)out, (void)count, (void)keep, (void)flip;
+        return 0;
+    }
+    int VectorRow(std::uint8_t* row, int width) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::AmoledRow24Avx2(words.data(), row, width);
+#endif
+        (void)row, (void)width;
+        return 0;
+    }
+    int VectorRowToWords(const std::uint8_t* row, int width, std::uint32_t* words32,
+                         std::uint32_t flip) const {
+#if GLINTRA_HAVE_AVX2
+        if (level >= SimdLevel::Avx2) return simd_map::AmoledRow24ToWordsAvx2(words.data(), row, width, words32, flip);
+#endif
+        (void)row, (void)width, (void)words32, (void)flip;
+        return 0;
     }
 };
 
@@ -63,7 +130,14 @@ void FillWords(std::array<std::uint32_t, N>& words, const std::array<Colour, N>&
     for (std::size_t i = 0; i < N; ++i) words[i] = StoredWord(table[i]);
 }
 
+void FillMipLookup(MipLookup& m, const FrameTables& tables) {
+    FillWords(m.words, tables.framePalette);
+    m.level = ActiveSimdLevel();
+    if (m.level >= SimdLevel::Ssse3) simd_map::FillMipPieces(m.words.data(), m.pieces);
+}
+
 void FillAmoledLookup(AmoledLookup& m, const FrameTables& tables) {
+    m.level = ActiveSimdLevel();
     for (unsigned v = 0; v < 256; ++v) {
         m.blueShare[v] = std::uint16_t(LevelIndex(ComposeColour(0, 0, v)));
         m.greenShare[v] = std::uint16_t(LevelIndex(ComposeColour(0, v, 0)));
@@ -87,7 +161,8 @@ template <typename Lookup>
 void MapWords(Image& work, const Lookup& m) {
     std::uint8_t* p = work.Data();
     const std::size_t count = std::size_t(work.Width()) * std::size_t(work.Height());
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
+    std::size_t i = m.VectorWords(p, reinterpret_cast<std::uint32_t*>(p), count, 0xFF000000u, 0);
+    for (p += 4 * i; i < count; ++i, p += 4) {
         const std::uint32_t word = LoadWord(p);
         StoreWord(p, (word & 0xFF000000u) | m.Map(word));
     }
@@ -100,8 +175,8 @@ void MapTriples(Image& work, const Lookup& m) {
     const int width = work.Width();
     for (int row = 0; row < work.Height(); ++row) {
         std::uint8_t* p = work.StorageRow(row);
-        int x = 0;
-        for (; x + 4 <= width; x += 4, p += 12) {
+        int x = m.VectorRow(p, width);
+        for (p += 3 * x; x + 4 <= width; x += 4, p += 12) {
             const std::uint32_t a = LoadWord(p), b = LoadWord(p + 4), c = LoadWord(p + 8);
             const std::uint32_t m0 = m.Map(a);
             const std::uint32_t m1 = m.Map((a >> 24) | (b << 8));
@@ -137,7 +212,8 @@ void MapIntoWords(const Image& source, const Lookup& m, std::uint32_t* words, st
     if (source.BitsPerPixel() == 32) {
         const std::uint8_t* p = source.Data();
         const std::size_t count = std::size_t(width) * std::size_t(source.Height());
-        for (std::size_t i = 0; i < count; ++i, p += 4) {
+        std::size_t i = m.VectorWords(p, words, count, 0xFF000000u, flip);
+        for (p += 4 * i; i < count; ++i, p += 4) {
             const std::uint32_t word = LoadWord(p);
             words[i] = ((word & 0xFF000000u) | m.Map(word)) ^ flip;
         }
@@ -146,8 +222,8 @@ void MapIntoWords(const Image& source, const Lookup& m, std::uint32_t* words, st
     const std::uint32_t opaque = 0xFF000000u ^ flip;
     for (int row = 0; row < source.Height(); ++row, words += width) {
         const std::uint8_t* p = source.StorageRow(row);
-        int x = 0;
-        for (; x + 4 <= width; x += 4, p += 12) {
+        int x = m.VectorRowToWords(p, width, words, opaque);
+        for (p += 3 * x; x + 4 <= width; x += 4, p += 12) {
             const std::uint32_t a = LoadWord(p), b = LoadWord(p + 4), c = LoadWord(p + 8);
             words[x] = m.Map(a) ^ opaque;
             words[x + 1] = m.Map((a >> 24) | (b << 8)) ^ opaque;
@@ -167,7 +243,7 @@ void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::in
     if (source.Empty()) return;
     if (displayMode == 0) {
         MipLookup mip;
-        FillWords(mip.words, tables.framePalette);
+        FillMipLookup(mip, tables);
         MapIntoWords(source, mip, words, flip);
     } else {
         AmoledLookup amoled;
@@ -180,7 +256,7 @@ void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t disp
     if (work.Empty()) return;
     if (displayMode == 0) {
         MipLookup mip;
-        FillWords(mip.words, tables.framePalette);
+        FillMipLookup(mip, tables);
         MapImage(work, mip);
     } else {
         AmoledLookup amoled;

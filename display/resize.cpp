@@ -14,14 +14,17 @@
 #include "display/resize.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#if !defined(GLINTRA_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
+#include "display/simd.h"
+
+#if GLINTRA_HAVE_SSE2
 #define GLINTRA_RESIZE_SSE2 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // The per-pixel helpers of the inner loops must be inlined for their
@@ -60,6 +63,9 @@ struct AxisTaps {
     // (see RoundFour).
     std::vector<float> singleWeights;
     float margin = 0.5f;
+    // For the AVX2 pass, target pixels 2 p and 2 p + 1 side by side: at
+    // (p count + t) 8, four copies of tap t's weight of each.
+    std::vector<float> pairWeights;
 };
 
 // Fills singleWeights and the margin: a sum of `count` products of weights
@@ -79,6 +85,15 @@ void SetSinglePrecision(AxisTaps& taps) {
             absolute += std::fabs(w);
         }
         widest = std::max(widest, absolute);
+    }
+    const std::size_t pairs = taps.first.size() / 2;
+    taps.pairWeights.resize(pairs * count * 8);
+    for (std::size_t p = 0; p < pairs; ++p) {
+        for (std::size_t t = 0; t < count; ++t) {
+            float* both = &taps.pairWeights[8 * (p * count + t)];
+            std::fill(both, both + 4, float(taps.weights[2 * p * count + t]));
+            std::fill(both + 4, both + 8, float(taps.weights[(2 * p + 1) * count + t]));
+        }
     }
     const double u = std::ldexp(1.0, -24);
     const double bound = (double(taps.count) + 2.0) * u * 255.0 * widest + 256.0 * u;
@@ -161,6 +176,14 @@ inline std::uint8_t ExactByte(const double* w, int count, const std::uint8_t* v,
     return RoundToByte(acc);
 }
 
+// The exact byte at b of a target row: the same byte of every tap row, in
+// tap order, gathered into `column`.
+std::uint8_t ExactColumnByte(const std::uint8_t* const* rows, const double* w, int count, int b,
+                             std::uint8_t* column) {
+    for (int t = 0; t < count; ++t) column[t] = rows[t][b];
+    return ExactByte(w, count, column, 1);
+}
+
 #if GLINTRA_RESIZE_SSE2
 // The fast form sums in single precision, four bytes per register. Where
 // the single-precision value lies farther than `margin` from every whole
@@ -228,15 +251,22 @@ GLINTRA_RESIZE_INLINE void ExactPixel(const double* w, int count, const std::uin
 }
 
 // A row of pixels as four floats each (a three-byte pixel's fourth is 0).
-void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out);
+void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out, SimdLevel level);
+#if GLINTRA_HAVE_AVX2
+GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, float* out);
+#endif
 
 template <int Bytes>
-void RowToFloats(const std::uint8_t* in, int width, float* out) {
+void RowToFloats(const std::uint8_t* in, int width, float* out, SimdLevel level) {
     if constexpr (Bytes == 4) {
-        BytesToFloatRow(in, 4 * width, out);
+        BytesToFloatRow(in, 4 * width, out, level);
         return;
     }
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) x = PixelsToFloatsAvx2(in, width, out);
+#endif
+    for (; x < width; ++x) {
         std::uint32_t word = 0;
         // The last three-byte pixel is read alone: a fourth byte may lie
         // beyond the picture.
@@ -341,6 +371,156 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
 }
 #endif
 
+#if GLINTRA_HAVE_AVX2
+// The AVX2 forms of the passes: the same single-precision products and
+// sums as the SSE2 loops, in the same order, twice as many per instruction,
+// with the same check for unsure bytes and the same double-precision redo.
+
+// Rounds eight sums as RoundFour does; `unsure` gets a bit per lane.
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 below,
+                                                             __m256 above, int& unsure) {
+    const __m256 low = _mm256_set1_ps(0.5f), high = _mm256_set1_ps(255.5f);
+    const __m256 y = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(sum, low), low), high);
+    const __m256i whole = _mm256_cvttps_epi32(y);
+    const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(whole));
+    const __m256 close = _mm256_or_ps(_mm256_cmp_ps(fraction, below, _CMP_LT_OQ),
+                                      _mm256_cmp_ps(fraction, above, _CMP_GT_OQ));
+    unsure = _mm256_movemask_ps(close);
+    return whole;
+}
+
+// A row of bytes as floats, eight at a time; returns how many it converted.
+GLINTRA_TARGET_AVX2 int BytesToFloatRowAvx2(const std::uint8_t* in, int bytes, float* out) {
+    int b = 0;
+    for (; b + 16 <= bytes; b += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+        _mm256_storeu_ps(out + b, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v)));
+        _mm256_storeu_ps(out + b + 8,
+                         _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(v, v))));
+    }
+    return b;
+}
+
+// A row of 3-byte pixels as four floats each (the fourth 0), four pixels
+// from every 16-byte read; no read goes past the row's last pixel. Returns
+// how many pixels it converted.
+GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, float* out) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x)), spread);
+        _mm256_storeu_ps(out + 4 * x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v)));
+        _mm256_storeu_ps(out + 4 * x + 8,
+                         _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(v, v))));
+    }
+    return x;
+}
+
+// The single-precision sums of target pixels i and i + 1 (pair i / 2), the
+// taps of each in order, in the low and high half of one register.
+template <int Count>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumPairTaps(const float* a, const float* b,
+                                                             const float* weights, int count) {
+    const int n = Count > 0 ? Count : count;
+    __m256 sum = _mm256_setzero_ps();
+    for (int t = 0; t < n; ++t) {
+        const __m256 pixels = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a + 4 * t)),
+                                                   _mm_loadu_ps(b + 4 * t), 1);
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(weights + 8 * t), pixels));
+    }
+    return sum;
+}
+
+// One row of the horizontal pass from its floats, four target pixels at a
+// time; returns how many target pixels it wrote.
+template <int In, int Out, int Count>
+GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* in,
+                                          std::uint8_t* out, int targetWidth,
+                                          const AxisTaps& taps) {
+    const int count = taps.count;
+    const std::size_t stride = std::size_t(count);
+    const __m256 below = _mm256_set1_ps(taps.margin), above = _mm256_set1_ps(1.0f - taps.margin);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int lanes = Out == 4 ? 0xFF : 0x77;  // the bytes a pixel keeps, per half
+    const int* first = taps.first.data();
+    int x = 0;
+    for (; x + 4 <= targetWidth; x += 4) {
+        const float* w = &taps.pairWeights[8 * (std::size_t(x) / 2) * stride];
+        const __m256 s01 = SumPairTaps<Count>(row + 4 * first[x], row + 4 * first[x + 1], w, count);
+        const __m256 s23 = SumPairTaps<Count>(row + 4 * first[x + 2], row + 4 * first[x + 3],
+                                              w + 8 * stride, count);
+        int u01 = 0, u23 = 0;
+        const __m256i r01 = RoundEight(s01, below, above, u01);
+        const __m256i r23 = RoundEight(s23, below, above, u23);
+        // Per half the pack gives pixels x, x + 2 (low) and x + 1, x + 3
+        // (high); the permutation puts them in order.
+        const __m256i words = _mm256_packs_epi32(r01, r23);
+        const __m128i bytes = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order));
+        std::uint8_t* at = out + x * Out;
+        if constexpr (Out == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+        } else {
+            const __m128i packed =
+                _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+            const int last = _mm_extract_epi32(packed, 2);
+            std::memcpy(at + 8, &last, 4);
+        }
+        const int unsure[4] = {u01 & 0x0F, u01 >> 4, u23 & 0x0F, u23 >> 4};
+        if (((u01 | u23) & lanes) == 0) continue;
+        for (int k = 0; k < 4; ++k) {
+            if ((unsure[k] & lanes & 0x0F) == 0) continue;
+            const std::size_t i = std::size_t(x + k);
+            ExactPixel<In, Out>(&taps.weights[i * stride], count, in + std::size_t(first[i]) * In,
+                                at + k * Out);
+        }
+    }
+    return x;
+}
+
+// One target row of the vertical pass from the tap rows' floats, 32 bytes
+// at a time; returns how many bytes it wrote.
+GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const float* wf,
+                                        const std::uint8_t* const* rows, const double* w,
+                                        int count, int rowBytes, float margin,
+                                        std::uint8_t* out, std::uint8_t* column) {
+    const __m256 below = _mm256_set1_ps(margin), above = _mm256_set1_ps(1.0f - margin);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int b = 0;
+    for (; b + 32 <= rowBytes; b += 32) {
+        __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < count; ++t) {
+            const float* v = floatRows[t] + b;
+            const __m256 wt = _mm256_broadcast_ss(wf + 4 * t);
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, _mm256_loadu_ps(v)));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 8)));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 16)));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 24)));
+        }
+        int u0, u1, u2, u3;
+        const __m256i r0 = RoundEight(s0, below, above, u0);
+        const __m256i r1 = RoundEight(s1, below, above, u1);
+        const __m256i r2 = RoundEight(s2, below, above, u2);
+        const __m256i r3 = RoundEight(s3, below, above, u3);
+        // Per half the packs give bytes b, b + 8, b + 16, b + 24 (low) and
+        // b + 4, b + 12, b + 20, b + 28 (high), four each.
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+        const std::uint32_t unsure = std::uint32_t(u0) | (std::uint32_t(u1) << 8) |
+                                     (std::uint32_t(u2) << 16) | (std::uint32_t(u3) << 24);
+        for (std::uint32_t left = unsure; left != 0; left &= left - 1) {
+            const int i = b + std::countr_zero(left);
+            out[i] = ExactColumnByte(rows, w, count, i, column);
+        }
+    }
+    return b;
+}
+#endif
+
 // Working memory kept from one resize to the next on each thread: a frame
 // resizes a picture of the same size every time, and fresh buffers of this
 // size would come from, and go back to, the system on every frame.
@@ -349,6 +529,10 @@ struct WorkingMemory {
     std::vector<float> row;            // a source row as floats (horizontal pass)
     std::vector<float> ring;           // the tap rows as floats (vertical pass)
     std::vector<int> ringRow;          // which source row each ring slot holds
+    std::vector<std::uint8_t> column;  // one byte of every tap row (exact sums)
+    // Row addresses of the four pictures a resize reads and writes.
+    std::vector<const std::uint8_t*> sourceRows, middleIn;
+    std::vector<std::uint8_t*> middleOut, resultRows;
 };
 
 WorkingMemory& Memory() {
@@ -364,42 +548,49 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
                     const AxisTaps& taps) {
     const int count = taps.count;
     const std::size_t stride = std::size_t(count);
+    const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_RESIZE_SSE2
     std::vector<float>& row = Memory().row;  // every float is written before it is read
-    row.resize(std::size_t(sourceWidth) * 4);
+    if (level >= SimdLevel::Sse2) row.resize(std::size_t(sourceWidth) * 4);
 #endif
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
         std::uint8_t* out = target[y];
         int x = 0;
 #if GLINTRA_RESIZE_SSE2
-        // Each source pixel serves several target pixels, so the row is
-        // turned into floats once; four target pixels at a time let their
-        // sums overlap in the pipeline.
-        RowToFloats<In>(in, sourceWidth, row.data());
-        auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
-        auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * In; };
-        auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
-        auto store = [&](int i, __m128 sum) {
-            StorePixel<In, Out>(sum, taps.margin, out + i * Out, bytesAt(i),
-                                &taps.weights[std::size_t(i) * stride], count);
-        };
-        for (; x + 4 <= targetWidth; x += 4) {
-            const float* pixels[4] = {pixelsAt(x), pixelsAt(x + 1), pixelsAt(x + 2),
-                                      pixelsAt(x + 3)};
-            __m128 sums[4];
-            SumFourTaps<Count>(pixels, weightsAt(x), stride, count, sums);
-            StoreFourPixels<In, Out>(sums, x, taps, in, out);
+        if (level >= SimdLevel::Sse2) {
+            // Each source pixel serves several target pixels, so the row is
+            // turned into floats once; four target pixels at a time let their
+            // sums overlap in the pipeline.
+            RowToFloats<In>(in, sourceWidth, row.data(), level);
+            auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
+            auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * In; };
+            auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
+            auto store = [&](int i, __m128 sum) {
+                StorePixel<In, Out>(sum, taps.margin, out + i * Out, bytesAt(i),
+                                    &taps.weights[std::size_t(i) * stride], count);
+            };
+#if GLINTRA_HAVE_AVX2
+            if (level >= SimdLevel::Avx2) {
+                x = HorizontalRowAvx2<In, Out, Count>(row.data(), in, out, targetWidth, taps);
+            }
+#endif
+            for (; x + 4 <= targetWidth; x += 4) {
+                const float* pixels[4] = {pixelsAt(x), pixelsAt(x + 1), pixelsAt(x + 2),
+                                          pixelsAt(x + 3)};
+                __m128 sums[4];
+                SumFourTaps<Count>(pixels, weightsAt(x), stride, count, sums);
+                StoreFourPixels<In, Out>(sums, x, taps, in, out);
+            }
+            for (; x < targetWidth; ++x) store(x, SumTaps(pixelsAt(x), weightsAt(x), count));
         }
-        for (; x < targetWidth; ++x) store(x, SumTaps(pixelsAt(x), weightsAt(x), count));
-#else
+#endif
         (void)sourceWidth;
         for (; x < targetWidth; ++x) {
             const std::uint8_t* px = in + std::size_t(taps.first[std::size_t(x)]) * In;
             const double* w = &taps.weights[std::size_t(x) * stride];
             for (int c = 0; c < Out; ++c) out[x * Out + c] = ExactByte(w, count, px + c, In);
         }
-#endif
     }
 }
 
@@ -408,9 +599,14 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
 constexpr int kMaxRingTaps = 16;
 
 // A row of bytes as floats.
-void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out) {
+void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out, SimdLevel level) {
     const __m128i zero = _mm_setzero_si128();
     int b = 0;
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) b = BytesToFloatRowAvx2(in, bytes, out);
+#else
+    (void)level;
+#endif
     for (; b + 16 <= bytes; b += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
         const __m128i low = _mm_unpacklo_epi8(v, zero);
@@ -429,7 +625,9 @@ void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out) {
 void VerticalPass(const std::vector<const std::uint8_t*>& source,
                   const std::vector<std::uint8_t*>& target, int rowBytes, const AxisTaps& taps) {
     const int count = taps.count;
-    std::vector<std::uint8_t> column(std::size_t(count), 0);
+    std::vector<std::uint8_t>& column = Memory().column;  // written before every read
+    column.resize(std::size_t(count));
+    const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_RESIZE_SSE2
     // Every source row serves several target rows in a row, so the rows in
     // use are kept as floats in a ring of `count` slots; row r sits in slot
@@ -447,12 +645,10 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         const std::uint8_t* const* rows = &source[std::size_t(taps.first[y])];
         std::uint8_t* out = target[y];
         // The byte at b of every tap row, in tap order.
-        auto exact = [&](int b) {
-            for (int t = 0; t < count; ++t) column[std::size_t(t)] = rows[t][b];
-            return ExactByte(w, count, column.data(), 1);
-        };
+        auto exact = [&](int b) { return ExactColumnByte(rows, w, count, b, column.data()); };
         int b = 0;
 #if GLINTRA_RESIZE_SSE2
+        if (level >= SimdLevel::Sse2) {
         const float* wf = &taps.singleWeights[4 * y * std::size_t(count)];
         // The tap rows as floats, from the ring (each converted once).
         const float* floatRows[kMaxRingTaps];
@@ -463,12 +659,18 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
                 const std::size_t slot = std::size_t(r % count);
                 float* held = &ring[slot * std::size_t(paddedBytes)];
                 if (ringRow[slot] != r) {
-                    BytesToFloatRow(rows[t], rowBytes, held);
+                    BytesToFloatRow(rows[t], rowBytes, held, level);
                     ringRow[slot] = r;
                 }
                 floatRows[t] = held;
             }
         }
+#if GLINTRA_HAVE_AVX2
+        if (useRing && level >= SimdLevel::Avx2) {
+            b = VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
+                                column.data());
+        }
+#endif
         const __m128i zero = _mm_setzero_si128();
         for (; b + 16 <= rowBytes; b += 16) {
             __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
@@ -511,6 +713,7 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
                     if (unsure & (1 << i)) out[b + i] = exact(b + i);
                 }
             }
+        }
         }
 #endif
         for (; b < rowBytes; ++b) out[b] = exact(b);
@@ -580,22 +783,19 @@ const ResizeTaps& TapsFor(int w, int h, int width, int height) {
     return e;
 }
 
-std::vector<const std::uint8_t*> PictureRows(const Image& image) {
-    std::vector<const std::uint8_t*> rows(std::size_t(image.Height()));
-    for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
-    return rows;
-}
-
-std::vector<std::uint8_t*> PictureRows(Image& image) {
-    std::vector<std::uint8_t*> rows(std::size_t(image.Height()));
+// The picture's rows, top row first, into `rows` (whose storage is kept).
+template <typename ImageType, typename Byte>
+const std::vector<Byte*>& PictureRows(ImageType& image, std::vector<Byte*>& rows) {
+    rows.resize(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y) rows[std::size_t(y)] = image.Row(y);
     return rows;
 }
 
 // Rows of a tightly packed buffer, top row first.
 template <typename Byte>
-std::vector<Byte*> BufferRows(Byte* data, int height, std::size_t rowBytes) {
-    std::vector<Byte*> rows(std::size_t(height), nullptr);
+const std::vector<Byte*>& BufferRows(Byte* data, int height, std::size_t rowBytes,
+                                     std::vector<Byte*>& rows) {
+    rows.resize(std::size_t(height));
     for (int y = 0; y < height; ++y) rows[std::size_t(y)] = data + std::size_t(y) * rowBytes;
     return rows;
 }
@@ -633,24 +833,27 @@ void Resample(const Image& source, int width, int height, int bits, Image& out) 
     Image separate;
     Image& result = &out == &source ? separate : out;
     result.Reset(width, height, bits);
-    const auto sourceRows = PictureRows(source);
-    const auto resultRows = PictureRows(result);
-    std::vector<std::uint8_t>& middle = Memory().middle;  // every byte is written
+    WorkingMemory& memory = Memory();
+    const auto& sourceRows = PictureRows(source, memory.sourceRows);
+    const auto& resultRows = PictureRows(result, memory.resultRows);
+    std::vector<std::uint8_t>& middle = memory.middle;  // every byte is written
     if (std::int64_t(w) * height < std::int64_t(h) * width) {
         // Vertical first: w columns, h rows to `height` rows.
         const std::size_t rowBytes = std::size_t(w) * std::size_t(inBytes);
         middle.resize(rowBytes * std::size_t(height));
-        const auto middleOut = BufferRows(middle.data(), height, rowBytes);
+        const auto& middleOut = BufferRows(middle.data(), height, rowBytes, memory.middleOut);
         VerticalPass(sourceRows, middleOut, int(rowBytes), down);
-        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), height, rowBytes);
+        const auto& middleIn =
+            BufferRows<const std::uint8_t>(middle.data(), height, rowBytes, memory.middleIn);
         RunHorizontal(middleIn, resultRows, w, width, inBytes, outBytes, across);
     } else {
         // Horizontal first: h rows, w columns to `width` columns.
         const std::size_t rowBytes = std::size_t(width) * std::size_t(outBytes);
         middle.resize(rowBytes * std::size_t(h));
-        const auto middleOut = BufferRows(middle.data(), h, rowBytes);
+        const auto& middleOut = BufferRows(middle.data(), h, rowBytes, memory.middleOut);
         RunHorizontal(sourceRows, middleOut, w, width, inBytes, outBytes, across);
-        const auto middleIn = BufferRows<const std::uint8_t>(middle.data(), h, rowBytes);
+        const auto& middleIn =
+            BufferRows<const std::uint8_t>(middle.data(), h, rowBytes, memory.middleIn);
         VerticalPass(middleIn, resultRows, int(rowBytes), down);
     }
     if (&result == &separate) out = std::move(separate);

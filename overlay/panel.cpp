@@ -2,6 +2,8 @@
 #include "overlay/panel.h"
 
 #include <array>
+#include <charconv>
+#include <utility>
 
 namespace glintra {
 namespace {
@@ -51,81 +53,106 @@ std::int64_t Percent(std::int64_t value) {
     return value * 100 / 255;
 }
 
-std::string SummaryText(const LightSettings& s) {
-    return "Filter: " + std::to_string(Percent(s[kIntensity])) +
-           "%, Scale: " + std::to_string(Percent(s[kScale])) +
-           "%, Blur: " + std::to_string(Percent(s[kBlur])) + "%";
-}
-
-// Adds the lines of one group, each at the y the previous one returned.
-template <std::size_t N>
-std::int64_t PlanGroup(const MeasureFn& measure, const CanvasGeometry& g,
-                       const std::array<std::string_view, N>& group, std::int64_t y,
-                       std::vector<PanelText>& lines) {
-    for (std::string_view text : group) {
-        PanelLinePlan line = PlanPanelLine(measure, g, kLineSlot, y, text);
-        if (line.shown) lines.push_back(std::move(*line.shown));
-        y = line.nextY;
+// "Filter: I%, Scale: S%, Blur: B%" into `out`, whose storage is reused.
+void AssignSummaryText(const LightSettings& s, std::string& out) {
+    out.clear();
+    const std::pair<std::string_view, std::int64_t> parts[] = {
+        {"Filter: ", s[kIntensity]}, {"%, Scale: ", s[kScale]}, {"%, Blur: ", s[kBlur]}};
+    for (const auto& [label, value] : parts) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, Percent(value)).ptr;
+        out.append(label);
+        out.append(digits, end);
     }
-    return y;
+    out.push_back('%');
 }
 
-}  // namespace
-
-std::string PanelFullForm(std::string_view text) {
-    std::string full(text);
-    for (char& c : full) {
+void AssignFullForm(std::string_view text, std::string& out) {
+    out.assign(text);
+    for (char& c : out) {
         if (c == kSeparator) c = ' ';
     }
-    return full;
 }
 
-std::string PanelShortForm(std::string_view text) {
+void AssignShortForm(std::string_view text, std::string& out) {
     const std::size_t first = text.find(kSeparator);
-    if (first == std::string_view::npos) return std::string(text);
-    std::string shortForm(text.substr(0, first));
+    if (first == std::string_view::npos) {
+        out.assign(text);
+        return;
+    }
+    out.assign(text.substr(0, first));
     const std::size_t second = text.find(kSeparator, first + 1);
     if (second != std::string_view::npos) {
         const std::string_view third = text.substr(second + 1);
         const std::string_view tail = third.substr(0, third.find(kSeparator));
         if (!tail.empty()) {
-            shortForm += ' ';
-            shortForm += tail;
+            out += ' ';
+            out += tail;
         }
     }
-    return shortForm;
 }
 
-PanelLinePlan PlanPanelLine(const MeasureFn& measure, const CanvasGeometry& g, int slot,
-                            std::int64_t y, std::string_view text) {
-    PanelLinePlan plan;
-    plan.nextY = y + LineAdvance(slot);
-    if (y >= g.barTop - kLineStopAboveBar) return plan;
-
+// Plans one line into `shown`, reusing its text's storage; false when the
+// line is left out (too close to the bar).
+bool PlanLineInto(const MeasureFn& measure, const CanvasGeometry& g, int slot, std::int64_t y,
+                  std::string_view text, PanelText& shown) {
+    if (y >= g.barTop - kLineStopAboveBar) return false;
     const std::int64_t room = g.width - 2 * kSheetMargin;
-    PanelText shown;
     shown.slot = slot;
     shown.y = y;
-    shown.text = PanelFullForm(text);
+    AssignFullForm(text, shown.text);
     std::int64_t w = measure(slot, shown.text).width;
     if (w >= room) {
         if (text.find(kSeparator) == std::string_view::npos) {
             shown.slot = slot + 1;
         } else {
-            shown.text = PanelShortForm(text);
+            AssignShortForm(text, shown.text);
             w = measure(slot, shown.text).width;
             if (w >= room) shown.slot = slot + 1;
         }
         if (shown.slot != slot) w = measure(shown.slot, shown.text).width;
     }
     shown.x = (g.width - w) / 2;
-    plan.shown = std::move(shown);
-    return plan;
+    return true;
 }
 
-PanelPlan PlanPanel(const MeasureFn& measure, const CanvasGeometry& g,
-                    const LightSettings& settings) {
-    PanelPlan plan;
+// Fills a plan line by line, reusing the lines (and their texts) that the
+// plan already holds, so that planning the same panel again allocates nothing.
+class PanelPlanner {
+  public:
+    PanelPlanner(const MeasureFn& measure, const CanvasGeometry& g, PanelPlan& plan)
+        : measure_(measure), g_(g), plan_(plan) {}
+
+    // Plans a line at y and returns the y of the next one.
+    std::int64_t Add(int slot, std::int64_t y, std::string_view text) {
+        if (used_ == plan_.lines.size()) plan_.lines.emplace_back();
+        if (PlanLineInto(measure_, g_, slot, y, text, plan_.lines[used_])) ++used_;
+        return y + LineAdvance(slot);
+    }
+
+    // Adds the lines of one group, each at the y the previous one returned.
+    template <std::size_t N>
+    std::int64_t AddGroup(const std::array<std::string_view, N>& group, std::int64_t y) {
+        for (std::string_view text : group) y = Add(kLineSlot, y, text);
+        return y;
+    }
+
+    // Drops the lines of an earlier plan that this one did not fill.
+    void Finish() { plan_.lines.resize(used_); }
+
+  private:
+    const MeasureFn& measure_;
+    const CanvasGeometry& g_;
+    PanelPlan& plan_;
+    std::size_t used_ = 0;
+};
+
+// The panel's layout into `plan` (see PlanPanel); `scratch` holds the summary.
+void FillPanelPlan(const MeasureFn& measure, const CanvasGeometry& g,
+                   const LightSettings& settings, PanelPlan& plan, std::string& scratch) {
+    plan.icon = false;
+    plan.iconX = 0;
+    plan.iconY = 0;
     std::int64_t headingY = kHeadingTopSmall;
     if (g.width > 400 && g.height > 400) {
         plan.icon = true;
@@ -134,27 +161,56 @@ PanelPlan PlanPanel(const MeasureFn& measure, const CanvasGeometry& g,
         headingY = g.panelTop;
     }
 
-    auto add = [&](int slot, std::int64_t y, std::string_view text) {
-        PanelLinePlan line = PlanPanelLine(measure, g, slot, y, text);
-        if (line.shown) plan.lines.push_back(std::move(*line.shown));
-        return line.nextY;
-    };
+    PanelPlanner planner(measure, g, plan);
+    std::int64_t y = planner.Add(kHeadingSlot, headingY, kHeading);
+    if (g.height > 800) {
+        y = planner.Add(kSubheadingSlot, y + kSubheadingGap, kSubheading) + kSubheadingGap;
+    }
 
-    std::int64_t y = add(kHeadingSlot, headingY, kHeading);
-    if (g.height > 800) y = add(kSubheadingSlot, y + kSubheadingGap, kSubheading) + kSubheadingGap;
-
-    y = PlanGroup(measure, g, kGroup1, y, plan.lines) + g.panelLineGap;
-    y = PlanGroup(measure, g, kGroup2, y, plan.lines) + g.panelLineGap;
-    y = PlanGroup(measure, g, kGroup3, y, plan.lines) + g.panelLineGap;
-    y = PlanGroup(measure, g, kGroup4, y, plan.lines) + g.panelLineGap;
-    y = PlanGroup(measure, g, kGroup5, y, plan.lines) + g.panelLineGap;
-    y = PlanGroup(measure, g, kGroup6, y, plan.lines) + g.panelLineGap;
-    const std::int64_t yEnd = PlanGroup(measure, g, kGroup7, y, plan.lines);
+    y = planner.AddGroup(kGroup1, y) + g.panelLineGap;
+    y = planner.AddGroup(kGroup2, y) + g.panelLineGap;
+    y = planner.AddGroup(kGroup3, y) + g.panelLineGap;
+    y = planner.AddGroup(kGroup4, y) + g.panelLineGap;
+    y = planner.AddGroup(kGroup5, y) + g.panelLineGap;
+    y = planner.AddGroup(kGroup6, y) + g.panelLineGap;
+    const std::int64_t yEnd = planner.AddGroup(kGroup7, y);
 
     if (yEnd < g.barTop - kSummaryRoomAboveBar) {
         const int slot = g.width < 400 ? kLineSlot : kSubheadingSlot;
-        add(slot, (3 * g.barTop - 240 + yEnd) / 4, SummaryText(settings));
+        AssignSummaryText(settings, scratch);
+        planner.Add(slot, (3 * g.barTop - 240 + yEnd) / 4, scratch);
     }
+    planner.Finish();
+}
+
+}  // namespace
+
+std::string PanelFullForm(std::string_view text) {
+    std::string full;
+    AssignFullForm(text, full);
+    return full;
+}
+
+std::string PanelShortForm(std::string_view text) {
+    std::string shortForm;
+    AssignShortForm(text, shortForm);
+    return shortForm;
+}
+
+PanelLinePlan PlanPanelLine(const MeasureFn& measure, const CanvasGeometry& g, int slot,
+                            std::int64_t y, std::string_view text) {
+    PanelLinePlan plan;
+    plan.nextY = y + LineAdvance(slot);
+    PanelText shown;
+    if (PlanLineInto(measure, g, slot, y, text, shown)) plan.shown = std::move(shown);
+    return plan;
+}
+
+PanelPlan PlanPanel(const MeasureFn& measure, const CanvasGeometry& g,
+                    const LightSettings& settings) {
+    PanelPlan plan;
+    std::string summary;
+    FillPanelPlan(measure, g, settings, plan, summary);
     return plan;
 }
 
@@ -191,7 +247,11 @@ void DrawPanel(DrawPass& pass, const CanvasGeometry& g, const LightSettings& set
     pass.SetMode(DrawMode::AlphaBlend);
     pass.FillBox(m + 1, m + 1, w - 2 * m - 2, h - 122, kSheetColour);
 
-    const PanelPlan plan = PlanPanel(PassMeasure(pass), g, settings);
+    // The plan and the summary text are kept from frame to frame, so an open
+    // panel allocates nothing once it has been drawn.
+    thread_local PanelPlan plan;
+    thread_local std::string summary;
+    FillPanelPlan(PassMeasure(pass), g, settings, plan, summary);
     if (plan.icon) pass.DrawImage(badgeIcon, int(plan.iconX), int(plan.iconY));
     for (const PanelText& line : plan.lines) DrawPanelText(pass, line);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
-#   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
+#   1. the native build (warnings as errors): unit tests and CLI tests (CTest),
+#      and the unit tests once more with the vector paths held at SSE2;
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
 #      manifest, version and icon read back from glintra.exe;
 #   3. the preset-file fuzz target, for a bounded time;
@@ -27,6 +28,9 @@ step "native build and unit tests"
 cmake --preset native-ci >/dev/null
 cmake --build --preset native-ci -j "$jobs"
 ctest --preset native-ci -j "$jobs"
+
+step "unit tests again on the x86-64 baseline (GLINTRA_SIMD=sse2)"
+GLINTRA_SIMD=sse2 build/native-ci/tests/glintra_tests --gtest_brief=1
 
 step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null

@@ -1,0 +1,72 @@
+// simd.h - which vector instructions the display stages use, chosen at run time.
+//
+// The shipped programs are built for the x86-64 baseline (SSE2). Wider paths
+// (SSSE3, AVX2) are compiled into the same binary with per-function target
+// attributes and taken only when the processor and the operating system
+// support them. Every path gives the same bytes as the plain C++ one.
+//
+//   if (ActiveSimdLevel() >= SimdLevel::Avx2) { ... }   // in a stage
+//   SetActiveSimdLevel(SimdLevel::Plain);                 // tests: force a path
+//
+// The environment variable GLINTRA_SIMD (plain, sse2, ssse3 or avx2) caps the
+// level, so a run can be forced onto the baseline; building with
+// GLINTRA_SIMD_BASELINE defined caps it at SSE2 for good, and GLINTRA_NO_SIMD
+// at the plain loops.
+#pragma once
+
+#include <string_view>
+
+namespace glintra {
+
+enum class SimdLevel { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
+
+// The widest level this build can take on this machine.
+SimdLevel MachineSimdLevel();
+
+// The level the stages use: MachineSimdLevel, capped by GLINTRA_SIMD when it
+// is set, or by the last SetActiveSimdLevel.
+SimdLevel ActiveSimdLevel();
+
+// Makes the stages use `level`, or MachineSimdLevel if that is lower.
+// Returns the level now in use.
+SimdLevel SetActiveSimdLevel(SimdLevel level);
+
+// "plain", "sse2", "ssse3" or "avx2".
+std::string_view SimdLevelName(SimdLevel level);
+
+// The level named by `name` (as SimdLevelName gives it); false for any other text.
+bool ParseSimdLevel(std::string_view name, SimdLevel& level);
+
+}  // namespace glintra
+
+// GLINTRA_TARGET_SSSE3 / GLINTRA_TARGET_AVX2 mark a function that may use
+// those instructions; GLINTRA_HAVE_SSSE3 / GLINTRA_HAVE_AVX2 say whether this
+// build carries such functions. GCC and Clang compile them with target
+// attributes. MSVC accepts every intrinsic without flags, so it compiles the
+// same functions unmarked and the run-time check alone picks the path.
+#if !defined(GLINTRA_NO_SIMD) && (defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64))
+#define GLINTRA_HAVE_SSE2 1
+#if !defined(GLINTRA_SIMD_BASELINE)
+#define GLINTRA_HAVE_SSSE3 1
+#define GLINTRA_HAVE_AVX2 1
+#endif
+#endif
+
+// GCC's default tuning would split every unaligned 256-bit load and store in
+// two, so the AVX2 functions are tuned for the first processors with AVX2.
+// GLINTRA_UNROLL(n) unrolls the next loop fully where the compiler allows,
+// so that arrays of registers stay registers.
+#if defined(__clang__)
+#define GLINTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLINTRA_UNROLL(n) _Pragma("unroll")
+#elif defined(__GNUC__)
+#define GLINTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2,tune=haswell")))
+#define GLINTRA_UNROLL_TEXT(n) _Pragma(#n)
+#define GLINTRA_UNROLL(n) GLINTRA_UNROLL_TEXT(GCC unroll n)
+#else
+#define GLINTRA_TARGET_SSSE3
+#define GLINTRA_TARGET_AVX2
+#define GLINTRA_UNROLL(n)
+#endif
