@@ -7,7 +7,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libstb-dev"

@@ -42,8 +42,11 @@ TEST(RenderOptions, DefaultsAreAFirstStartAtFullSize) {
     ASSERT_TRUE(Parse({"in.png", "out.png"}, o, error)) << error;
     EXPECT_EQ(o.settings, Values({0, 0, 0, 128, 255, 0, 0, 0}));
     EXPECT_EQ(o.output, OutputKind::Viewer);
-    EXPECT_EQ(o.inputPath, "in.png");
+    EXPECT_EQ(o.inputs, Args{"in.png"});
     EXPECT_EQ(o.outputPath, "out.png");
+    EXPECT_FALSE(o.IsBatch());
+    EXPECT_FALSE(o.compare);
+    EXPECT_EQ(o.reportPath, "");
 }
 
 TEST(RenderOptions, EachOptionSetsItsValue) {
@@ -86,12 +89,12 @@ TEST(RenderOptions, OutputKindsAndPositionals) {
     std::string error;
     ASSERT_TRUE(Parse({"--clip", "-", "-"}, o, error)) << error;
     EXPECT_EQ(o.output, OutputKind::Clip);
-    EXPECT_EQ(o.inputPath, "-");
+    EXPECT_EQ(o.inputs, Args{"-"});
     EXPECT_EQ(o.outputPath, "-");
     ASSERT_TRUE(Parse({"a.png", "--sheet", "b.png"}, o, error)) << error;
     EXPECT_EQ(o.output, OutputKind::Sheet);
     ASSERT_TRUE(Parse({"--", "--odd.png", "-x.png"}, o, error)) << error;
-    EXPECT_EQ(o.inputPath, "--odd.png");
+    EXPECT_EQ(o.inputs, Args{"--odd.png"});
     EXPECT_EQ(o.outputPath, "-x.png");
 }
 
