@@ -10,7 +10,7 @@ declare -A groups=(
   [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
-  [bench]="libopencv-imgproc-dev libstb-dev"
+  [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
 )
 
