@@ -2,13 +2,14 @@
 # Installs the Debian packages Glintra Light builds and tests with, skipping
 # those already present. Groups: core (native build and unit tests), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
-# libraries for the benchmarks), fuzz (clang's sanitizer runtimes).
+# libraries for the benchmarks), fuzz (clang's sanitizer runtimes). The windows
+# and fuzz groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libcli11-dev"
-  [windows]="g++-mingw-w64-x86-64"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libcli11-dev"
+  [windows]="g++-mingw-w64-x86-64 libz-mingw-w64-dev"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
@@ -31,3 +32,10 @@ if ((${#wanted[@]})); then
   "${sudo_cmd[@]}" apt-get "${lock_wait[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${wanted[@]}"
 fi
+
+for group in "${@:-core}"; do
+  if [[ "$group" == windows || "$group" == fuzz ]]; then
+    "$(dirname "$0")/fetch-spng-source.sh"
+    break
+  fi
+done

@@ -1,6 +1,8 @@
 // pref_file.cpp - parsing, updating and saving the preference file (see pref_file.h).
 #include "settings/pref_file.h"
 
+#include "platform/file_access.h"
+
 namespace glintra {
 
 namespace {
@@ -187,11 +189,20 @@ bool SavePrefBytes(PrefFileHandle& file, std::string_view bytes) {
 
 bool PrefFile::Open(const std::string& path, PrefAccess access) {
     Close();
+    open_error_.clear();
     bool read_only = true;
     auto handle = storage_.Open(path, access, read_only);
-    if (!handle) return false;
+    if (!handle) {
+        open_error_ = storage_.WhyNotUsable(path);
+        return false;
+    }
     std::string bytes;
-    if (!handle->ReadAll(bytes)) return false;
+    if (!handle->ReadAll(bytes) || bytes.size() > kMaxPrefFileBytes) {
+        open_error_ = bytes.size() > kMaxPrefFileBytes
+                          ? "is larger than " + SizeInWords(kMaxPrefFileBytes)
+                          : "cannot be read";
+        return false;
+    }
     doc_ =
         PrefDocument::Parse(bytes, [this](std::string_view s) { return storage_.AnsiToUtf8(s); });
     handle_ = std::move(handle);
@@ -202,6 +213,8 @@ bool PrefFile::Open(const std::string& path, PrefAccess access) {
 
 bool PrefFile::Create(const std::string& path) {
     Close();
+    // A file of another kind, or too large to be a preference file, stays as it is.
+    if (!storage_.WhyNotUsable(path).empty()) return false;
     auto handle = storage_.Create(path);
     if (!handle) return false;
     doc_ = PrefDocument::Empty();

@@ -92,8 +92,14 @@ class PrefFile {
     bool Open(const std::string& path, PrefAccess access = PrefAccess::kUpdate);
 
     // Starts a new, empty file of that name (written with the byte-order mark at close,
-    // replacing any file of that name). False when it cannot be created.
+    // replacing any file of that name). False when it cannot be created, and for a path
+    // that the storage's WhyNotUsable refuses (a folder, a FIFO, a device, a file over
+    // kMaxPrefFileBytes), which is never replaced.
     bool Create(const std::string& path);
+
+    // Why the last Open failed, when the storage could tell ("is a folder, not a file",
+    // "is larger than 1 MB", ...); empty otherwise.
+    const std::string& OpenError() const { return open_error_; }
 
     bool IsOpen() const { return handle_ != nullptr; }
     bool IsReadOnly() const { return read_only_; }
@@ -115,6 +121,7 @@ class PrefFile {
     PrefDocument doc_;
     bool read_only_ = false;
     bool must_save_ = false;
+    std::string open_error_;
 };
 
 }  // namespace glintra

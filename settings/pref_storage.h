@@ -15,11 +15,17 @@
 //    the system's ANSI code page.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace glintra {
+
+// The largest preference file that is read. A hand-edited file of ten presets is a few
+// hundred bytes; anything near this size is not a preference file, and reading it must
+// not strain memory. A larger file counts as unreadable and is never replaced.
+inline constexpr std::size_t kMaxPrefFileBytes = std::size_t(1) << 20;
 
 // One open preference file. Destroying the handle releases the file (and removes a
 // temporary file that was made but never put in place).
@@ -55,14 +61,22 @@ class PrefStorage {
   public:
     virtual ~PrefStorage() = default;
 
-    // Opens an existing file. Returns null when it does not exist or cannot be opened at
-    // all. `read_only` tells whether only reading was granted (always true for kReadOnly).
+    // Opens an existing regular file of at most kMaxPrefFileBytes. Returns null when it
+    // does not exist, is of another kind (a folder, a FIFO, a device), is larger, or cannot
+    // be opened at all; opening never blocks. `read_only` tells whether only reading was
+    // granted (always true for kReadOnly).
     virtual std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                                  bool& read_only) = 0;
 
     // Opens the file for writing, creating it when it is missing. An existing file keeps
-    // its content until a save replaces it, so a failed save never leaves it empty.
+    // its content until a save replaces it, so a failed save never leaves it empty. Null
+    // for a path that WhyNotUsable refuses: such a file is never replaced.
     virtual std::unique_ptr<PrefFileHandle> Create(const std::string& path) = 0;
+
+    // Why the file at `path` must be neither read nor replaced ("is a FIFO, not a regular
+    // file", "is larger than 1 MB", ...), or empty when it is missing or usable. Looks at
+    // the file without opening it.
+    virtual std::string WhyNotUsable(const std::string& path);
 
     // Converts text in the system's 8-bit code page to UTF-8. The default reads
     // Windows-1252.

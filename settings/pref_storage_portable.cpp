@@ -1,19 +1,19 @@
 // pref_storage_portable.cpp - PrefStorage on C stdio and std::filesystem (see
-// pref_storage.h). Works on every platform; on POSIX it also syncs files and the folder to
-// the disk and gives a replacement file the permissions of the file it replaces. It knows
-// no share modes: other programs are not kept from writing while the file is open.
-#include <cerrno>
+// pref_storage.h). Works on every platform. Files are opened and replaced
+// through platform/file_access.h: only regular files of at most
+// kMaxPrefFileBytes are opened (checked without blocking), and a save
+// replaces the file in one step, synced to the disk, with the permissions of
+// the file it replaces. It knows no share modes: other programs are not kept
+// from writing while the file is open.
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
+#include "platform/file_access.h"
 #include "settings/pref_storage.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,15 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens a file by its path. Paths are UTF-8 everywhere; on Windows the C
-// library's narrow functions would read them in the ANSI code page, so the
-// wide form is used there.
-std::FILE* OpenFile(const fs::path& path, const char* mode) {
+std::FILE* CreateMissingFile(const fs::path& path) {
 #ifdef _WIN32
-    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-    return ::_wfopen(path.c_str(), wideMode.c_str());
+    return ::_wfopen(path.c_str(), L"wbx");
 #else
-    return std::fopen(path.c_str(), mode);
+    // "x": fails rather than open a file that appeared in between.
+    return std::fopen(path.c_str(), "wbx");
 #endif
 }
 
@@ -48,26 +45,6 @@ bool SyncFile(std::FILE* f) {
     return true;
 }
 
-#ifndef _WIN32
-// Makes a finished rename durable. A failure here does not undo the rename, so it is
-// not reported.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-#endif
-
-std::string RandomSuffix() {
-    static std::mt19937_64 gen{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += kDigits[gen() % 36];
-    return s;
-}
-
 class PortableFile final : public PrefFileHandle {
   public:
     PortableFile(fs::path path, std::FILE* file) : path_(std::move(path)), file_(file) {}
@@ -78,11 +55,7 @@ class PortableFile final : public PrefFileHandle {
 
     bool ReadAll(std::string& bytes) override {
         bytes.clear();
-        if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
-        char buf[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) bytes.append(buf, n);
-        return std::ferror(file_) == 0;
+        return std::fseek(file_, 0, SEEK_SET) == 0 && ReadAtMost(file_, kMaxPrefFileBytes, bytes);
     }
 
     bool OverwriteInPlace(std::string_view bytes) override {
@@ -94,54 +67,24 @@ class PortableFile final : public PrefFileHandle {
     }
 
     bool MakeTemp() override {
-        RemoveTemp();
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            fs::path candidate = path_;
-            candidate += ".tmp-" + RandomSuffix();
-            // "x": fails rather than reuse a file that already exists.
-            if (std::FILE* f = OpenFile(candidate, "wbx")) {
-                temp_ = f;
-                temp_path_ = candidate;
-                KeepPermissions();
-                return true;
-            }
-            if (errno != EEXIST) return false;
-        }
-        return false;
+        std::string error;
+        return replacement_.Begin(path_, error);
     }
 
-    bool WriteTemp(std::string_view bytes) override { return temp_ && WriteFully(temp_, bytes); }
+    bool WriteTemp(std::string_view bytes) override { return replacement_.Write(bytes); }
 
     bool FlushTemp() override {
-        if (!temp_) return false;
-        const bool synced = SyncFile(temp_);
-        const bool closed = std::fclose(temp_) == 0;
-        temp_ = nullptr;
-        return synced && closed;
+        std::string error;
+        return replacement_.Flush(error);
     }
 
     bool ReplaceWithTemp() override {
-        if (temp_ || temp_path_.empty()) return false;
         ReleaseFile();
-        std::error_code ec;
-        fs::rename(temp_path_, path_, ec);
-        if (ec) return false;
-        temp_path_.clear();
-#ifndef _WIN32
-        SyncFolder(path_.parent_path());
-#endif
-        return true;
+        std::string error;
+        return replacement_.Replace(error);
     }
 
-    void RemoveTemp() override {
-        if (temp_) std::fclose(temp_);
-        temp_ = nullptr;
-        if (!temp_path_.empty()) {
-            std::error_code ec;
-            fs::remove(temp_path_, ec);
-            temp_path_.clear();
-        }
-    }
+    void RemoveTemp() override { replacement_.Abort(); }
 
   private:
     void ReleaseFile() {
@@ -149,25 +92,16 @@ class PortableFile final : public PrefFileHandle {
         file_ = nullptr;
     }
 
-    // A replacement made by this program should not change who may read the file.
-    void KeepPermissions() {
-#ifndef _WIN32
-        struct stat st;
-        if (::fstat(::fileno(file_), &st) == 0) ::fchmod(::fileno(temp_), st.st_mode & 07777);
-#endif
-    }
-
     fs::path path_;  // the file itself (symbolic links resolved)
     std::FILE* file_ = nullptr;
-    fs::path temp_path_;
-    std::FILE* temp_ = nullptr;
+    FileReplacement replacement_;
 };
 
 // The file a path names, through symbolic links, so that a replacement lands on the
 // linked file and the link stays.
 fs::path ResolvedPath(const std::string& path) {
     std::error_code ec;
-    fs::path p(std::u8string(path.begin(), path.end()));
+    fs::path p = PathFromUtf8(path);
     if (fs::is_symlink(fs::symlink_status(p, ec))) {
         fs::path target = fs::canonical(p, ec);
         if (!ec) return target;
@@ -180,15 +114,15 @@ class PortableStorage final : public PrefStorage {
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
         const fs::path p = ResolvedPath(path);
-        std::error_code ec;
-        if (fs::is_directory(p, ec)) return nullptr;
+        std::string why;
         if (access == PrefAccess::kUpdate) {
-            if (std::FILE* f = OpenFile(p, "r+b")) {
+            if (std::FILE* f = OpenRegularFile(p, "r+b", kMaxPrefFileBytes, why)) {
                 read_only = false;
                 return std::make_unique<PortableFile>(p, f);
             }
+            if (!why.empty()) return nullptr;
         }
-        if (std::FILE* f = OpenFile(p, "rb")) {
+        if (std::FILE* f = OpenRegularFile(p, "rb", kMaxPrefFileBytes, why)) {
             read_only = true;
             return std::make_unique<PortableFile>(p, f);
         }
@@ -197,14 +131,20 @@ class PortableStorage final : public PrefStorage {
 
     std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
         const fs::path p = ResolvedPath(path);
-        std::error_code ec;
-        if (fs::is_directory(p, ec)) return nullptr;
-        // "r+b" keeps an existing file as it is; "wbx" makes a missing one. Neither cuts
-        // a file that a later failed save would then leave empty.
-        std::FILE* f = OpenFile(p, "r+b");
-        if (!f) f = OpenFile(p, "wbx");
+        if (!WhyNotUsable(path).empty()) return nullptr;
+        // An existing file is kept as it is, a missing one is made. Neither is cut, so a
+        // later failed save cannot leave it empty.
+        std::string why;
+        std::FILE* f = OpenRegularFile(p, "r+b", kMaxPrefFileBytes, why);
+        if (!f && why.empty()) return nullptr;  // there, but not to be opened
+        if (!f) f = CreateMissingFile(p);
         if (!f) return nullptr;
         return std::make_unique<PortableFile>(p, f);
+    }
+
+    std::string WhyNotUsable(const std::string& path) override {
+        const std::string why = WhyNotReadable(ResolvedPath(path), kMaxPrefFileBytes);
+        return why == "no such file" ? std::string() : why;
     }
 };
 
@@ -233,6 +173,10 @@ std::string Cp1252ToUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string PrefStorage::WhyNotUsable(const std::string&) {
+    return {};
 }
 
 std::string PrefStorage::AnsiToUtf8(std::string_view text) const {

@@ -114,7 +114,11 @@ void ReadPresetFile(PresetTable& table) {
 
 bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::string& path) {
     PrefFile file(storage);
-    if (!file.Open(path) && !file.Create(path)) return false;
+    if (!file.Open(path)) {
+        // A file that is there but unusable (too large, of another kind) is not replaced,
+        // so that nothing of it is lost; only a missing or unopenable one is created anew.
+        if (!file.OpenError().empty() || !file.Create(path)) return false;
+    }
     file.SelectGroup(kPresetGroup);
     for (int s = 0; s < kSlotCount; ++s) {
         file.WriteText(PresetKeyName(s), FormatSlot(table.Slot(s)));
@@ -138,7 +142,11 @@ bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, Lig
     if (!file.Open(path, PrefAccess::kReadOnly)) {
         const int err = errno;
         error = "cannot read preset file \"" + path + "\"";
-        if (err != 0) error += std::string(": ") + std::strerror(err);
+        if (!file.OpenError().empty()) {
+            error += ": " + file.OpenError();
+        } else if (err != 0) {
+            error += std::string(": ") + std::strerror(err);
+        }
         return false;
     }
     file.SelectGroup(kPresetGroup);

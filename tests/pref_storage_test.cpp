@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -90,7 +94,7 @@ TEST_F(PortableStorageTest, CreatesSavesAndReadsBack) {
 }
 
 TEST_F(PortableStorageTest, KeepsForeignContentOfALongFile) {
-    const std::string foreign = "[Other]\r\nblob = " + std::string(3 << 20, 'z') + "\r\n";
+    const std::string foreign = "[Other]\r\nblob = " + std::string(900 << 10, 'z') + "\r\n";
     WriteFile(file, "\xEF\xBB\xBF\r\n" + foreign);
     ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
     const std::string out = ReadFile(file);
@@ -139,6 +143,90 @@ TEST_F(PortableStorageTest, KeepsPermissionsAndSymbolicLinks) {
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Glintra.ini", "real.ini"}));
+}
+
+// What a stray entry in place of the preference file is, and how to make it in the test
+// folder (never a real /dev entry).
+struct StrayEntry {
+    const char* what;
+    std::function<bool(const fs::path&)> make;  // false when it cannot be made here
+    std::string reason;
+};
+
+std::vector<StrayEntry> StrayEntries() {
+    const auto bigFile = [](std::size_t size) {
+        return [size](const fs::path& p) {
+            std::string lines;
+            while (lines.size() < size) lines += "x\n";
+            lines.resize(size);
+            WriteFile(p, lines);
+            return true;
+        };
+    };
+    return {
+        {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "is a FIFO, not a regular file"},
+        {"zero device",
+         [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; },
+         "is a device, not a regular file"},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); },
+         "is a folder, not a file"},
+        {"1 MB and one byte", bigFile(kMaxPrefFileBytes + 1), "is larger than 1 MB"},
+        {"64 MB", bigFile(std::size_t(64) << 20), "is larger than 1 MB"},
+        {"link to a FIFO",
+         [](const fs::path& p) {
+             return ::mkfifo((p.string() + ".fifo").c_str(), 0644) == 0 &&
+                    ::symlink((p.filename().string() + ".fifo").c_str(), p.c_str()) == 0;
+         },
+         "is a FIFO, not a regular file"},
+    };
+}
+
+fs::file_type TypeOf(const fs::path& p) {
+    std::error_code ec;
+    return fs::status(p, ec).type();
+}
+
+TEST_F(PortableStorageTest, StrayEntriesAreNeitherReadNorReplaced) {
+    for (const StrayEntry& entry : StrayEntries()) {
+        SCOPED_TRACE(entry.what);
+        const fs::path path = dir / entry.what;
+        if (!entry.make(path)) {
+            ADD_FAILURE() << "cannot make it: " << std::strerror(errno);
+            continue;
+        }
+        const fs::file_type type = TypeOf(path);
+        const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(path) : 0;
+
+        PresetTable table;
+        table.SetStartValues();
+        ReadPresetFile(table, storage, path.string());  // a FIFO must not hang this
+        PresetTable start;
+        start.SetStartValues();
+        EXPECT_EQ(table, start);
+        table.Slot(1) = LightSettings{{1, 1, 1, 1, 1, 1, 1, 1}};
+        EXPECT_FALSE(WritePresetFile(table, storage, path.string()));
+        EXPECT_EQ(TypeOf(path), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(path), size);
+        }
+
+        LightSettings out;
+        std::string error;
+        EXPECT_FALSE(ReadPresetSlot(path.string(), 0, out, error));
+        EXPECT_EQ(error, "cannot read preset file \"" + path.string() + "\": " + entry.reason);
+    }
+    for (const std::string& name : Names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(PortableStorageTest, AFileOfExactlyTheLimitIsRead) {
+    std::string bytes = "[Light]\r\nDefault = 2,0,0,9\r\n; ";
+    bytes += std::string(kMaxPrefFileBytes - bytes.size() - 2, 'c') + "\r\n";
+    ASSERT_EQ(bytes.size(), kMaxPrefFileBytes);
+    WriteFile(file, bytes);
+    PresetTable table;
+    ReadPresetFile(table, storage, file.string());
+    EXPECT_EQ(table.Slot(0), (LightSettings{{2, 0, 0, 9, 0, 0, 0, 0}}));
 }
 
 TEST_F(PortableStorageTest, AReadOnlyFileKeepsItsContent) {

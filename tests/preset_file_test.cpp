@@ -294,7 +294,7 @@ TEST(HostilePresetFileTest, ForeignContentSurvives) {
     } cases[] = {
         {"NulBytes", "[Bin]\r\nk\0 = \0v\0\r\n; \0\r\n"s},
         {"InvalidUtf8", "[\xC3\x28\xFF]\r\n\xE2\x82 = \xF0\x28\x8C\xBC\r\n"s},
-        {"TenMegabyteLine", "[Big]\r\nbig = " + std::string(10 << 20, 'y') + "\r\n"},
+        {"QuarterMegabyteLine", "[Big]\r\nbig = " + std::string(256 << 10, 'y') + "\r\n"},
         {"FortyDigits", "[N]\r\nn = 1234567890123456789012345678901234567890\r\n"},
     };
     for (const auto& c : cases) {
@@ -323,6 +323,20 @@ TEST(HostilePresetFileTest, FortyDigitValuesSaturate) {
     PresetTable table;
     ReadPresetFile(table, storage, kFile);
     EXPECT_EQ(table.Slot(0), Values({3, 0, 1, 0, 0, 0, 0, 0}));
+}
+
+TEST(HostilePresetFileTest, AFileOverTheLimitIsNeitherReadNorReplaced) {
+    FakePrefStorage storage;
+    const std::string big =
+        "[Light]\r\nDefault = 1,0,0,9\r\n" + std::string(kMaxPrefFileBytes, 'x');
+    storage.files[kFile] = big;
+    PresetTable table = StartTable();
+    ReadPresetFile(table, storage, kFile);
+    EXPECT_EQ(table, StartTable());
+    table.Slot(2) = Values({1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_FALSE(WritePresetFile(table, storage, kFile));
+    EXPECT_EQ(storage.files[kFile], big);
+    EXPECT_EQ(storage.temps_alive, 0);
 }
 
 // ---- round trip: what was written reads back the same, and rewrites the same bytes ----

@@ -6,11 +6,13 @@
 // closed just before the move, since the move needs delete access to the old file.
 #include "platform/win32/pref_storage_win32.h"
 
+#include "platform/file_access.h"
 #include "platform/win32/text_utf16.h"
 
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace glintra {
@@ -37,6 +39,25 @@ HANDLE OpenWith(const std::wstring& path, DWORD access, DWORD share, DWORD dispo
                        nullptr);
 }
 
+// Keeps `h` only when it is a file on a disk (not a device, console or pipe) of at most
+// kMaxPrefFileBytes; closes it otherwise.
+HANDLE OnlyUsableFile(HANDLE h) {
+    if (h == INVALID_HANDLE_VALUE) return h;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) ||
+        std::uint64_t(size.QuadPart) > kMaxPrefFileBytes) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// The folder part of a path, with its separator; empty for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
 class Win32File final : public PrefFileHandle {
   public:
     Win32File(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
@@ -54,6 +75,7 @@ class Win32File final : public PrefFileHandle {
             DWORD got = 0;
             if (!ReadFile(file_, buf, sizeof buf, &got, nullptr)) return false;
             if (got == 0) return true;
+            if (got > kMaxPrefFileBytes - bytes.size()) return false;  // it grew meanwhile
             bytes.append(buf, got);
         }
     }
@@ -68,9 +90,10 @@ class Win32File final : public PrefFileHandle {
     bool MakeTemp() override {
         RemoveTemp();
         for (unsigned attempt = 0; attempt < 16; ++attempt) {
-            const std::wstring candidate = path_ + L".tmp-" +
+            // A short name of its own, so that any valid file name leaves room for it.
+            const std::wstring candidate = FolderOf(path_) + L".glintra-" +
                                            std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                           std::to_wstring(GetTickCount() + attempt);
+                                           std::to_wstring(GetTickCount() + attempt) + L".tmp";
             temp_ = OpenWith(candidate, GENERIC_WRITE, 0, CREATE_NEW);
             if (temp_ != INVALID_HANDLE_VALUE) {
                 temp_path_ = candidate;
@@ -131,8 +154,8 @@ class Win32Storage final : public PrefStorage {
         const std::wstring wpath = win32::Utf8ToWide(path);
         if (wpath.empty()) return nullptr;
         if (access == PrefAccess::kUpdate) {
-            HANDLE h =
-                OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+            HANDLE h = OnlyUsableFile(
+                OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
             if (h != INVALID_HANDLE_VALUE) {
                 read_only = false;
                 return std::make_unique<Win32File>(wpath, h);
@@ -141,7 +164,7 @@ class Win32Storage final : public PrefStorage {
         // Reading only: first while others may only read, then while they may also write.
         const DWORD shares[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
         for (const DWORD share : shares) {
-            HANDLE h = OpenWith(wpath, GENERIC_READ, share, OPEN_EXISTING);
+            HANDLE h = OnlyUsableFile(OpenWith(wpath, GENERIC_READ, share, OPEN_EXISTING));
             if (h != INVALID_HANDLE_VALUE) {
                 read_only = true;
                 return std::make_unique<Win32File>(wpath, h);
@@ -153,10 +176,24 @@ class Win32Storage final : public PrefStorage {
     std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
         const std::wstring wpath = win32::Utf8ToWide(path);
         if (wpath.empty()) return nullptr;
+        if (!WhyNotUsable(path).empty()) return nullptr;
         // OPEN_ALWAYS keeps an existing file as it is until a save replaces it.
-        HANDLE h = OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+        HANDLE h = OnlyUsableFile(
+            OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS));
         if (h == INVALID_HANDLE_VALUE) return nullptr;
         return std::make_unique<Win32File>(wpath, h);
+    }
+
+    std::string WhyNotUsable(const std::string& path) override {
+        const std::wstring wpath = win32::Utf8ToWide(path);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (wpath.empty() || !GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) {
+            return {};
+        }
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "is a folder, not a file";
+        const std::uint64_t size = std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        if (size > kMaxPrefFileBytes) return "is larger than " + SizeInWords(kMaxPrefFileBytes);
+        return {};
     }
 
     std::string AnsiToUtf8(std::string_view text) const override {

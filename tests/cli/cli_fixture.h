@@ -1,6 +1,6 @@
-// cli_fixture.h - what the runs of the built glintra-render share: small PNG
-// files of every kind made here, a screenshot-like picture, and a fixture
-// that runs the program in a fresh temporary folder.
+// cli_fixture.h - what the runs of the built glintra-render share: file
+// helpers, a screenshot-like picture, and a fixture that runs the program in
+// a fresh temporary folder (the PNG makers are in png_fixtures.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@
 #include "settings/light_settings.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_picture.h"
+#include "tests/cli/png_fixtures.h"
 
 namespace glintra::render::testing {
 namespace fs = std::filesystem;
-
-using Bytes = std::vector<std::uint8_t>;
+using namespace fixtures;
 
 inline Bytes ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -39,67 +39,6 @@ inline void WriteBytes(const fs::path& p, const Bytes& bytes) {
 
 inline void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
-}
-
-// ---- small PNG files of every kind, with stored (uncompressed) deflate ----
-
-inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc;
-}
-
-inline void PutBig(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
-}
-
-inline void Chunk(Bytes& png, const char* type, const Bytes& data) {
-    PutBig(png, std::uint32_t(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBig(png, Crc32(body.data(), body.size()) ^ 0xFFFFFFFFu);
-}
-
-// A PNG of the given colour type and depth; `rows` are the raw scanlines
-// without their filter bytes.
-inline Bytes MakePng(int w, int h, int depth, int colourType, const std::vector<Bytes>& rows,
-              const Bytes& palette = {}) {
-    Bytes raw;
-    for (const Bytes& row : rows) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), row.begin(), row.end());
-    }
-    Bytes z = {0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z.push_back(at + n >= raw.size() ? 1 : 0);
-        z.push_back(std::uint8_t(n));
-        z.push_back(std::uint8_t(n >> 8));
-        z.push_back(std::uint8_t(~n));
-        z.push_back(std::uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + n));
-        if (raw.empty()) break;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig(z, (b << 16) | a);
-
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    PutBig(ihdr, std::uint32_t(w));
-    PutBig(ihdr, std::uint32_t(h));
-    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0});
-    Chunk(png, "IHDR", ihdr);
-    if (!palette.empty()) Chunk(png, "PLTE", palette);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
-    return png;
 }
 
 // A screenshot-like picture: a dark face with coloured bands, a white dial

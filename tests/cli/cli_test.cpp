@@ -137,10 +137,31 @@ TEST_F(RenderCli, EveryPngKindReadsAsItsColours) {
         return img;
     }();
     WriteBytes(dir / "grey8.png", MakePng(2, 1, 8, 0, {{0x20, 0xF0}}));
-    WriteBytes(dir / "grey16.png", MakePng(2, 1, 16, 0, {{0x20, 0x77, 0xF0, 0x01}}));
+    WriteBytes(dir / "grey16.png", MakePng(2, 1, 16, 0, {{0x20, 0x20, 0xF0, 0xF0}}));
     for (const char* name : {"grey8.png", "grey16.png"}) {
         ASSERT_EQ(Run(std::string("--filters-off ") + name + " out.png").code, 0) << name;
         EXPECT_EQ(Decoded("out.png"), grey) << name;
+    }
+}
+
+TEST_F(RenderCli, SixteenBitChannelsRoundToTheNearestLevel) {
+    // v * 255 / 65535 rounded; the high byte alone would be one level off for
+    // the values just below a level's middle.
+    struct Case {
+        std::uint16_t in;
+        std::uint8_t out;
+    };
+    const Case cases[] = {{0x0000, 0},   {0x0080, 0},   {0x0081, 1},   {0x2077, 32},
+                          {0xF001, 239}, {0xF080, 240}, {0xFF7F, 255}, {0xFFFF, 255}};
+    const int n = int(std::size(cases));
+    Bytes row;
+    for (const Case& c : cases) row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
+    WriteBytes(dir / "grey16.png", MakePng(n, 1, 16, 0, {row}));
+    ASSERT_EQ(Run("--filters-off grey16.png out.png").code, 0);
+    const Image out = Decoded("out.png");
+    ASSERT_EQ(out.Width(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u) << "0x" << std::hex << cases[i].in;
     }
 }
 

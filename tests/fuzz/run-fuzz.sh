@@ -16,7 +16,7 @@ clang++ -std=c++20 -g -O1 -Wall -Wextra \
     -I"$root" -I"$root/tests" \
     "$here/pref_fuzz.cpp" \
     "$root/settings/pref_file.cpp" "$root/settings/pref_storage_portable.cpp" \
-    "$root/settings/preset_file.cpp" "$root/settings/light_settings.cpp" \
+    "$root/settings/preset_file.cpp" "$root/settings/light_settings.cpp" "$root/platform/file_access.cpp" \
     -o "$out/pref_fuzz"
 
 "$out/pref_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \

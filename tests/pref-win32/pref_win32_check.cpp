@@ -42,7 +42,7 @@ void WriteBytes(const wchar_t* path, const std::string& bytes) {
 
 bool NoTempFilesLeft() {
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(L"*.tmp-*", &found);
+    HANDLE h = FindFirstFileW(L"*.tmp*", &found);
     if (h == INVALID_HANDLE_VALUE) return true;
     FindClose(h);
     return false;
@@ -171,6 +171,31 @@ int main() {
         std::string error;
         Check("ReadPresetSlot on it",
               ReadPresetSlot(storage, name, 2, slot, error) && slot == SampleTable().Slot(2));
+    }
+    // A file over the size limit and a folder in its place are neither read nor replaced.
+    {
+        const std::string big = "[Light]\r\nDefault = 1\r\n" + std::string(kMaxPrefFileBytes, 'x');
+        WriteBytes(L"Big.ini", big);
+        PresetTable t;
+        t.SetStartValues();
+        ReadPresetFile(t, storage, "Big.ini");
+        Check("file over the limit is not read", t.Slot(0)[0] == 0);
+        Check("file over the limit is not saved", !WritePresetFile(t, storage, "Big.ini"));
+        Check("file over the limit unchanged", ReadBytes(L"Big.ini") == big);
+        DeleteFileW(L"Big.ini");
+        CreateDirectoryW(L"Folder.ini", nullptr);
+        Check("folder is not saved", !WritePresetFile(t, storage, "Folder.ini"));
+        Check("folder stays a folder",
+              (GetFileAttributesW(L"Folder.ini") & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        RemoveDirectoryW(L"Folder.ini");
+    }
+
+    // A name of 240 letters leaves room for the temporary file.
+    {
+        const std::string name = std::string(236, 'n') + ".ini";
+        Check("long name saved", WritePresetFile(SampleTable(), storage, name));
+        Check("long name saved again", WritePresetFile(SampleTable(), storage, name));
+        DeleteFileW(std::wstring(name.begin(), name.end()).c_str());
     }
     Check("no temporary file left at the end", NoTempFilesLeft());
 

@@ -6,18 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
-#include <system_error>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace glintra::render {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,40 +26,6 @@ void UseBinaryMode([[maybe_unused]] std::FILE* stream) {
 #endif
 }
 
-std::FILE* OpenForReading(const fs::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
-#else
-    return std::fopen(path.c_str(), "rb");
-#endif
-}
-
-// Creates a file that must not exist yet.
-std::FILE* CreateNewFile(const fs::path& path) {
-#ifdef _WIN32
-    const int fd =
-        _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) _close(fd);
-#else
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) ::close(fd);
-#endif
-    return file;
-}
-
-std::string RandomSuffix() {
-    static const char kDigits[] = "0123456789abcdef";
-    std::random_device device;
-    std::mt19937_64 generator((std::uint64_t(device()) << 32) ^ device());
-    std::string suffix;
-    for (int i = 0; i < 12; ++i) suffix += kDigits[generator() % 16];
-    return suffix;
-}
-
 bool ReadStream(std::FILE* stream, std::size_t maxBytes, std::vector<std::uint8_t>& out,
                 std::string& error) {
     out.clear();
@@ -72,8 +33,8 @@ bool ReadStream(std::FILE* stream, std::size_t maxBytes, std::vector<std::uint8_
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
         if (n == 0) break;
-        if (out.size() + n > maxBytes) {
-            error = "file is larger than " + std::to_string(maxBytes >> 20) + " MB";
+        if (n > maxBytes - out.size()) {
+            error = "is larger than " + SizeInWords(maxBytes);
             return false;
         }
         out.insert(out.end(), buffer, buffer + n);
@@ -85,16 +46,7 @@ bool ReadStream(std::FILE* stream, std::size_t maxBytes, std::vector<std::uint8_
     return true;
 }
 
-bool WriteStream(std::FILE* stream, const std::vector<std::uint8_t>& bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-           std::fflush(stream) == 0;
-}
-
 }  // namespace
-
-fs::path PathFromUtf8(const std::string& path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
-}
 
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out,
                    std::string& error) {
@@ -102,21 +54,11 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
         UseBinaryMode(stdin);
         return ReadStream(stdin, maxBytes, out, error);
     }
-    const fs::path file = PathFromUtf8(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) {
-        error = "no such file";
-        return false;
-    }
-    if (status.type() == fs::file_type::directory) {
-        error = "is a folder, not a file";
-        return false;
-    }
     errno = 0;
-    std::FILE* stream = OpenForReading(file);
+    std::string why;
+    std::FILE* stream = OpenRegularFile(PathFromUtf8(path), "rb", maxBytes, why);
     if (stream == nullptr) {
-        error = "cannot be opened (" + Reason(errno) + ")";
+        error = !why.empty() ? why : "cannot be opened (" + Reason(errno) + ")";
         return false;
     }
     const bool ok = ReadStream(stream, maxBytes, out, error);
@@ -126,51 +68,21 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     std::string& error) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (path == "-") {
         UseBinaryMode(stdout);
-        if (!WriteStream(stdout, bytes)) {
+        errno = 0;
+        if (std::fwrite(view.data(), 1, view.size(), stdout) != view.size() ||
+            std::fflush(stdout) != 0) {
             error = "cannot write to standard output (" + Reason(errno) + ")";
             return false;
         }
         return true;
     }
-    const fs::path target = PathFromUtf8(path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        error = "is a folder, not a file";
-        return false;
-    }
-
-    fs::path temp;
-    std::FILE* stream = nullptr;
-    for (int attempt = 0; attempt < 16 && stream == nullptr; ++attempt) {
-        temp = target;
-        temp += ".tmp-" + RandomSuffix();
-        errno = 0;
-        stream = CreateNewFile(temp);
-        if (stream == nullptr && errno != EEXIST) break;
-    }
-    if (stream == nullptr) {
-        error = "cannot be written (" + Reason(errno) + ")";
-        return false;
-    }
-    errno = 0;
-    const bool written = WriteStream(stream, bytes);
-    const int writeError = errno;
-    const bool closed = std::fclose(stream) == 0;
-    if (!written || !closed) {
-        fs::remove(temp, ec);
-        error = "cannot be written (" + Reason(writeError != 0 ? writeError : errno) + ")";
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        error = "cannot be replaced (" + ec.message() + ")";
-        return false;
-    }
-    return true;
+    FileReplacement output;
+    if (!output.Begin(PathFromUtf8(path), error)) return false;
+    output.Write(view);  // a failed write is reported by the commit
+    return output.Commit(error);
 }
 
 }  // namespace glintra::render

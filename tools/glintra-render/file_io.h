@@ -1,20 +1,24 @@
 // file_io.h - whole-file reads and all-or-nothing writes for glintra-render.
 //
 // Paths are UTF-8 text; "-" stands for standard input or output, which are
-// switched to binary mode. A file is written through a temporary file in the
-// same folder that replaces the target only once every byte is on disk, so a
-// failed run never leaves a half-written or empty output behind.
+// switched to binary mode. Only regular files are read, and never more than
+// the caller's limit. Writing goes through a FileReplacement
+// (platform/file_access.h): a file is replaced in one step once every byte is
+// on disk, keeping its permissions; a link's target is replaced, not the
+// link; a device or FIFO is written into. A failed run never leaves a
+// half-written, empty or temporary file behind.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace glintra::render {
 
-std::filesystem::path PathFromUtf8(const std::string& path);
+using glintra::PathFromUtf8;
 
 // Reads all of `path` (at most maxBytes). False with a short reason.
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out,

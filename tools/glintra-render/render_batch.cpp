@@ -210,14 +210,9 @@ int RunBatch(const RenderOptions& options) {
     work();
     for (std::thread& thread : threads) thread.join();
 
-    std::size_t failed = 0;
-    bool badInput = false;
-    for (const InputOutcome& outcome : outcomes) {
-        if (outcome.ok) continue;
-        ++failed;
-        badInput = badInput || outcome.exitCode == kExitBadInput;
-    }
-    int code = failed == 0 ? kExitOk : badInput ? kExitBadInput : kExitFailed;
+    const std::size_t failed = std::size_t(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const InputOutcome& o) { return !o.ok; }));
+    int code = failed == 0 ? kExitOk : kExitBadInput;
     if (measure && !WriteReport(options, outcomes, error)) {
         progress.Error(error);
         code = kExitBadInput;

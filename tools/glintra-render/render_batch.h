@@ -42,8 +42,7 @@ std::string BatchOutputPath(const std::string& input, const std::string& outDir,
 std::vector<BatchItem> PlanBatch(const RenderOptions& options);
 
 // Renders options.inputs into options.outDir; returns the exit code: 0 when
-// every input was rendered, else 2 (1 when the only failures were the
-// machine's, out of memory).
+// every input was rendered, else 2.
 int RunBatch(const RenderOptions& options);
 
 // The worker count of a batch: `jobs`, or one per core when 0, never more

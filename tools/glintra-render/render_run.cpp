@@ -1,7 +1,9 @@
 // render_run.cpp - one run of glintra-render (see render_run.h).
 #include "tools/glintra-render/render_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -91,6 +93,30 @@ int RunSingle(const RenderOptions& options) {
     return outcome.ok ? kExitOk : outcome.exitCode;
 }
 
+// Prints help or version text; a failed write (a full disk, a closed pipe)
+// is an error like any other.
+int PrintText(const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        const int err = errno;
+        return Report(std::string("cannot write to standard output (") +
+                          (err != 0 ? std::strerror(err) : "unknown error") + ")",
+                      kExitBadInput);
+    }
+    return kExitOk;
+}
+
+int RunGuarded(const std::vector<std::string>& args) {
+    RenderOptions options;
+    std::string error;
+    if (!ParseRenderOptions(args, ReadPresetSlot, options, error)) {
+        return Report(error, kExitBadInput);
+    }
+    if (options.showHelp) return PrintText(UsageText());
+    if (options.showVersion) return PrintText(std::string("glintra-render ") + kVersion + "\n");
+    return options.IsBatch() ? RunBatch(options) : RunSingle(options);
+}
+
 }  // namespace
 
 InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
@@ -117,24 +143,18 @@ bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& 
     return false;
 }
 
+
 int Run(const std::vector<std::string>& args) {
-    RenderOptions options;
-    std::string error;
-    if (!ParseRenderOptions(args, ReadPresetSlot, options, error)) {
-        return Report(error, kExitBadInput);
-    }
-    if (options.showHelp) {
-        std::fputs(UsageText().c_str(), stdout);
-        return kExitOk;
-    }
-    if (options.showVersion) {
-        std::printf("glintra-render %s\n", kVersion);
-        return kExitOk;
-    }
+    // Every failure ends here as one line and exit 2, also one that the
+    // parsing or the rendering did not foresee.
     try {
-        return options.IsBatch() ? RunBatch(options) : RunSingle(options);
+        return RunGuarded(args);
     } catch (const std::bad_alloc&) {
-        return Report("out of memory", kExitFailed);
+        return Report("out of memory", kExitBadInput);
+    } catch (const std::exception& e) {
+        return Report(std::string("failed: ") + e.what(), kExitBadInput);
+    } catch (...) {
+        return Report("failed", kExitBadInput);
     }
 }
 

@@ -12,8 +12,10 @@
 namespace glintra::render {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;    // the machine failed (out of memory)
-inline constexpr int kExitBadInput = 2;  // an option, the input or the output is at fault
+// Every failure, whether an option, the input or the output is at fault or the
+// machine (out of memory), exits with 2.
+inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitFailed = kExitBadInput;
 
 // The largest input file read.
 inline constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
