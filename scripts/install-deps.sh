@@ -9,10 +9,10 @@
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64 libz-mingw-w64-dev"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
-  [bench]="libopencv-imgproc-dev libstb-dev"
+  [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
   [package]="icoutils libxml2-utils imagemagick zip unzip"
 )

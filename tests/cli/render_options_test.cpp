@@ -42,8 +42,11 @@ TEST(RenderOptions, DefaultsAreAFirstStartAtFullSize) {
     ASSERT_TRUE(Parse({"in.png", "out.png"}, o, error)) << error;
     EXPECT_EQ(o.settings, Values({0, 0, 0, 128, 255, 0, 0, 0}));
     EXPECT_EQ(o.output, OutputKind::Viewer);
-    EXPECT_EQ(o.inputPath, "in.png");
+    EXPECT_EQ(o.inputs, Args{"in.png"});
     EXPECT_EQ(o.outputPath, "out.png");
+    EXPECT_FALSE(o.IsBatch());
+    EXPECT_FALSE(o.compare);
+    EXPECT_EQ(o.reportPath, "");
 }
 
 TEST(RenderOptions, EachOptionSetsItsValue) {
@@ -86,13 +89,36 @@ TEST(RenderOptions, OutputKindsAndPositionals) {
     std::string error;
     ASSERT_TRUE(Parse({"--clip", "-", "-"}, o, error)) << error;
     EXPECT_EQ(o.output, OutputKind::Clip);
-    EXPECT_EQ(o.inputPath, "-");
+    EXPECT_EQ(o.inputs, Args{"-"});
     EXPECT_EQ(o.outputPath, "-");
     ASSERT_TRUE(Parse({"a.png", "--sheet", "b.png"}, o, error)) << error;
     EXPECT_EQ(o.output, OutputKind::Sheet);
     ASSERT_TRUE(Parse({"--", "--odd.png", "-x.png"}, o, error)) << error;
-    EXPECT_EQ(o.inputPath, "--odd.png");
+    EXPECT_EQ(o.inputs, Args{"--odd.png"});
     EXPECT_EQ(o.outputPath, "-x.png");
+}
+
+TEST(RenderOptions, BatchFormTakesEveryInput) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--out-dir", "out", "a.png", "--compare", "b/c.png", "--jobs=3",
+                       "--suffix", "-dawn", "--report", "-", "d.png"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.IsBatch());
+    EXPECT_EQ(o.outDir, "out");
+    EXPECT_EQ(o.inputs, (Args{"a.png", "b/c.png", "d.png"}));
+    EXPECT_EQ(o.outputPath, "");
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_EQ(o.suffix, "-dawn");
+    EXPECT_EQ(o.reportPath, "-");
+    EXPECT_TRUE(o.compare);
+    EXPECT_EQ(o.settings, DefaultRenderSettings());
+
+    ASSERT_TRUE(Parse({"--out-dir=o", "only.png"}, o, error)) << error;
+    EXPECT_EQ(o.jobs, 0);  // one per core
+    EXPECT_EQ(o.suffix, "");
+    EXPECT_EQ(o.inputs, Args{"only.png"});
 }
 
 TEST(RenderOptions, HelpAndVersionStopTheParse) {
@@ -102,7 +128,10 @@ TEST(RenderOptions, HelpAndVersionStopTheParse) {
     EXPECT_TRUE(o.showHelp);
     ASSERT_TRUE(Parse({"--version"}, o, error));
     EXPECT_TRUE(o.showVersion);
-    EXPECT_NE(UsageText().find("row 1 MIP, row 2 AMOLED"), std::string::npos);
+    const std::string usage = UsageText();
+    for (const char* text : {"row 1 MIP, row 2 AMOLED", "--out-dir DIR", "--jobs N", "--compare",
+                             "--report FILE", "--suffix TEXT", "1..256", "--version"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
 TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
@@ -133,6 +162,22 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--preset", "Glintra.ini:10", "a", "b"}, {"--preset", "slot 10", "0..9"}},
         {{"--preset", ":3", "a", "b"}, {"--preset", "FILE:N"}},
         {{"--preset", "missing.ini:2", "a", "b"}, {"--preset: cannot read", "missing.ini"}},
+        {{"--compare=yes", "a", "b"}, {"--compare takes no value"}},
+        {{"--sheet=1", "a", "b"}, {"--sheet takes no value"}},
+        {{"a", "b", "--report"}, {"--report needs a value"}},
+        {{"--report", "-", "a", "-"}, {"--report -", "standard output"}},
+        {{"--out-dir", "o", "--jobs", "0", "a"}, {"--jobs", "0 is out of range", "1..256"}},
+        {{"--out-dir", "o", "--jobs=257", "a"}, {"--jobs", "257", "1..256"}},
+        {{"--out-dir", "o", "--jobs", "two", "a"}, {"--jobs", "'two'", "not a whole number"}},
+        {{"--out-dir", "o", "--jobs"}, {"--jobs needs a value", "1..256"}},
+        {{"--out-dir", "o", "--suffix", "x/y", "a"}, {"--suffix", "'x/y'", "/ or \\"}},
+        {{"--out-dir", "o", "--suffix", "x\\y", "a"}, {"--suffix", "must not contain"}},
+        {{"--suffix", "-x", "a", "b"}, {"--suffix works only with --out-dir"}},
+        {{"--jobs", "2", "a", "b"}, {"--jobs works only with --out-dir"}},
+        {{"--out-dir", "o"}, {"--out-dir", "one or more INPUT.png"}},
+        {{"--out-dir", "o", "a", "-"}, {"--out-dir", "standard input"}},
+        {{"--out-dir", "", "a"}, {"--out-dir needs a folder name"}},
+        {{"a", "b", "--out-dir"}, {"--out-dir needs a value"}},
     };
     for (const Case& c : cases) {
         RenderOptions o;

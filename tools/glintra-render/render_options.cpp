@@ -1,10 +1,26 @@
-// render_options.cpp - parsing the command line of glintra-render (see render_options.h).
+// render_options.cpp - the command line of glintra-render on CLI11 (see
+// render_options.h).
+//
+// Every option is declared once, in DeclareOptions: its name, what it takes,
+// its help line and what it does to RenderOptions. CLI11 splits the
+// arguments (NAME VALUE, NAME=VALUE, "--"), and each option's action runs as
+// soon as it is read, so options apply in the order given. The actions check
+// their values themselves, so that every error names the option and what it
+// allows in this program's words.
 #include "tools/glintra-render/render_options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "display/frame.h"
 
@@ -12,132 +28,97 @@ namespace glintra::render {
 namespace {
 
 // The names of the choices, in the order of the values they stand for.
-constexpr std::array<std::string_view, 4> kLightNames = {"bright-sun", "dawn", "cloudy", "icy"};
-constexpr std::array<std::string_view, 2> kDisplayNames = {"mip", "amoled"};
+constexpr std::array<const char*, 4> kLightNames = {"bright-sun", "dawn", "cloudy", "icy"};
+constexpr std::array<const char*, 2> kDisplayNames = {"mip", "amoled"};
 
-// An option that takes a whole number into one setting.
-struct NumberOption {
-    std::string_view name;
-    int setting;
+constexpr const char* kSettingsGroup = "Settings (applied in the order given)";
+constexpr const char* kOutputGroup = "What is written";
+constexpr const char* kBatchGroup = "Many files at once";
+constexpr const char* kOtherGroup = "Other";
+
+// A bad argument, with the one line that says so.
+class OptionError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
-constexpr std::array<NumberOption, 4> kNumberOptions = {{
-    {"--intensity", kIntensity},
-    {"--blue-filter", kBlueFilter},
-    {"--blur", kBlur},
-    {"--scale", kScale},
-}};
 
 std::string Range(std::int64_t low, std::int64_t high) {
     return std::to_string(low) + ".." + std::to_string(high);
 }
 
-std::string JoinNames(const std::string_view* names, std::size_t count) {
+template <std::size_t N>
+std::string JoinNames(const std::array<const char*, N>& names) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) out += ", ";
         out += names[i];
     }
     return out;
 }
 
-enum class NumberStatus { Ok, NotANumber, OutOfRange };
-
-// Decimal digits with an optional leading minus sign, within low..high.
-NumberStatus ParseNumber(std::string_view text, std::int64_t low, std::int64_t high,
-                         std::int64_t& value) {
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return NumberStatus::NotANumber;
-    std::int64_t magnitude = 0;
-    bool huge = false;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return NumberStatus::NotANumber;
-        if (magnitude > 100000000000) huge = true;  // far beyond every range
-        if (!huge) magnitude = magnitude * 10 + (ch - '0');
-    }
-    if (huge) return NumberStatus::OutOfRange;
-    value = negative ? -magnitude : magnitude;
-    return value < low || value > high ? NumberStatus::OutOfRange : NumberStatus::Ok;
-}
-
-std::optional<int> FindName(std::string_view text, const std::string_view* names,
-                            std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (names[i] == text) return int(i);
+template <std::size_t N>
+std::optional<int> FindName(const std::string& text, const std::array<const char*, N>& names) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i]) return int(i);
     return std::nullopt;
 }
 
-// The state of one parse: the arguments and the position in them.
-class Parser {
-  public:
-    Parser(const std::vector<std::string>& args, PresetReader readPreset, RenderOptions& out,
-           std::string& error)
-        : args_(args), readPreset_(readPreset), out_(out), error_(error) {}
+enum class NumberStatus { Ok, NotANumber, OutOfRange };
 
-    bool Run();
-
-  private:
-    bool Fail(std::string message) {
-        error_ = std::move(message);
-        return false;
-    }
-    // The value of the option at the current position: the text after "="
-    // or the next argument.
-    bool TakeValue(std::string_view name, std::optional<std::string_view> inlineValue,
-                   const std::string& allowed, std::string& value);
-    bool SetNumber(const NumberOption& option, const std::string& value);
-    bool SetPreset(const std::string& value);
-    bool Option(std::string_view arg);
-
-    const std::vector<std::string>& args_;
-    PresetReader readPreset_;
-    RenderOptions& out_;
-    std::string& error_;
-    std::size_t next_ = 0;
-    std::vector<std::string> positional_;
-    bool clip_ = false;
-    bool sheet_ = false;
-};
-
-bool Parser::TakeValue(std::string_view name, std::optional<std::string_view> inlineValue,
-                       const std::string& allowed, std::string& value) {
-    if (inlineValue) {
-        value = std::string(*inlineValue);
-        return true;
-    }
-    if (next_ >= args_.size()) {
-        return Fail(std::string(name) + " needs a value (allowed " + allowed + ")");
-    }
-    value = args_[next_++];
-    return true;
+// Decimal digits with an optional leading minus sign, within low..high.
+NumberStatus ParseNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                         std::int64_t& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    std::int64_t parsed = 0;
+    const auto [end, ec] = std::from_chars(first, last, parsed, 10);
+    if (end != last || end == first || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return NumberStatus::NotANumber;
+    if (ec == std::errc::result_out_of_range || parsed < low || parsed > high)
+        return NumberStatus::OutOfRange;
+    value = parsed;
+    return NumberStatus::Ok;
 }
 
-bool Parser::SetNumber(const NumberOption& option, const std::string& value) {
-    const std::int64_t high = SettingLimits[std::size_t(option.setting)];
-    std::int64_t number = 0;
-    switch (ParseNumber(value, 0, high, number)) {
+// A whole number for option `name` within low..high, or the error that says
+// why not.
+std::int64_t NumberFor(const std::string& name, const std::string& text, std::int64_t low,
+                       std::int64_t high) {
+    std::int64_t value = 0;
+    switch (ParseNumber(text, low, high, value)) {
         case NumberStatus::Ok:
-            out_.settings[option.setting] = number;
-            return true;
+            return value;
         case NumberStatus::NotANumber:
-            return Fail(std::string(option.name) + ": '" + value +
-                        "' is not a whole number (allowed " + Range(0, high) + ")");
+            throw OptionError(name + ": '" + text + "' is not a whole number (allowed " +
+                              Range(low, high) + ")");
         case NumberStatus::OutOfRange:
             break;
     }
-    return Fail(std::string(option.name) + ": " + value + " is out of range (allowed " +
-                Range(0, high) + ")");
+    throw OptionError(name + ": " + text + " is out of range (allowed " + Range(low, high) + ")");
 }
 
-bool Parser::SetPreset(const std::string& value) {
+// What one parse collects besides RenderOptions itself.
+struct ParseState {
+    explicit ParseState(RenderOptions& options) : out(options) {}
+    RenderOptions& out;
+    PresetReader readPreset = nullptr;
+    bool clip = false;
+    bool sheet = false;
+    bool outDirGiven = false;
+    bool suffixGiven = false;
+    bool jobsGiven = false;
+    std::vector<std::string> positional;
+    // What each value option allows, for "needs a value" errors.
+    std::map<std::string, std::string> allowed;
+    std::vector<std::string> flags;  // the options that take no value
+};
+
+void ApplyPreset(ParseState& state, const std::string& value) {
     // FILE:N, split at the last colon so that a drive letter stays in FILE.
     const std::size_t colon = value.rfind(':');
     const std::string usage = "use FILE:N with N 0..9";
     if (colon == std::string::npos || colon == 0) {
-        return Fail("--preset: '" + value + "' names no slot; " + usage);
+        throw OptionError("--preset: '" + value + "' names no slot; " + usage);
     }
     const std::string path = value.substr(0, colon);
     const std::string slotText = value.substr(colon + 1);
@@ -146,97 +127,257 @@ bool Parser::SetPreset(const std::string& value) {
         case NumberStatus::Ok:
             break;
         case NumberStatus::NotANumber:
-            return Fail("--preset: '" + value + "' names no slot; " + usage);
+            throw OptionError("--preset: '" + value + "' names no slot; " + usage);
         case NumberStatus::OutOfRange:
-            return Fail("--preset: slot " + slotText + " is out of range (allowed 0..9)");
+            throw OptionError("--preset: slot " + slotText + " is out of range (allowed " +
+                              Range(0, kSlotCount - 1) + ")");
     }
-    if (readPreset_ == nullptr) return Fail("--preset: preset files cannot be read here");
+    if (state.readPreset == nullptr) throw OptionError("--preset: preset files cannot be read here");
     LightSettings loaded;
     std::string reason;
-    if (!readPreset_(path, int(slot), loaded, reason)) return Fail("--preset: " + reason);
-    for (int k = 0; k < kSettingCount; ++k) out_.settings[k] = ClampSetting(k, loaded[k]);
-    return true;
+    if (!state.readPreset(path, int(slot), loaded, reason)) throw OptionError("--preset: " + reason);
+    for (int k = 0; k < kSettingCount; ++k) state.out.settings[k] = ClampSetting(k, loaded[k]);
 }
 
-bool Parser::Option(std::string_view arg) {
-    std::optional<std::string_view> inlineValue;
-    std::string_view name = arg;
-    if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        inlineValue = arg.substr(eq + 1);
-    }
-    auto flag = [&](bool& target) {
-        if (inlineValue) return Fail(std::string(name) + " takes no value");
-        target = true;
-        return true;
-    };
-
-    if (name == "--help" || name == "-h") return flag(out_.showHelp);
-    if (name == "--version") return flag(out_.showVersion);
-    if (name == "--clip") return flag(clip_);
-    if (name == "--sheet") return flag(sheet_);
-    if (name == "--filters-off" || name == "--filters-on") {
-        if (inlineValue) return Fail(std::string(name) + " takes no value");
-        out_.settings[kFiltersOff] = name == "--filters-off" ? 1 : 0;
-        return true;
-    }
-
-    std::string value;
-    if (name == "--light") {
-        const std::string allowed = JoinNames(kLightNames.data(), kLightNames.size());
-        if (!TakeValue(name, inlineValue, allowed, value)) return false;
-        const auto index = FindName(value, kLightNames.data(), kLightNames.size());
-        if (!index)
-            return Fail("--light: '" + value + "' is not a light (allowed " + allowed + ")");
-        out_.settings[kFilterMode] = *index;
-        return true;
-    }
-    if (name == "--display") {
-        const std::string allowed = JoinNames(kDisplayNames.data(), kDisplayNames.size());
-        if (!TakeValue(name, inlineValue, allowed, value)) return false;
-        const auto index = FindName(value, kDisplayNames.data(), kDisplayNames.size());
-        if (!index) {
-            return Fail("--display: '" + value + "' is not a display (allowed " + allowed + ")");
-        }
-        out_.settings[kDisplayMode] = *index;
-        return true;
-    }
-    if (name == "--preset") {
-        if (!TakeValue(name, inlineValue, "FILE:N with N 0..9", value)) return false;
-        return SetPreset(value);
-    }
-    for (const NumberOption& option : kNumberOptions) {
-        if (name != option.name) continue;
-        const std::string allowed = Range(0, SettingLimits[std::size_t(option.setting)]);
-        if (!TakeValue(name, inlineValue, allowed, value)) return false;
-        return SetNumber(option, value);
-    }
-    return Fail("unknown option '" + std::string(arg) + "' (see --help)");
+// Declares an option that takes one value; `apply` runs on it as soon as
+// the option is read.
+void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
+                 const std::string& typeName, const std::string& allowed, const char* group,
+                 const std::string& description, std::function<void(const std::string&)> apply) {
+    state.allowed[name] = allowed;
+    app.add_option(
+           name,
+           [apply](const CLI::results_t& results) {
+               apply(results.empty() ? std::string() : results.front());
+               return true;
+           },
+           description)
+        ->expected(1)
+        ->type_name(typeName)
+        ->trigger_on_parse()
+        ->group(group);
 }
 
-bool Parser::Run() {
-    bool optionsEnded = false;
-    while (next_ < args_.size()) {
-        const std::string& arg = args_[next_++];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (!Option(arg)) return false;
-            if (out_.showHelp || out_.showVersion) return true;
-        } else {
-            positional_.push_back(arg);
+// Declares an option that takes no value (NAME=VALUE is refused, see
+// ParseRenderOptions).
+void FlagOption(CLI::App& app, ParseState& state, const std::string& name, const char* group,
+                const std::string& description, std::function<void()> apply) {
+    state.flags.push_back(name);
+    app.add_flag_function(
+           name, [apply](std::int64_t) { apply(); }, description)
+        ->disable_flag_override()
+        ->trigger_on_parse()
+        ->group(group);
+}
+
+// A number option that sets setting `k`.
+void SettingOption(CLI::App& app, ParseState& state, const std::string& name, int k,
+                   const std::string& description) {
+    const std::int64_t high = SettingLimits[std::size_t(k)];
+    ValueOption(app, state, name, "N", Range(0, high), kSettingsGroup, description,
+                [&state, name, k, high](const std::string& v) {
+                    state.out.settings[k] = NumberFor(name, v, 0, high);
+                });
+}
+
+// A choice among `names` that sets setting `k`.
+template <std::size_t N>
+void ChoiceOption(CLI::App& app, ParseState& state, const std::string& name, const char* what,
+                  const std::array<const char*, N>& names, int k, const std::string& description) {
+    const std::string allowed = JoinNames(names);
+    ValueOption(app, state, name, "NAME", allowed, kSettingsGroup, description,
+                [&state, name, what, allowed, names, k](const std::string& v) {
+                    const auto index = FindName(v, names);
+                    if (!index) {
+                        throw OptionError(name + ": '" + v + "' is not " + what + " (allowed " +
+                                          allowed + ")");
+                    }
+                    state.out.settings[k] = *index;
+                });
+}
+
+void DeclareOptions(CLI::App& app, ParseState& state) {
+    app.allow_windows_style_options(false);  // "/x" is a path, never an option
+    app.add_option("files", state.positional)->group("");
+
+    RenderOptions& out = state.out;
+    ChoiceOption(app, state, "--light", "a light", kLightNames, kFilterMode,
+                 "bright-sun, dawn, cloudy or icy (default bright-sun)");
+    SettingOption(app, state, "--intensity", kIntensity,
+                  "weight of the light's colours, 0..255 (default 128)");
+    SettingOption(app, state, "--blue-filter", kBlueFilter,
+                  "blue filter level, 0..5 (default 0: 100 %, 5: 0 %)");
+    ChoiceOption(app, state, "--display", "a display", kDisplayNames, kDisplayMode,
+                 "mip or amoled (default mip)");
+    SettingOption(app, state, "--blur", kBlur, "visibility blur, 0..255 (default 0: clear)");
+    SettingOption(app, state, "--scale", kScale,
+                  "shown size, 0..255: (N + 45) / 300 of the picture,\n"
+                  "at least 10 pixels a side; 255 is full size (default)");
+    FlagOption(app, state, "--filters-off", kSettingsGroup,
+               "show the picture without colour mapping or blur",
+               [&out] { out.settings[kFiltersOff] = 1; });
+    FlagOption(app, state, "--filters-on", kSettingsGroup,
+               "map colours again (after a preset that had them off)",
+               [&out] { out.settings[kFiltersOff] = 0; });
+    ValueOption(app, state, "--preset", "FILE:N", "FILE:N with N 0..9", kSettingsGroup,
+                "take all settings from slot N (0..9, 0 = Default) of a\n"
+                "preset file such as Glintra.ini; options after it\n"
+                "override single values. The file is only read.",
+                [&state](const std::string& v) { ApplyPreset(state, v); });
+
+    FlagOption(app, state, "--clip", kOutputGroup,
+               "the picture as the clipboard copy holds it: the\n"
+               "reduced picture alone, without the background",
+               [&state] { state.clip = true; });
+    FlagOption(app, state, "--sheet", kOutputGroup,
+               "one picture of eight tiles, each the size of the\n"
+               "input: row 1 MIP, row 2 AMOLED; columns bright sun,\n"
+               "dawn, cloudy, icy (left to right)",
+               [&state] { state.sheet = true; });
+    FlagOption(app, state, "--compare", kOutputGroup,
+               "the input on the left, a narrow gap of the background\n"
+               "colour, then the picture made of it (with --sheet:\n"
+               "the input beside the eight tiles)",
+               [&out] { out.compare = true; });
+    ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
+                kOutputGroup,
+                "write a JSON report to FILE (- for standard output): per\n"
+                "input its size, the settings, and of the input and the\n"
+                "simulated picture the lit pixels and mean luminance\n"
+                "in per cent and the number of colours",
+                [&out](const std::string& v) { out.reportPath = v; });
+
+    ValueOption(app, state, "--out-dir", "DIR", "a folder", kBatchGroup,
+                "render every INPUT into DIR, keeping its file name\n"
+                "(the folder is made when missing)",
+                [&state](const std::string& v) {
+                    if (v.empty()) throw OptionError("--out-dir needs a folder name");
+                    state.outDirGiven = true;
+                    state.out.outDir = v;
+                });
+    ValueOption(app, state, "--suffix", "TEXT", "text without / or \\", kBatchGroup,
+                "put TEXT before each output's extension\n"
+                "(face.png with --suffix -dawn: DIR/face-dawn.png)",
+                [&state](const std::string& v) {
+                    if (v.find_first_of("/\\") != std::string::npos) {
+                        throw OptionError("--suffix: '" + v + "' must not contain / or \\");
+                    }
+                    state.suffixGiven = true;
+                    state.out.suffix = v;
+                });
+    ValueOption(app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
+                "files rendered at once, 1.." + std::to_string(kMaxJobs) +
+                    " (default: one per core)",
+                [&state](const std::string& v) {
+                    state.jobsGiven = true;
+                    state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
+                });
+
+    app.set_help_flag("-h,--help", "show this text")->group(kOtherGroup);
+    // Both are answered before the parse (AsksForHelpOrVersion); they are
+    // declared for the help text.
+    FlagOption(app, state, "--version", kOtherGroup, "show the version", [] {});
+}
+
+// The option a CLI11 message is about: its first word, which names a long
+// option with or without its dashes.
+std::string OptionNamed(const std::string& message) {
+    const std::string name = message.substr(0, message.find_first_of(": "));
+    return name.rfind('-', 0) == 0 ? name : "--" + name;
+}
+
+void CheckForms(ParseState& state) {
+    RenderOptions& out = state.out;
+    if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
+    out.output = state.clip ? OutputKind::Clip : state.sheet ? OutputKind::Sheet : OutputKind::Viewer;
+    const std::vector<std::string>& files = state.positional;
+
+    if (!state.outDirGiven) {
+        if (state.suffixGiven) throw OptionError("--suffix works only with --out-dir DIR");
+        if (state.jobsGiven) throw OptionError("--jobs works only with --out-dir DIR");
+        if (files.size() != 2) {
+            throw OptionError(files.size() < 2 ? "expected INPUT.png and OUTPUT.png (see --help)"
+                                               : "too many arguments: expected INPUT.png and "
+                                                 "OUTPUT.png only (see --help)");
         }
+        if (out.reportPath == "-" && files[1] == "-") {
+            throw OptionError("--report -: standard output already takes the picture");
+        }
+        out.inputs = {files[0]};
+        out.outputPath = files[1];
+        return;
     }
-    if (clip_ && sheet_) return Fail("--clip and --sheet cannot be combined");
-    out_.output = clip_ ? OutputKind::Clip : sheet_ ? OutputKind::Sheet : OutputKind::Viewer;
-    if (positional_.size() != 2) {
-        return Fail(positional_.size() < 2 ? "expected INPUT.png and OUTPUT.png (see --help)"
-                                           : "too many arguments: expected INPUT.png and "
-                                             "OUTPUT.png only (see --help)");
+    if (files.empty()) throw OptionError("--out-dir: expected one or more INPUT.png (see --help)");
+    for (const std::string& file : files) {
+        if (file == "-") throw OptionError("--out-dir: standard input (-) cannot be a batch's input");
     }
-    out_.inputPath = positional_[0];
-    out_.outputPath = positional_[1];
-    return true;
+    out.inputs = files;
+}
+
+// True when the arguments ask for help or the version before any "--".
+bool AsksForHelpOrVersion(const std::vector<std::string>& args, RenderOptions& out) {
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") out.showHelp = true;
+        if (arg == "--version") out.showVersion = true;
+        if (out.showHelp || out.showVersion) return true;
+    }
+    return false;
+}
+
+std::string DescriptionText();
+
+// Help laid out as this program's usage lines, what it does, the option
+// groups and the footer.
+class UsageFormatter : public CLI::Formatter {
+  public:
+    std::string make_description(const CLI::App*) const override { return std::string(); }
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: glintra-render [options] INPUT.png OUTPUT.png\n"
+               "       glintra-render [options] --out-dir DIR INPUT.png...\n\n" +
+               DescriptionText() + "\n";
+    }
+};
+
+std::string DescriptionText() {
+    const std::string side = std::to_string(kMaxSide);
+    return "Shows a screenshot of a watch display as the screen of a real device shows\n"
+           "it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four\n"
+           "lights, with the blue filter, the visibility blur and the size reduction of\n"
+           "the viewer. INPUT.png may be 8 or 16 bits deep, grey, palette, RGB or RGBA\n"
+           "(alpha is ignored), at most " +
+           side + " x " + side +
+           " pixels (less with --sheet or\n"
+           "--compare, so that the picture written stays within that size). Use - for\n"
+           "INPUT.png to read standard input and for OUTPUT.png to write standard output.\n"
+           "\n"
+           "A value follows its option as the next argument or after \"=\" (--blur=85).\n"
+           "The defaults are those of a first start of the viewer, but at full size.";
+}
+
+std::string FooterText() {
+    return "With --out-dir every INPUT is rendered with the same options, on all cores,\n"
+           "into DIR under its own file name. A bad input gets its own error line and\n"
+           "the others go on; a last line says how many were rendered and how many\n"
+           "failed. Two inputs that would write the same output file are an error for\n"
+           "the second and later ones, and so is an output that would replace its own\n"
+           "input. While standard error is a terminal a progress line is kept current.\n"
+           "\n"
+           "Bad options or files are reported on one line on standard error, with exit\n"
+           "code 2; no output file is left behind for them.\n"
+           "\n"
+           "Examples:\n"
+           "  glintra-render --light dawn --display amoled --scale 180 face.png face-dawn.png\n"
+           "  glintra-render --compare --sheet --out-dir review --report review/faces.json "
+           "shots/*.png\n";
+}
+
+void Describe(CLI::App& app) {
+    app.footer(FooterText());
+    auto formatter = std::make_shared<UsageFormatter>();
+    formatter->column_width(24);
+    formatter->label("OPTIONS", "options");
+    app.formatter(formatter);
 }
 
 }  // namespace
@@ -253,53 +394,57 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
                         RenderOptions& out, std::string& error) {
     out = RenderOptions{};
     out.settings = DefaultRenderSettings();
-    return Parser(args, readPreset, out, error).Run();
+    if (AsksForHelpOrVersion(args, out)) return true;
+
+    ParseState state(out);
+    state.readPreset = readPreset;
+    CLI::App app("glintra-render", "glintra-render");
+    DeclareOptions(app, state);
+    try {
+        // CLI11 takes the arguments last one first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+        CheckForms(state);
+        return true;
+    } catch (const OptionError& e) {
+        error = e.what();
+    } catch (const CLI::ExtrasError&) {
+        const std::vector<std::string> extras = app.remaining();
+        error = "unknown option '" + (extras.empty() ? std::string("?") : extras.front()) +
+                "' (see --help)";
+    } catch (const CLI::ArgumentMismatch& e) {
+        // A value given to a flag, or the arguments ended where an option's
+        // value should be.
+        const std::string name = OptionNamed(e.what());
+        const auto found = state.allowed.find(name);
+        if (std::find(state.flags.begin(), state.flags.end(), name) != state.flags.end()) {
+            error = name + " takes no value";
+        } else if (found != state.allowed.end()) {
+            error = name + " needs a value (allowed " + found->second + ")";
+        } else {
+            error = e.what();
+        }
+    } catch (const CLI::Error& e) {
+        error = e.what();
+    }
+    return false;
 }
 
 std::string UsageText() {
-    const std::string side = std::to_string(kMaxSide);
-    const std::string sheetSides =
-        std::to_string(kMaxSide / kSheetColumns) + " x " + std::to_string(kMaxSide / kSheetRows);
-    return R"(Usage: glintra-render [options] INPUT.png OUTPUT.png
+    RenderOptions unused;
+    ParseState state(unused);
+    CLI::App app("glintra-render", "glintra-render");
+    DeclareOptions(app, state);
+    Describe(app);
+    return app.help();
+}
 
-Shows a screenshot of a watch display as the screen of a real device shows
-it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four
-lights, with the blue filter, the visibility blur and the size reduction of
-the viewer. INPUT.png may be 8 or 16 bits deep, grey, palette, RGB or RGBA
-(alpha is ignored), at most )" +
-           side + " x " + side + " pixels (" + sheetSides + R"( with --sheet).
-Use - for INPUT.png to read standard input and for OUTPUT.png to write
-standard output.
+const char* LightName(std::int64_t filterMode) {
+    return kLightNames[std::size_t(ClampSetting(kFilterMode, filterMode))];
+}
 
-Options, applied in the order given; a value follows as the next argument
-or after "=" (--blur=85). The defaults are those of a first start of the
-viewer, but at full size:
-  --light NAME        bright-sun, dawn, cloudy or icy (default bright-sun)
-  --intensity N       weight of the light's colours, 0..255 (default 128)
-  --blue-filter N     blue filter level, 0..5 (default 0: 100 %, 5: 0 %)
-  --display NAME      mip or amoled (default mip)
-  --blur N            visibility blur, 0..255 (default 0: clear)
-  --scale N           shown size, 0..255: (N + 45) / 300 of the picture,
-                      at least 10 pixels a side; 255 is full size (default)
-  --filters-off       show the picture without colour mapping or blur
-  --filters-on        map colours again (after a preset that had them off)
-  --preset FILE:N     take all settings from slot N (0..9, 0 = Default) of a
-                      preset file such as Glintra.ini; options after it
-                      override single values. The file is only read.
-  --clip              write the picture as the clipboard copy holds it: the
-                      reduced picture alone, without the background
-  --sheet             write one picture of eight tiles, each the size of the
-                      input: row 1 MIP, row 2 AMOLED; columns bright sun,
-                      dawn, cloudy, icy (left to right)
-  --help              show this text
-  --version           show the version
-
-Bad options or files are reported on one line on standard error, with exit
-code 2; no output file is left behind then.
-
-Example:
-  glintra-render --light dawn --display amoled --scale 180 face.png face-dawn.png
-)";
+const char* DisplayName(std::int64_t displayMode) {
+    return kDisplayNames[std::size_t(ClampSetting(kDisplayMode, displayMode))];
 }
 
 }  // namespace glintra::render

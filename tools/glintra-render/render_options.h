@@ -6,6 +6,10 @@
 // override single values. The preset file is read through `readPreset` and
 // never written.
 //
+// Two forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
+// every input into DIR (a batch). The options themselves are declared once,
+// for CLI11, which also writes --help from them.
+//
 //   RenderOptions options;
 //   std::string error;
 //   if (!ParseRenderOptions(args, ReadPresetSlot, options, error)) { ... exit 2 ... }
@@ -21,14 +25,18 @@ namespace glintra::render {
 
 inline constexpr const char* kVersion = GLINTRA_VERSION_STRING;
 
-// The largest picture accepted, per side; a sheet's input must be small
-// enough that the sheet stays within the same bounds.
+// The largest picture read or written, per side. An input must be small
+// enough that the picture made from it (a sheet, a comparison) stays within
+// the same bounds.
 inline constexpr int kMaxSide = 8192;
 
 // The sheet's grid: columns are the lights in filterMode order (bright sun,
 // dawn, cloudy, icy), rows the display modes (MIP, then AMOLED).
 inline constexpr int kSheetColumns = 4;
 inline constexpr int kSheetRows = 2;
+
+// The most worker threads a batch may ask for.
+inline constexpr int kMaxJobs = 256;
 
 enum class OutputKind {
     Viewer,  // the picture as the viewer shows it, at the input's size
@@ -39,10 +47,17 @@ enum class OutputKind {
 struct RenderOptions {
     LightSettings settings;
     OutputKind output = OutputKind::Viewer;
-    std::string inputPath;   // "-" is standard input
-    std::string outputPath;  // "-" is standard output
+    bool compare = false;            // the input beside what is made of it
+    std::vector<std::string> inputs;  // one, or several in a batch; "-" is standard input
+    std::string outputPath;          // the single form's OUTPUT; "-" is standard output
+    std::string outDir;              // a batch's folder; empty in the single form
+    std::string suffix;              // put before a batch output's extension
+    int jobs = 0;                    // worker threads of a batch; 0 = one per core
+    std::string reportPath;          // where the JSON report goes; "-" is standard output
     bool showHelp = false;
     bool showVersion = false;
+
+    bool IsBatch() const { return !outDir.empty(); }
 };
 
 // Reads slot `slot` of the preset file at `path`; false with a one-line
@@ -56,11 +71,16 @@ LightSettings DefaultRenderSettings();
 
 // Fills `out` from the arguments. Returns false with a one-line message in
 // `error` (naming the option or argument, what is wrong and what is allowed).
-// --help and --version stop the parsing and return true at once.
+// --help or --version anywhere before a "--" wins over everything else and
+// returns true at once.
 bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readPreset,
                         RenderOptions& out, std::string& error);
 
 // The text --help prints.
 std::string UsageText();
+
+// The names of the choices of --light and --display, by setting value.
+const char* LightName(std::int64_t filterMode);
+const char* DisplayName(std::int64_t displayMode);
 
 }  // namespace glintra::render

@@ -1,5 +1,8 @@
-// render_picture.cpp - viewer, clip and sheet pictures (see render_picture.h).
+// render_picture.cpp - viewer, clip, sheet and side-by-side pictures (see
+// render_picture.h).
 #include "tools/glintra-render/render_picture.h"
+
+#include <algorithm>
 
 #include "display/draw.h"
 #include "display/frame.h"
@@ -17,7 +20,46 @@ void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSetting
     RenderFrame(sim, capture, settings, work, pass);
 }
 
+void ClipOf(const Image& work, const LightSettings& settings, Image& out) {
+    if (!MakeClipImage(work, settings[kScale], out)) out = Image();
+}
+
+// The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0).
+void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+               Image& out, int left) {
+    const int width = capture.Width();
+    const int height = capture.Height();
+    Image work;
+    Image tile;
+    DrawPass sheet(out);
+    for (int row = 0; row < kSheetRows; ++row) {
+        for (int column = 0; column < kSheetColumns; ++column) {
+            LightSettings cell = settings;
+            cell[kDisplayMode] = row;
+            cell[kFilterMode] = column;
+            RenderOnto(sim, capture, cell, work, tile);
+            sheet.DrawImage(tile, left + column * width, row * height);
+        }
+    }
+}
+
+// Columns and rows of input-sized cells that a picture of `kind` takes.
+int CellColumns(PictureKind kind) {
+    return (kind.output == OutputKind::Sheet ? kSheetColumns : 1) + (kind.compare ? 1 : 0);
+}
+int CellRows(PictureKind kind) {
+    return kind.output == OutputKind::Sheet ? kSheetRows : 1;
+}
+
 }  // namespace
+
+int MaxInputWidth(PictureKind kind) {
+    return (kMaxSide - (kind.compare ? kCompareGap : 0)) / CellColumns(kind);
+}
+
+int MaxInputHeight(PictureKind kind) {
+    return kMaxSide / CellRows(kind);
+}
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out) {
     DisplaySimulation sim;
@@ -32,27 +74,14 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out)
     Image work;
     Image canvas;
     RenderOnto(sim, capture, settings, work, canvas);
-    if (!MakeClipImage(work, settings[kScale], out)) out = Image();
+    ClipOf(work, settings, out);
 }
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out) {
-    const int width = capture.Width();
-    const int height = capture.Height();
-    out.Reset(width * kSheetColumns, height * kSheetRows, 24);
+    out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
     DisplaySimulation sim;
-    sim.Prepare(width, height);
-    Image work;
-    Image tile;
-    DrawPass sheet(out);
-    for (int row = 0; row < kSheetRows; ++row) {
-        for (int column = 0; column < kSheetColumns; ++column) {
-            LightSettings cell = settings;
-            cell[kDisplayMode] = row;
-            cell[kFilterMode] = column;
-            RenderOnto(sim, capture, cell, work, tile);
-            sheet.DrawImage(tile, column * width, row * height);
-        }
-    }
+    sim.Prepare(capture.Width(), capture.Height());
+    DrawSheet(sim, capture, settings, out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
@@ -66,6 +95,61 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
             return;
         case OutputKind::Sheet:
             RenderSheet(capture, settings, out);
+            return;
+    }
+}
+
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made) {
+    const int width = capture.Width();
+    const int height = capture.Height();
+    DisplaySimulation sim;
+    sim.Prepare(width, height);
+
+    // The frame with the settings as given: the viewer's picture, and the
+    // filtered picture and background of every kind.
+    Image viewer;
+    RenderOnto(sim, capture, settings, made.simulated, viewer);
+    made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
+
+    Image clip;
+    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip);
+    if (!kind.compare) {
+        switch (kind.output) {
+            case OutputKind::Viewer:
+                made.picture = std::move(viewer);
+                return;
+            case OutputKind::Clip:
+                made.picture = std::move(clip);
+                return;
+            case OutputKind::Sheet:
+                made.picture.Reset(width * kSheetColumns, height * kSheetRows, 24);
+                DrawSheet(sim, capture, settings, made.picture, 0);
+                return;
+        }
+        return;
+    }
+
+    // Side by side: the input at the top left, the gap, then the picture.
+    // A clip is no larger than the input: it sits centred in height, and
+    // the picture is no wider than it needs to be.
+    const int left = width + kCompareGap;
+    const int rightWidth = kind.output == OutputKind::Sheet  ? width * kSheetColumns
+                           : kind.output == OutputKind::Clip ? clip.Width()
+                                                             : width;
+    made.picture.Reset(left + rightWidth, height * CellRows(kind), 24);
+    DrawPass pass(made.picture);
+    pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
+    pass.DrawImage(capture, 0, 0);
+    switch (kind.output) {
+        case OutputKind::Viewer:
+            pass.DrawImage(viewer, left, 0);
+            return;
+        case OutputKind::Clip:
+            pass.DrawImage(clip, left, (height - clip.Height()) / 2);
+            return;
+        case OutputKind::Sheet:
+            DrawSheet(sim, capture, settings, made.picture, left);
             return;
     }
 }

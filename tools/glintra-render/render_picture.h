@@ -3,13 +3,38 @@
 //
 //   Image out;
 //   RenderPicture(capture, settings, OutputKind::Viewer, out);
+//
+//   RenderedPicture made;                        // with --compare, --report
+//   RenderPicture(capture, settings, {OutputKind::Sheet, true}, made);
 #pragma once
 
+#include "display/colour.h"
 #include "display/image.h"
 #include "settings/light_settings.h"
 #include "tools/glintra-render/render_options.h"
 
 namespace glintra::render {
+
+// The width of the gap between the input and its simulation in a
+// side-by-side picture.
+inline constexpr int kCompareGap = 8;
+
+// What is made of one input.
+struct PictureKind {
+    OutputKind output = OutputKind::Viewer;
+    bool compare = false;  // the input first, then the picture, side by side
+};
+
+struct RenderedPicture {
+    Image picture;    // what is written
+    Image simulated;  // the input filtered with the settings, at full size (no reduction)
+    Colour background = 0;  // the colour behind a reduced picture in this frame
+};
+
+// The largest input (per side) whose picture of this kind stays within
+// kMaxSide x kMaxSide.
+int MaxInputWidth(PictureKind kind);
+int MaxInputHeight(PictureKind kind);
 
 // The picture as the viewer shows it: the input's size, the reduced picture
 // centred on its background, no overlay.
@@ -26,5 +51,12 @@ void RenderSheet(const Image& capture, const LightSettings& settings, Image& out
 // One of the three, as `kind` says.
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
                    Image& out);
+
+// The picture of `kind`, with the input beside it when kind.compare is set:
+// the input at the top left, kCompareGap columns of the background colour,
+// then the picture (a clip centred in height). Also fills `made.simulated`
+// and `made.background`.
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made);
 
 }  // namespace glintra::render

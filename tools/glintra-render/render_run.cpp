@@ -10,7 +10,7 @@
 #include "settings/preset_file.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/png_codec.h"
-#include "tools/glintra-render/render_options.h"
+#include "tools/glintra-render/render_batch.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render {
@@ -21,36 +21,76 @@ int Report(const std::string& message, int code) {
     return code;
 }
 
-std::string Named(const std::string& path) {
+std::string InputNamed(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-int RunParsed(const RenderOptions& options) {
+std::string OutputNamed(const std::string& path) {
+    return path == "-" ? "output" : path;
+}
+
+// The options that make the largest input smaller, for the size error.
+std::string LimitedBy(PictureKind kind) {
+    std::string by;
+    if (kind.output == OutputKind::Sheet) by += " --sheet";
+    if (kind.compare) by += " --compare";
+    return by.empty() ? by : " for" + by;
+}
+
+InputOutcome Failed(InputOutcome outcome, std::string message, int code) {
+    outcome.ok = false;
+    outcome.error = std::move(message);
+    outcome.exitCode = code;
+    return outcome;
+}
+
+InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure) {
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(options.inputPath, kMaxInputBytes, bytes, error)) {
-        return Report(Named(options.inputPath) + ": " + error, kExitBadInput);
+    if (!ReadWholeFile(outcome.input, kMaxInputBytes, bytes, error)) {
+        return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const bool sheet = options.output == OutputKind::Sheet;
-    const int maxWidth = sheet ? kMaxSide / kSheetColumns : kMaxSide;
-    const int maxHeight = sheet ? kMaxSide / kSheetRows : kMaxSide;
+    const PictureKind kind{options.output, options.compare};
     Image capture;
-    if (!DecodePng(bytes, maxWidth, maxHeight, capture, error)) {
-        if (sheet && error.rfind("image is", 0) == 0) error += " for --sheet";
-        return Report(Named(options.inputPath) + ": " + error, kExitBadInput);
-    }
-    bytes.clear();
+    {
+        const PixelBudget::Share share(BatchPixelBudget(), PicturePixels(bytes, kind));
+        if (!DecodePng(bytes, MaxInputWidth(kind), MaxInputHeight(kind), capture, error)) {
+            if (error.rfind("image is", 0) == 0) error += LimitedBy(kind);
+            return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
+        }
+        bytes = {};
+        outcome.width = capture.Width();
+        outcome.height = capture.Height();
 
-    Image picture;
-    RenderPicture(capture, options.settings, options.output, picture);
-    const std::vector<std::uint8_t> png = EncodePng(picture);
-    if (png.empty()) return Report("the picture could not be encoded as PNG", kExitBadInput);
-
-    if (!WriteWholeFile(options.outputPath, png, error)) {
-        const std::string name = options.outputPath == "-" ? "output" : options.outputPath;
-        return Report(name + ": " + error, kExitBadInput);
+        RenderedPicture made;
+        RenderPicture(capture, options.settings, kind, made);
+        if (measure) {
+            outcome.inputFigures = MeasurePicture(capture);
+            outcome.simulatedFigures = MeasurePicture(made.simulated);
+        }
+        capture = Image();
+        made.simulated = Image();
+        bytes = EncodePng(made.picture);
     }
-    return kExitOk;
+    if (bytes.empty()) return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
+    if (!WriteWholeFile(outcome.output, bytes, error)) {
+        return Failed(outcome, OutputNamed(outcome.output) + ": " + error, kExitBadInput);
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+int RunSingle(const RenderOptions& options) {
+    const bool measure = !options.reportPath.empty();
+    const InputOutcome outcome =
+        RenderOneFile(options, options.inputs.front(), options.outputPath, measure);
+    if (!outcome.ok) Report(outcome.error, outcome.exitCode);
+    std::string error;
+    if (measure && !WriteReport(options, {outcome}, error)) {
+        Report(error, kExitBadInput);
+        return outcome.ok ? kExitBadInput : outcome.exitCode;
+    }
+    return outcome.ok ? kExitOk : outcome.exitCode;
 }
 
 // Prints help or version text; a failed write (a full disk, a closed pipe)
@@ -74,10 +114,35 @@ int RunGuarded(const std::vector<std::string>& args) {
     }
     if (options.showHelp) return PrintText(UsageText());
     if (options.showVersion) return PrintText(std::string("glintra-render ") + kVersion + "\n");
-    return RunParsed(options);
+    return options.IsBatch() ? RunBatch(options) : RunSingle(options);
 }
 
 }  // namespace
+
+InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
+                           const std::string& output, bool measure) {
+    InputOutcome outcome;
+    outcome.input = input;
+    outcome.output = output;
+    try {
+        return RenderOrFail(options, outcome, measure);
+    } catch (const std::bad_alloc&) {
+        return Failed(outcome, InputNamed(input) + ": out of memory", kExitFailed);
+    } catch (const std::exception& e) {
+        return Failed(outcome, InputNamed(input) + ": " + e.what(), kExitFailed);
+    }
+}
+
+bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& outcomes,
+                 std::string& error) {
+    const std::string json = ReportJson(options, outcomes);
+    const std::vector<std::uint8_t> bytes(json.begin(), json.end());
+    std::string reason;
+    if (WriteWholeFile(options.reportPath, bytes, reason)) return true;
+    error = "--report " + OutputNamed(options.reportPath) + ": " + reason;
+    return false;
+}
+
 
 int Run(const std::vector<std::string>& args) {
     // Every failure ends here as one line and exit 2, also one that the

@@ -1,9 +1,13 @@
-// render_run.h - one run of glintra-render: options, input, picture, output.
+// render_run.h - one run of glintra-render: options, inputs, pictures,
+// outputs, report.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "tools/glintra-render/render_options.h"
+#include "tools/glintra-render/render_report.h"
 
 namespace glintra::render {
 
@@ -18,7 +22,18 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
 
 // Runs the program on the arguments (UTF-8, without the program name) and
 // returns the exit code. Help and version go to standard output, errors to
-// standard error as one line.
+// standard error as one line each.
 int Run(const std::vector<std::string>& args);
+
+// Reads `input`, renders it as `options` say and writes `output`; measures
+// the input and simulated pictures when `measure` is set. Never throws: a
+// failure is in the outcome, with its one-line message.
+InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
+                           const std::string& output, bool measure);
+
+// Writes the JSON report of `outcomes` to options.reportPath. False with the
+// one-line message when it cannot.
+bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& outcomes,
+                 std::string& error);
 
 }  // namespace glintra::render

@@ -1,0 +1,308 @@
+// Runs of the built glintra-render on many files (--out-dir), side by side
+// (--compare) and with the report (--report): output names, one bad input
+// among good ones, the exit code and the summary, the progress line on a
+// terminal, the layout of the side-by-side picture, the report's figures.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/frame.h"
+#include "tools/glintra-render/picture_figures.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace glintra::render {
+namespace {
+using namespace glintra::render::testing;
+
+using Names = std::vector<std::string>;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+Names FilesIn(const fs::path& folder) {
+    Names names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RenderBatch : public RenderCli {
+  protected:
+    // Runs the program with standard error on a pseudo-terminal; returns
+    // what the terminal showed.
+    Result RunOnTerminal(const std::vector<std::string>& args) {
+        int master = -1;
+        int slave = -1;
+        Result r;
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "openpty failed";
+            return r;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(master);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            std::vector<char*> argv;
+            std::string exe = GLINTRA_RENDER_EXE;
+            argv.push_back(exe.data());
+            std::vector<std::string> copies = args;
+            for (std::string& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                r.err.append(buffer, std::size_t(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;  // EIO once the child has closed its side
+            }
+        }
+        ::close(master);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    Image DecodedAt(const fs::path& path) {
+        Image img;
+        std::string error;
+        EXPECT_TRUE(DecodePng(ReadBytes(path), 100000, 100000, img, error)) << path << error;
+        return img;
+    }
+};
+
+TEST_F(RenderBatch, OneBadInputAmongGoodOnesFailsAloneAndIsCounted) {
+    fs::create_directories(dir / "shots" / "fénix");
+    WriteBytes(dir / "shots" / "round.png", EncodePng(Screenshot(60, 60)));
+    WriteBytes(dir / "shots" / "fénix" / "zifferblatt-ä.png", EncodePng(Screenshot(50, 40)));
+    WriteText(dir / "shots" / "notes.png", "not a picture\n");
+    const Result r = Run(
+        "--light icy --jobs 3 --out-dir out face.png shots/notes.png shots/round.png "
+        "shots/missing.png 'shots/fénix/zifferblatt-ä.png'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    const auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 3u) << r.err;
+    // The error lines come in the order the workers finish them.
+    const std::string errors = lines[0] + "\n" + lines[1];
+    EXPECT_NE(errors.find("glintra-render: shots/notes.png: not a PNG file"), std::string::npos);
+    EXPECT_NE(errors.find("glintra-render: shots/missing.png: no such file"), std::string::npos);
+    EXPECT_EQ(lines[2], "glintra-render: 3 of 5 files rendered, 2 failed");
+    EXPECT_EQ(FilesIn(dir / "out"), (Names{"face.png", "round.png", "zifferblatt-ä.png"}));
+
+    // Each output is what the single form writes.
+    for (const auto& [input, output] : {std::pair{"face.png", "face.png"},
+                                        {"shots/fénix/zifferblatt-ä.png", "zifferblatt-ä.png"}}) {
+        ASSERT_EQ(Run(std::string("--light icy '") + input + "' single.png").code, 0);
+        EXPECT_EQ(ReadBytes(dir / "out" / output), ReadBytes(dir / "single.png")) << input;
+    }
+}
+
+TEST_F(RenderBatch, AllGoodEndsWithTheSummaryAloneAndExit0) {
+    const Result r = Run("--out-dir made/deeper face.png");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "glintra-render: 1 of 1 files rendered, 0 failed\n");
+    EXPECT_EQ(FilesIn(dir / "made" / "deeper"), Names{"face.png"});
+}
+
+TEST_F(RenderBatch, OutputNamesAndTheirConflicts) {
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    for (const char* name : {"a/face.png", "b/face.png", "a/dial.PNG", "a/plain"})
+        WriteBytes(dir / name, EncodePng(Screenshot(20, 20)));
+    struct Case {
+        std::string args;
+        int code;
+        Names written;                  // in out/
+        std::vector<std::string> mentions;  // in standard error
+    };
+    const Case cases[] = {
+        {"--suffix=-dawn --out-dir out a/face.png a/dial.PNG a/plain", 0,
+         {"dial-dawn.PNG", "face-dawn.png", "plain-dawn"}, {"3 of 3 files rendered"}},
+        // Two inputs of the same name: the first keeps it, the second is an error.
+        {"--out-dir out a/face.png b/face.png", 2, {"face.png"},
+         {"b/face.png: its output out/face.png is already a/face.png's", "1 of 2 files rendered, 1 failed"}},
+        {"--out-dir out a/face.png a/face.png", 2, {"face.png"}, {"1 failed"}},
+        // An output that would replace its own input.
+        {"--out-dir a a/face.png", 2, {}, {"a/face.png: its output would replace the input itself"}},
+        {"--out-dir out a/", 2, {}, {"a/: names no file"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "out");
+        const Bytes before = ReadBytes(dir / "a" / "face.png");
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        if (fs::exists(dir / "out")) {
+            EXPECT_EQ(FilesIn(dir / "out"), c.written) << c.args;
+        } else {
+            EXPECT_TRUE(c.written.empty()) << c.args;
+        }
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(r.err.find(m), std::string::npos) << c.args << ": '" << r.err << "' lacks " << m;
+        EXPECT_EQ(ReadBytes(dir / "a" / "face.png"), before) << c.args;
+    }
+    WriteText(dir / "taken", "a file, not a folder");
+    const Result r = Run("--out-dir taken face.png");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "glintra-render: --out-dir: taken is not a folder\n");
+}
+
+TEST_F(RenderBatch, ProgressIsShownOnlyOnATerminal) {
+    for (int i = 0; i < 4; ++i) WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
+    WriteText(dir / "bad.png", "no");
+    const Result shown =
+        RunOnTerminal({"--out-dir", "out", "f0.png", "f1.png", "bad.png", "f2.png", "f3.png"});
+    EXPECT_EQ(shown.code, 2);
+    EXPECT_NE(shown.err.find("\rglintra-render: 5/5 files, "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" files/s"), std::string::npos);
+    // The error and the summary each stand on a line of their own, after
+    // the progress line (if one was shown) is cleared.
+    const std::string error = "glintra-render: bad.png: not a PNG file\r\n";
+    const std::size_t at = shown.err.find(error);
+    ASSERT_NE(at, std::string::npos) << shown.err;
+    EXPECT_TRUE(at == 0 || shown.err[at - 1] == '\r') << shown.err;
+    const std::string last = "\rglintra-render: 4 of 5 files rendered, 1 failed\r\n";
+    ASSERT_GE(shown.err.size(), last.size());
+    EXPECT_EQ(shown.err.substr(shown.err.size() - last.size()), last);
+
+    const Result piped = Run("--out-dir out2 f0.png f1.png bad.png f2.png f3.png");
+    EXPECT_EQ(piped.err,
+              "glintra-render: bad.png: not a PNG file\n"
+              "glintra-render: 4 of 5 files rendered, 1 failed\n");
+}
+
+TEST_F(RenderBatch, CompareLaysTheInputBesideThePicture) {
+    const LightSettings settings = Settings({2, 0, 0, 128, 150, 0, 1, 0});
+    const std::string options = "--light cloudy --display amoled --scale 150 ";
+    Image viewer;
+    RenderViewer(input, settings, viewer);
+    Image sheet;
+    RenderSheet(input, settings, sheet);
+    Image clip;
+    RenderClip(input, settings, clip);
+    const Colour background = viewer.Pixel(0, 0);  // a reduced picture sits on the background
+
+    struct Case {
+        std::string flags;
+        const Image& right;
+        int rightTop;
+    };
+    const Case cases[] = {
+        {"--compare", viewer, 0},
+        {"--compare --sheet", sheet, 0},
+        {"--compare --clip", clip, (90 - clip.Height()) / 2},
+    };
+    const int w = input.Width(), h = input.Height(), left = w + kCompareGap;
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(options + c.flags + " face.png cmp.png").code, 0) << c.flags;
+        const Image out = Decoded("cmp.png");
+        ASSERT_EQ(out.Width(), left + c.right.Width()) << c.flags;
+        ASSERT_EQ(out.Height(), std::max(h, c.right.Height())) << c.flags;
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x) {
+                Colour want = background;
+                if (x < w && y < h) {
+                    want = input.Pixel(x, y);
+                } else if (x >= left && y >= c.rightTop && y < c.rightTop + c.right.Height()) {
+                    want = c.right.Pixel(x - left, y - c.rightTop);
+                }
+                ASSERT_EQ(out.Pixel(x, y), want) << c.flags << " at " << x << "," << y;
+            }
+    }
+    // In a batch the same picture is written.
+    ASSERT_EQ(Run(options + "--compare face.png cmp.png").code, 0);
+    ASSERT_EQ(Run(options + "--compare --out-dir out face.png").code, 0);
+    EXPECT_EQ(ReadBytes(dir / "out" / "face.png"), ReadBytes(dir / "cmp.png"));
+
+    // The size limits count the input and the gap.
+    WriteBytes(dir / "wide.png", MakePng(4093, 1, 8, 0, {Bytes(4093, 0)}));
+    const Result wide = Run("--compare wide.png out.png");
+    EXPECT_EQ(wide.code, 2);
+    EXPECT_NE(wide.err.find("4092 x 8192) for --compare"), std::string::npos) << wide.err;
+}
+
+TEST_F(RenderBatch, ReportHoldsTheFiguresOfEachInput) {
+    // Black, white, red, black: half lit, luminance (1 + 0.2126) / 4, three colours.
+    Image quad(2, 2, 24);
+    quad.SetPixel(1, 0, 0xFFFFFF);
+    quad.SetPixel(0, 1, 0x0000FF);
+    WriteBytes(dir / "quad.png", EncodePng(quad));
+    // Grey 128 (linear 0.215861) and three black: luminance 5.397 %.
+    Image grey(4, 1, 24);
+    grey.SetPixel(2, 0, ComposeColour(128, 128, 128));
+    WriteBytes(dir / "grey.png", EncodePng(grey));
+    WriteText(dir / "bad.png", "no");
+
+    // With the filters off the simulated picture is the input itself.
+    const Result r = Run("--filters-off --report r.json --out-dir out quad.png bad.png grey.png");
+    EXPECT_EQ(r.code, 2);
+    const std::string json = [&] {
+        const Bytes b = ReadBytes(dir / "r.json");
+        return std::string(b.begin(), b.end());
+    }();
+    const std::string quadFigures =
+        "{\"lit_percent\": 50.000, \"mean_luminance_percent\": 30.315, \"colours\": 3}";
+    const std::string greyFigures =
+        "{\"lit_percent\": 25.000, \"mean_luminance_percent\": 5.397, \"colours\": 2}";
+    const std::vector<std::string> inOrder = {
+        "{\"input\": \"quad.png\", \"output\": \"out/quad.png\", \"width\": 2, \"height\": 2",
+        "\"filters_off\": true",
+        "\"input_picture\": " + quadFigures,
+        "\"simulated_picture\": " + quadFigures,
+        "{\"input\": \"bad.png\", \"output\": \"out/bad.png\",\n     \"error\": \"bad.png: not a PNG file\"}",
+        "{\"input\": \"grey.png\", \"output\": \"out/grey.png\", \"width\": 4, \"height\": 1",
+        "\"input_picture\": " + greyFigures,
+        "\"simulated_picture\": " + greyFigures,
+    };
+    std::size_t at = 0;
+    for (const std::string& part : inOrder) {
+        const std::size_t found = json.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "'" << part << "' not found after " << at << " in\n"
+                                            << json;
+        at = found + part.size();
+    }
+
+    // With the filters on, the simulated figures are those of the mapped
+    // picture (at full size it is the picture written); to standard output
+    // with "-".
+    const Result mapped = Run("--display amoled --light dawn --report - quad.png mapped.png");
+    ASSERT_EQ(mapped.code, 0) << mapped.err;
+    const PictureFigures f = MeasurePicture(Decoded("mapped.png"));
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "\"simulated_picture\": {\"lit_percent\": %.3f, \"mean_luminance_percent\": "
+                  "%.3f, \"colours\": %lld}}",
+                  f.litPercent, f.meanLuminancePercent, static_cast<long long>(f.colours));
+    EXPECT_NE(mapped.out.find(expected), std::string::npos) << mapped.out << "\nlacks " << expected;
+    EXPECT_NE(mapped.out.find("\"input_picture\": " + quadFigures), std::string::npos);
+
+    // A report that cannot be written is an error of its own.
+    fs::create_directories(dir / "folder.json");
+    const Result unwritable = Run("--report folder.json quad.png q.png");
+    EXPECT_EQ(unwritable.code, 2);
+    EXPECT_NE(unwritable.err.find("--report folder.json: "), std::string::npos) << unwritable.err;
+}
+
+}  // namespace
+}  // namespace glintra::render

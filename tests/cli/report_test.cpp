@@ -1,0 +1,110 @@
+// The report's figures on small hand-made pictures, and its JSON text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/glintra-render/picture_figures.h"
+#include "tools/glintra-render/render_report.h"
+
+namespace glintra::render {
+namespace {
+
+Image Row(std::initializer_list<Colour> pixels, int bitsPerPixel = 24) {
+    Image img(int(pixels.size()), 1, bitsPerPixel);
+    int x = 0;
+    for (Colour c : pixels) img.SetPixel(x++, 0, c);
+    return img;
+}
+
+TEST(PictureFigures, HandWorkedPictures) {
+    // Linear light of sRGB v: v/255/12.92 up to 10, else ((v/255 + 0.055)/1.055)^2.4;
+    // luminance 0.2126 R + 0.7152 G + 0.0722 B of the linear channels.
+    struct Case {
+        const char* what;
+        Image picture;
+        double lit, luminance;
+        std::int64_t colours;
+    };
+    const Colour grey128 = ComposeColour(128, 128, 128);  // linear 0.215861
+    const Case cases[] = {
+        // black, white, red, black: (1 + 0.2126) / 4.
+        {"white and red", Row({0, 0xFFFFFF, 0x0000FF, 0}), 50.0, 30.315, 3},
+        // (0.215861 + 0.0722 * 1/255/12.92) / 4: blue 1 is lit though nearly black.
+        {"grey and faint blue", Row({ComposeColour(0, 0, 1), grey128, 0, 0}), 50.0, 5.397, 3},
+        // (0.2126 * 10/255/12.92 + 0.7152 + 0.0722) / 3.
+        {"dim red, green, blue", Row({ComposeColour(10, 0, 0), 0x00FF00, 0xFF0000}), 100.0, 26.268, 3},
+        {"all black", Image(5, 5, 24), 0.0, 0.0, 1},
+        // Alpha is not looked at: 0xFF000000 is black.
+        {"32-bit", Row({0xFF000000, 0x00FFFFFF, 0x80FFFFFF, 0x00000000}, 32), 50.0, 50.0, 2},
+        {"empty", Image(), 0.0, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        const PictureFigures f = MeasurePicture(c.picture);
+        EXPECT_NEAR(f.litPercent, c.lit, 0.0005) << c.what;
+        EXPECT_NEAR(f.meanLuminancePercent, c.luminance, 0.0005) << c.what;
+        EXPECT_EQ(f.colours, c.colours) << c.what;
+    }
+    EXPECT_NEAR(LinearFromSrgb(128), 0.215861, 1e-6);
+    EXPECT_NEAR(LinearFromSrgb(10), 10 / 255.0 / 12.92, 1e-12);  // the straight part
+    EXPECT_NEAR(LinearFromSrgb(11), 0.003347, 1e-6);             // the curve
+}
+
+TEST(PictureFigures, EveryColourIsCountedOnce) {
+    Image img(256, 256, 24);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) img.SetPixel(x, y, ComposeColour(x, y, (x + y) & 1 ? 255 : 0));
+    EXPECT_EQ(MeasurePicture(img).colours, 256 * 256);
+}
+
+TEST(RenderReport, JsonStringsAreEscapedAndValidUtf8) {
+    const struct {
+        std::string text, json;
+    } cases[] = {
+        {"plain.png", "\"plain.png\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"tab\there\n", "\"tab\\u0009here\\u000a\""},
+        {"zifferblatt-\xC3\xA4.png", "\"zifferblatt-\xC3\xA4.png\""},
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},                   // four bytes
+        {"bad-\xC3(.png", "\"bad-\\ufffd(.png\""},                      // cut sequence
+        {"\xE0\x80\xAF", "\"\\ufffd\\ufffd\\ufffd\""},                  // overlong
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                  // surrogate
+        {"end\xE2\x82", "\"end\\ufffd\\ufffd\""},                       // ends mid-sequence
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+}
+
+TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
+    RenderOptions options;
+    options.settings = LightSettings{{1, 0, 0, 200, 180, 85, 1, 3}};
+    options.output = OutputKind::Sheet;
+    options.compare = true;
+    InputOutcome good;
+    good.input = "a.png";
+    good.output = "out/a.png";
+    good.ok = true;
+    good.width = 454;
+    good.height = 390;
+    good.inputFigures = {12.5, 3.25, 17};
+    good.simulatedFigures = {100, 41.25, 9};
+    InputOutcome bad;
+    bad.input = "b.png";
+    bad.output = "out/b.png";
+    bad.error = "b.png: not a PNG file";
+    EXPECT_EQ(ReportJson(options, {good, bad}),
+              "{\"files\": [\n"
+              "    {\"input\": \"a.png\", \"output\": \"out/a.png\", \"width\": 454, \"height\": 390,\n"
+              "     \"settings\": {\"light\": \"dawn\", \"intensity\": 200, \"blue_filter\": 3, "
+              "\"display\": \"amoled\", \"blur\": 85, \"scale\": 180, \"filters_off\": false, "
+              "\"picture\": \"sheet\", \"compare\": true},\n"
+              "     \"input_picture\": {\"lit_percent\": 12.500, \"mean_luminance_percent\": 3.250, "
+              "\"colours\": 17},\n"
+              "     \"simulated_picture\": {\"lit_percent\": 100.000, \"mean_luminance_percent\": "
+              "41.250, \"colours\": 9}},\n"
+              "    {\"input\": \"b.png\", \"output\": \"out/b.png\",\n"
+              "     \"error\": \"b.png: not a PNG file\"}\n"
+              "]}\n");
+    EXPECT_EQ(ReportJson(options, {}), "{\"files\": [\n]}\n");
+}
+
+}  // namespace
+}  // namespace glintra::render
