@@ -64,8 +64,8 @@ e2e_test_end
 e2e_test_begin "the zip holds the four files, with the commit's time, and their sums"
 e2e_check_eq "its files, in order" "glintra.exe glintra-render.exe README.txt SHA256SUMS" \
     "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
-# A zip keeps times to two seconds.
-stamp=$(TZ=UTC date -d "@$((SOURCE_DATE_EPOCH / 2 * 2))" +%Y%m%d.%H%M%S)
+# A zip keeps times to two seconds, rounded up.
+stamp=$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
 e2e_check_eq "every file has the commit's time (UTC)" "$stamp $stamp $stamp $stamp" \
     "$(TZ=UTC zipinfo -T "$zip_a" | awk '/^-/ {print $7}' | tr '\n' ' ' | sed 's/ $//')"
 unpacked=$E2E_SESSION_DIR/unpacked
