@@ -99,6 +99,7 @@ class ScriptedPlatform : public Platform {
     std::vector<std::vector<std::uint8_t>> clipboard;
     bool user32Opens = true;
     WindowHandle simulator = kNoWindow;
+    std::set<int> keysDown;  // the thread's key state (GetKeyState)
 
     ScriptedPlatform() {
         // Every character 6 x 10 pixels, every glyph pixel fully covered.
@@ -131,7 +132,7 @@ class ScriptedPlatform : public Platform {
         // The loop samples the keys just before it waits for the next step.
         return !script.empty() && posted.empty() && script.front().held.count(virtualKey) != 0;
     }
-    bool IsKeyDown(int) override { return false; }
+    bool IsKeyDown(int virtualKey) override { return keysDown.count(virtualKey) != 0; }
     int MapKeyToChar(int virtualKey) override {
         if (virtualKey == vk::kAdd) return '+';
         if (virtualKey == vk::kSubtract) return '-';
@@ -251,6 +252,25 @@ TEST_F(AppTest, TheSimulatorsDpiAwarenessIsTakenBeforeItIsMeasured) {
     ASSERT_EQ(platform.frames.size(), 1u);
     EXPECT_EQ(platform.frames[0].Width(), kW);
     EXPECT_EQ(platform.frames[0].Height(), kH);
+}
+
+TEST_F(AppTest, ASimulatorFoundLaterKeepsTheStartUpAwarenessAndSize) {
+    // Shift+R finds a second simulator whose rectangles read differently
+    // (another DPI awareness): the viewer keeps what it took at start-up.
+    Step refind = Command(kCmdRefresh);
+    refind.before = [](ScriptedPlatform& p) {
+        p.keysDown = {vk::kShift};
+        const WindowHandle other =
+            p.windows.Add(u"wxWindowNR", u"Other", {300, 40, 300 + 400 + 8, 40 + 300 + 27});
+        p.windows.Get(other).foreignDpiPercent = 150;
+    };
+    Script({Nothing(), refind});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(CountOf("AdoptDpiAwareness"), 1);
+    EXPECT_EQ(CountOf("ShowNoActivate"), 2);  // the second simulator was found
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_EQ(platform.frames[1].Width(), kW);
+    EXPECT_EQ(platform.frames[1].Height(), kH);
 }
 
 TEST_F(AppTest, StartUpFailureShowsTheMessageBoxAndTouchesNothing) {

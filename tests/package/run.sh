@@ -57,24 +57,27 @@ zip_a=$first/dist/$name.zip
 zip_b=$second/dist/$name.zip
 e2e_check "the package is named $name.zip" test -f "$zip_a"
 e2e_check "the zips of the two folders are byte-identical" cmp -s "$zip_a" "$zip_b"
-e2e_check "no build folder is named in the programs" \
-    bash -c '! unzip -p "$1" glintra.exe glintra-render.exe | grep -aqE "$2|$3"' _ "$zip_a" "$first" "$second"
+names_no_build_folder() { ! unzip -p "$zip_a" glintra.exe glintra-render.exe | grep -aqE "$first|$second"; }
+e2e_check "no build folder is named in the programs" names_no_build_folder
 e2e_test_end
 
 e2e_test_begin "the zip holds the four files, with the commit's time, and their sums"
 e2e_check_eq "its files, in order" "glintra.exe glintra-render.exe README.txt SHA256SUMS" \
     "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
-# A zip keeps times to two seconds.
-stamp=$(TZ=UTC date -d "@$((SOURCE_DATE_EPOCH / 2 * 2))" +%Y%m%d.%H%M%S)
+# A zip keeps times to two seconds, rounded up.
+stamp=$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
 e2e_check_eq "every file has the commit's time (UTC)" "$stamp $stamp $stamp $stamp" \
     "$(TZ=UTC zipinfo -T "$zip_a" | awk '/^-/ {print $7}' | tr '\n' ' ' | sed 's/ $//')"
 unpacked=$E2E_SESSION_DIR/unpacked
 mkdir -p "$unpacked"
 unzip -q "$zip_a" -d "$unpacked"
-e2e_check "SHA256SUMS matches the files" bash -c 'cd "$1" && sha256sum --quiet -c SHA256SUMS' _ "$unpacked"
-e2e_check "README.txt has Windows line ends and names version $version" \
-    bash -c 'grep -q "Glintra Light $2 for Windows" "$1" && ! grep -qv $'"'"'\r$'"'"' "$1"' _ \
-    "$unpacked/README.txt" "$version"
+sums_match() { (cd "$unpacked" && sha256sum --quiet -c SHA256SUMS); }
+windows_readme() {
+    grep -q "Glintra Light $version for Windows" "$unpacked/README.txt" &&
+        ! grep -qv $'\r$' "$unpacked/README.txt"
+}
+e2e_check "SHA256SUMS matches the files" sums_match
+e2e_check "README.txt has Windows line ends and names version $version" windows_readme
 e2e_test_end
 
 e2e_test_begin "unpacked: glintra.exe with no simulator shows the start-up failure box and ends with 0"

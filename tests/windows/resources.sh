@@ -80,5 +80,15 @@ icotool -x -i 1 -o "$work/icon-68.png" "$work/glintra.ico" 2>/dev/null
 differing=$(compare -metric AE "$work/icon-68.png" "$work/badge.pam" null: 2>&1)
 check "its 68-pixel picture is the badge, alpha included (differing pixels: $differing)" \
     test "$differing" = 0
+# The smaller ones average the badge's area, as ImageMagick's -scale does
+# (rounding may differ by one level).
+for index_size in 2:48 3:32 4:16; do
+    index=${index_size%%:*} size=${index_size#*:}
+    icotool -x -i "$index" -o "$work/icon-$size.png" "$work/glintra.ico" 2>/dev/null
+    convert "$work/badge.pam" -scale "${size}x${size}" "$work/badge-$size.png"
+    differing=$(compare -metric AE -fuzz 1% "$work/icon-$size.png" "$work/badge-$size.png" null: 2>&1)
+    check "its $size-pixel picture is the badge reduced by area (differing pixels: $differing)" \
+        test "$differing" = 0
+done
 
 exit $failed
