@@ -424,7 +424,7 @@ TEST(ReadPresetSlotTest, FailsWithAOneLineReason) {
         const char* name;
         bool file_exists;
         int slot;
-        const char* reason_part;
+        const char* reason;  // the fake storage sets no errno: no cause is added
     } cases[] = {
         {"MissingFile", false, 1, "cannot read preset file \"Glintra.ini\""},
         {"SlotTooHigh", true, 10, "preset slot 10 is outside 0..9"},
@@ -437,8 +437,7 @@ TEST(ReadPresetSlotTest, FailsWithAOneLineReason) {
         LightSettings out = kStartSlot0;
         std::string error;
         EXPECT_FALSE(ReadPresetSlot(storage, kFile, c.slot, out, error));
-        EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(error, c.reason);
         EXPECT_EQ(out, kStartSlot0);
     }
 }
