@@ -282,6 +282,16 @@ TEST_F(AppTest, StartUpFailureShowsTheMessageBoxAndTouchesNothing) {
     }
 }
 
+TEST_F(AppTest, AViewerWindowThatCannotOpenEndsQuietlyWithExitCodeZero) {
+    platform.windows.failOpen = true;
+    Script({Tick()});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(CountOf("Open "), 0);  // the preset file is neither read nor written
+    EXPECT_EQ(CountOf("Create "), 0);
+    EXPECT_EQ(CountOf("MessageBox"), 0);
+    EXPECT_TRUE(platform.frames.empty());
+}
+
 TEST_F(AppTest, TheFirstFrameShowsTheWindowAlsoWithModifiersHeldAtStart) {
     for (const std::set<int>& held :
          {std::set<int>{vk::kControl, vk::kShift}, std::set<int>{vk::kControl, vk::kAlt}}) {
@@ -527,6 +537,40 @@ TEST_F(AppTest, AWindowDragPlacesTheViewerTopmostByThePointersOffset) {
                   {viewer, ZOrder::Topmost, 111, 122, 0, 0, win::kSwpNoSize},
               }));
     EXPECT_NE(platform.windows.Get(viewer).exStyle & win::kWsExTopmost, 0u);
+}
+
+// Before the first frame there is no picture to copy: Control+C does
+// nothing, and the first frame shows no status line.
+TEST_F(AppTest, ACopyBeforeTheFirstFrameDoesNothing) {
+    Script({Command(kCmdCopy), Nothing()});
+    Run();
+    EXPECT_TRUE(platform.clipboard.empty());
+    ASSERT_EQ(platform.frames.size(), 1u);
+    EXPECT_FALSE(StatusShown(platform.frames[0]));
+    EXPECT_EQ(CountOf("ShowNormal"), 1);
+}
+
+// Space, Control+Shift+T and Control+Shift+W reach the viewer window.
+TEST_F(AppTest, TheWindowCommandsPlaceTheViewer) {
+    const WindowHandle viewer = platform.simulator + 2;
+    Step moved = Command(kCmdSync);
+    moved.before = [](ScriptedPlatform& p) {
+        p.windows.Get(p.simulator).rect = {300, 200, 300 + kW + 8, 200 + kH + 27};
+    };
+    Script({Nothing(), moved});
+    Run();
+    EXPECT_EQ(platform.windows.ScreenClient(viewer), (Rect32{304, 223, 304 + kW, 223 + kH}));
+
+    ScriptedPlatform p;
+    p.script = {Nothing(), Command(kCmdToggleOnTop), Command(kCmdToggleTitleBar)};
+    FakePrefStorage store;
+    LoggingStorage storage(store, p.log);
+    RunApp(p, storage);
+    EXPECT_EQ(p.windows.Get(viewer).exStyle & win::kWsExTopmost, 0u);
+    EXPECT_EQ(p.windows.Get(viewer).style & win::kWsCaption, win::kWsCaption);
+    // The client area stays on the simulator's, with the frame around it.
+    EXPECT_EQ(p.windows.ScreenClient(viewer), (Rect32{104, 123, 104 + kW, 123 + kH}));
+    EXPECT_EQ(p.windows.Get(viewer).rect, (Rect32{100, 100, 108 + kW, 127 + kH}));
 }
 
 TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {
