@@ -98,6 +98,7 @@ class ScriptedPlatform : public Platform {
     std::vector<int> waits;     // the time-out of every wait
     std::vector<std::vector<std::uint8_t>> clipboard;
     bool user32Opens = true;
+    HalftoneStretch halftone = nullptr;
     WindowHandle simulator = kNoWindow;
 
     ScriptedPlatform() {
@@ -144,7 +145,7 @@ class ScriptedPlatform : public Platform {
     WindowSystem& Windows() override { return windows; }
     void CreateFonts() override { log.push_back("CreateFonts"); }
     FontSource& Fonts() override { return fonts_; }
-    HalftoneStretch Halftone() override { return nullptr; }
+    HalftoneStretch Halftone() override { return halftone; }
     void RegisterShortcuts(WindowHandle viewer, std::span<const Shortcut> rows) override {
         log.push_back("RegisterShortcuts " + std::to_string(viewer) + " " +
                       std::to_string(rows.size()));
@@ -585,6 +586,39 @@ TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {
     // scale 0 shows 200 x 200 at 45/300: 30 x 30.
     EXPECT_EQ(le32(4), 30);
     EXPECT_EQ(le32(8), 30);
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_TRUE(StatusShown(platform.frames[1]));  // "Screen copied to clipboard"
+}
+
+// The platform's halftone stretch (GDI's on Windows) is what reduces the picture.
+int g_stretches = 0;
+bool CountingStretch(const Image& source, Image& out, int width, int height) {
+    ++g_stretches;
+    MitchellResize(source, width, height, out);
+    return true;
+}
+
+TEST_F(AppTest, ThePlatformsHalftoneStretchReducesThePicture) {
+    g_stretches = 0;
+    platform.halftone = CountingStretch;
+    Script({Nothing()});
+    Run();
+    SetHalftoneStretch(nullptr);  // the stretch is process-wide: leave none behind
+    EXPECT_GT(g_stretches, 0);
+}
+
+TEST_F(AppTest, AClientAreaOfOnePixelStillStarts) {
+    for (const Rect32 rect : {Rect32{100, 100, 109, 100 + kH + 27}, Rect32{100, 100, 308, 128}}) {
+        ScriptedPlatform p;
+        p.windows.Get(p.simulator).rect = rect;
+        p.script = {Nothing()};
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        EXPECT_EQ(RunApp(p, storage), 0);
+        ASSERT_EQ(p.frames.size(), 1u);
+        EXPECT_EQ(p.frames[0].Width(), rect.Width() - 8);
+        EXPECT_EQ(p.frames[0].Height(), rect.Height() - 27);
+    }
 }
 
 }  // namespace

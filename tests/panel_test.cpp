@@ -255,6 +255,13 @@ TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(40, 40)), 0x808080u);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(459, 819)), 0x808080u);  // (W - 80) x (H - 120)
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(460, 819)), 0u);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(200, 819)), 0x808080u);  // the bottom edge
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(40, 500)), 0x808080u);   // the left edge
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(459, 500)), 0x808080u);  // the right edge
+    for (const auto& [x, y] : {std::pair{200, 820}, std::pair{460, 200}, std::pair{461, 200},
+                               std::pair{39, 500}, std::pair{200, 39}}) {
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(x, y)), 0u) << x << "," << y;  // nothing outside
+    }
     const Colour sheet = ComposeColour(224, 224, 224);  // white at alpha 0xE0 over black
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(41, 41)), sheet);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(458, 818)), sheet);
