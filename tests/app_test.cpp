@@ -238,6 +238,9 @@ TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
     ASSERT_EQ(platform.frames.size(), 1u);
     EXPECT_EQ(platform.frames[0].Width(), kW);
     EXPECT_EQ(platform.frames[0].Height(), kH);
+    // The first start shows the picture small on the colour white takes under
+    // bright sun at intensity 128: the colour tables were built before it.
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(5, 5)), 0xDBDDEBu);
 }
 
 TEST_F(AppTest, StartUpFailureShowsTheMessageBoxAndTouchesNothing) {
