@@ -98,6 +98,7 @@ class ScriptedPlatform : public Platform {
     std::vector<int> waits;     // the time-out of every wait
     std::vector<std::vector<std::uint8_t>> clipboard;
     bool user32Opens = true;
+    HalftoneStretch halftone = nullptr;
     WindowHandle simulator = kNoWindow;
     std::set<int> keysDown;  // the thread's key state (GetKeyState)
 
@@ -145,7 +146,7 @@ class ScriptedPlatform : public Platform {
     WindowSystem& Windows() override { return windows; }
     void CreateFonts() override { log.push_back("CreateFonts"); }
     FontSource& Fonts() override { return fonts_; }
-    HalftoneStretch Halftone() override { return nullptr; }
+    HalftoneStretch Halftone() override { return halftone; }
     void RegisterShortcuts(WindowHandle viewer, std::span<const Shortcut> rows) override {
         log.push_back("RegisterShortcuts " + std::to_string(viewer) + " " +
                       std::to_string(rows.size()));
@@ -239,6 +240,9 @@ TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
     ASSERT_EQ(platform.frames.size(), 1u);
     EXPECT_EQ(platform.frames[0].Width(), kW);
     EXPECT_EQ(platform.frames[0].Height(), kH);
+    // The first start shows the picture small on the colour white takes under
+    // bright sun at intensity 128: the colour tables were built before it.
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(5, 5)), 0xDBDDEBu);
 }
 
 TEST_F(AppTest, TheSimulatorsDpiAwarenessIsTakenBeforeItIsMeasured) {
@@ -314,6 +318,16 @@ TEST_F(AppTest, StartUpFailureShowsTheMessageBoxAndTouchesNothing) {
         EXPECT_TRUE(p.waits.empty());  // the loop never ran
         EXPECT_EQ(store.files["Glintra.ini"], before);
     }
+}
+
+TEST_F(AppTest, AViewerWindowThatCannotOpenEndsQuietlyWithExitCodeZero) {
+    platform.windows.failOpen = true;
+    Script({Tick()});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(CountOf("Open "), 0);  // the preset file is neither read nor written
+    EXPECT_EQ(CountOf("Create "), 0);
+    EXPECT_EQ(CountOf("MessageBox"), 0);
+    EXPECT_TRUE(platform.frames.empty());
 }
 
 TEST_F(AppTest, TheFirstFrameShowsTheWindowAlsoWithModifiersHeldAtStart) {
@@ -563,6 +577,40 @@ TEST_F(AppTest, AWindowDragPlacesTheViewerTopmostByThePointersOffset) {
     EXPECT_NE(platform.windows.Get(viewer).exStyle & win::kWsExTopmost, 0u);
 }
 
+// Before the first frame there is no picture to copy: Control+C does
+// nothing, and the first frame shows no status line.
+TEST_F(AppTest, ACopyBeforeTheFirstFrameDoesNothing) {
+    Script({Command(kCmdCopy), Nothing()});
+    Run();
+    EXPECT_TRUE(platform.clipboard.empty());
+    ASSERT_EQ(platform.frames.size(), 1u);
+    EXPECT_FALSE(StatusShown(platform.frames[0]));
+    EXPECT_EQ(CountOf("ShowNormal"), 1);
+}
+
+// Space, Control+Shift+T and Control+Shift+W reach the viewer window.
+TEST_F(AppTest, TheWindowCommandsPlaceTheViewer) {
+    const WindowHandle viewer = platform.simulator + 2;
+    Step moved = Command(kCmdSync);
+    moved.before = [](ScriptedPlatform& p) {
+        p.windows.Get(p.simulator).rect = {300, 200, 300 + kW + 8, 200 + kH + 27};
+    };
+    Script({Nothing(), moved});
+    Run();
+    EXPECT_EQ(platform.windows.ScreenClient(viewer), (Rect32{304, 223, 304 + kW, 223 + kH}));
+
+    ScriptedPlatform p;
+    p.script = {Nothing(), Command(kCmdToggleOnTop), Command(kCmdToggleTitleBar)};
+    FakePrefStorage store;
+    LoggingStorage storage(store, p.log);
+    RunApp(p, storage);
+    EXPECT_EQ(p.windows.Get(viewer).exStyle & win::kWsExTopmost, 0u);
+    EXPECT_EQ(p.windows.Get(viewer).style & win::kWsCaption, win::kWsCaption);
+    // The client area stays on the simulator's, with the frame around it.
+    EXPECT_EQ(p.windows.ScreenClient(viewer), (Rect32{104, 123, 104 + kW, 123 + kH}));
+    EXPECT_EQ(p.windows.Get(viewer).rect, (Rect32{100, 100, 108 + kW, 127 + kH}));
+}
+
 TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {
     Script({Nothing(), Command(kCmdCopy)});
     Run();
@@ -575,6 +623,39 @@ TEST_F(AppTest, CopyPutsTheLastFramesPictureOnTheClipboardAtItsShownSize) {
     // scale 0 shows 200 x 200 at 45/300: 30 x 30.
     EXPECT_EQ(le32(4), 30);
     EXPECT_EQ(le32(8), 30);
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_TRUE(StatusShown(platform.frames[1]));  // "Screen copied to clipboard"
+}
+
+// The platform's halftone stretch (GDI's on Windows) is what reduces the picture.
+int g_stretches = 0;
+bool CountingStretch(const Image& source, Image& out, int width, int height) {
+    ++g_stretches;
+    MitchellResize(source, width, height, out);
+    return true;
+}
+
+TEST_F(AppTest, ThePlatformsHalftoneStretchReducesThePicture) {
+    g_stretches = 0;
+    platform.halftone = CountingStretch;
+    Script({Nothing()});
+    Run();
+    SetHalftoneStretch(nullptr);  // the stretch is process-wide: leave none behind
+    EXPECT_GT(g_stretches, 0);
+}
+
+TEST_F(AppTest, AClientAreaOfOnePixelStillStarts) {
+    for (const Rect32 rect : {Rect32{100, 100, 109, 100 + kH + 27}, Rect32{100, 100, 308, 128}}) {
+        ScriptedPlatform p;
+        p.windows.Get(p.simulator).rect = rect;
+        p.script = {Nothing()};
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        EXPECT_EQ(RunApp(p, storage), 0);
+        ASSERT_EQ(p.frames.size(), 1u);
+        EXPECT_EQ(p.frames[0].Width(), rect.Width() - 8);
+        EXPECT_EQ(p.frames[0].Height(), rect.Height() - 27);
+    }
 }
 
 }  // namespace

@@ -200,6 +200,51 @@ TEST_F(CaptureTest, WithNoSimulatorFoundTheCaptureIsBlack) {
     ExpectPixels([](int, int) { return Colour(0); });
 }
 
+TEST_F(CaptureTest, ASizeWithoutPixelsCapturesNothing) {
+    ASSERT_TRUE(Capture());
+    windows.calls.clear();
+    for (const auto& [width, height] : {std::pair{0, 30}, std::pair{40, 0}, std::pair{-1, 30},
+                                        std::pair{40, -1}}) {
+        EXPECT_FALSE(simulator.CaptureSimulator(4, 23, width, height, capture))
+            << width << "x" << height;
+    }
+    EXPECT_TRUE(windows.calls.empty());
+    ExpectPixels([](int x, int y) { return ClientPixel(x, y); });
+
+    // One pixel is a picture.
+    Image one;
+    ASSERT_TRUE(simulator.CaptureSimulator(4 + 7, 23 + 5, 1, 1, one));
+    ASSERT_EQ(one.Width(), 1);
+    ASSERT_EQ(one.Height(), 1);
+    EXPECT_EQ(WithoutAlpha(one.Pixel(0, 0)), ClientPixel(7, 5));
+}
+
+TEST(CopyRect, CopiesTheRectangleAndFillsWhatLiesOutsideTheSourceWithBlack) {
+    Image source(6, 5, 24);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) source.SetPixel(x, y, ClientPixel(x + 1, y + 1));
+    }
+    struct Case {
+        int x, y, width, height;
+    };
+    for (const Case c : {Case{1, 1, 3, 2}, Case{0, 0, 6, 5}, Case{0, 0, 2, 1}, Case{-2, -1, 4, 3},
+                         Case{4, 3, 4, 4}, Case{6, 0, 2, 2}, Case{0, 5, 2, 2}}) {
+        Image out;
+        CopyRect(source, c.x, c.y, c.width, c.height, out);
+        ASSERT_EQ(out.Width(), c.width);
+        ASSERT_EQ(out.Height(), c.height);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const int sx = c.x + x;
+                const int sy = c.y + y;
+                const bool inside = sx >= 0 && sx < 6 && sy >= 0 && sy < 5;
+                EXPECT_EQ(WithoutAlpha(out.Pixel(x, y)), inside ? ClientPixel(sx + 1, sy + 1) : 0u)
+                    << "rectangle at " << c.x << "," << c.y << ", pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(CopyRect, FillsWhatLiesOutsideTheSourceWithBlack) {
     Image source(4, 3, 24);
     for (int y = 0; y < 3; ++y) {

@@ -63,6 +63,7 @@ class FakeWindowSystem : public WindowSystem {
     std::vector<SetWindowPosCall> placements;
     bool failOpen = false;    // OpenWindow of the viewer fails
     bool failCanvas = false;  // CreateCanvas fails
+    bool failMeasuring = false;  // OpenWindow of the measuring window fails
 
     Rect32 captionFrame{4, 23, 4, 4};  // frame widths of a window with a title bar
 
@@ -202,9 +203,13 @@ class FakeWindowSystem : public WindowSystem {
         FakeWindow* w = Find(window);
         return w ? w->exStyle : 0;
     }
-    void AdjustWindowRect(Rect32& rect, std::uint32_t style, std::uint32_t) override {
+    // As on Windows, extended styles that draw an edge (anything but
+    // WS_EX_TOPMOST here) make the window larger still: 2 pixels on each side.
+    void AdjustWindowRect(Rect32& rect, std::uint32_t style, std::uint32_t exStyle) override {
         const Rect32 f = FrameFor(style);
-        rect = {rect.left - f.left, rect.top - f.top, rect.right + f.right, rect.bottom + f.bottom};
+        const int edge = (exStyle & ~win::kWsExTopmost) != 0 ? 2 : 0;
+        rect = {rect.left - f.left - edge, rect.top - f.top - edge, rect.right + f.right + edge,
+                rect.bottom + f.bottom + edge};
     }
     void SetWindowPos(WindowHandle window, ZOrder after, std::int32_t x, std::int32_t y,
                       std::int32_t width, std::int32_t height, std::uint32_t flags) override {
@@ -244,7 +249,7 @@ class FakeWindowSystem : public WindowSystem {
         calls.push_back(std::string("OpenWindow ") + (viewer ? "viewer" : "measuring") + " at " +
                         std::to_string(outer.left) + "," + std::to_string(outer.top) + " size " +
                         std::to_string(outer.Width()) + "x" + std::to_string(outer.Height()));
-        if (viewer && failOpen) return kNoWindow;
+        if (viewer ? failOpen : failMeasuring) return kNoWindow;
         const WindowHandle h = Add(viewer ? u"viewer" : u"measuring", title, outer, style);
         Get(h).visible = false;
         // New windows go on top of the z order.

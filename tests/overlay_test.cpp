@@ -285,7 +285,8 @@ const KnobCase kKnobCases[] = {
 
 TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
     for (const KnobCase& c : kKnobCases) {
-        settings = LightSettings{};
+        // Every other setting is non-zero, so that the knob shows which one it reads.
+        settings = LightSettings{{2, 1, 1, 0, 0, 0, 1, 5}};
         settings[kIntensity + int(c.target)] = 0;
         settings[kIntensity + int((c.target + 1) % 3)] = 255;  // the others must not move it
         settings[kIntensity + int((c.target + 2) % 3)] = 128;

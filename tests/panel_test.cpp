@@ -64,6 +64,8 @@ const LineCase kLineCases[] = {
      "[Ctrl][Shift][slider,+,-]  scaling"},
     {"exactly_the_room_is_too_wide", 262, 2, "[D] |toggle|screen updates", 2, 64,
      "[D]  screen updates"},  // 26 x 7 = 182 = 262 - 80
+    {"short_form_exactly_the_room_goes_to_the_smaller_slot", 213, 2,
+     "[D] |toggle|screen updates", 3, 49, "[D]  screen updates"},  // 19 x 7 = 133 = 213 - 80
     {"one_pixel_under_the_room_fits", 263, 2, "[D] |toggle|screen updates", 2, 40,
      "[D]  toggle screen updates"},
     {"wider_than_the_canvas_is_centred_and_clipped", 91, 2, "[B]  blue filter", 3, -2,
@@ -237,6 +239,8 @@ TEST_F(PanelPlanTest, SummaryNeedsRoomAboveTheBar) {
     // The list ends at 760 on a 500-wide canvas 900 high; the summary needs yEnd < H - 130.
     EXPECT_EQ(Plan(500, 891).lines.size(), 18u);
     EXPECT_EQ(Plan(500, 890).lines.size(), 17u);
+    // Bar at 852: (3 x 852 - 240 + 760) / 4 = 769 with nothing to truncate.
+    EXPECT_EQ(Plan(500, 902).lines.back().y, 769);
 }
 
 TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {
@@ -251,6 +255,13 @@ TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(40, 40)), 0x808080u);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(459, 819)), 0x808080u);  // (W - 80) x (H - 120)
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(460, 819)), 0u);
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(200, 819)), 0x808080u);  // the bottom edge
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(40, 500)), 0x808080u);   // the left edge
+    EXPECT_EQ(WithoutAlpha(canvas.Pixel(459, 500)), 0x808080u);  // the right edge
+    for (const auto& [x, y] : {std::pair{200, 820}, std::pair{460, 200}, std::pair{461, 200},
+                               std::pair{39, 500}, std::pair{200, 39}}) {
+        EXPECT_EQ(WithoutAlpha(canvas.Pixel(x, y)), 0u) << x << "," << y;  // nothing outside
+    }
     const Colour sheet = ComposeColour(224, 224, 224);  // white at alpha 0xE0 over black
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(41, 41)), sheet);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(458, 818)), sheet);
@@ -281,6 +292,7 @@ TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {
 TEST(DrawPanelLine, DrawsTheLineAndReturnsTheNextY) {
     Image canvas(300, 300, 24);
     FakeFont font;
+    font.charWidth[0] = 9;  // the pass begins in slot 0; the line must be measured in its own
     const CanvasGeometry g = CanvasGeometry::For(300, 300);
     DrawPass pass(canvas, &font);
     pass.FillBox(0, 0, 300, 300, 0xFFFFFF);

@@ -62,6 +62,10 @@ const HitCase kHitCases[] = {
     {90, 300, 30, 275, -2},
     {90, 300, 31, 20, -3},
     {60, 300, 75, 275, -1},
+    // A track of one pixel (width 91) is still a slider.
+    {91, 300, 75, 275, 0},
+    {91, 300, 76, 275, 255},
+    {91, 300, 87, 275, -1},
     {60, 300, 1, 20, -3},
 };
 
@@ -279,6 +283,19 @@ TEST_F(PointerTest, ModeDotClickPostsTheCommandTheModifiersChoose) {
     }
     // The press and release themselves never change a setting.
     EXPECT_EQ(presets.Current()[kFilterMode], 0);
+}
+
+// A release whose press did not reach the canvas (the button went down
+// outside it) starts from the idle state: it neither clicks nor leaves.
+TEST_F(PointerTest, AReleaseWithoutAPressDoesNothing) {
+    for (const auto& [x, y] : {std::pair{30, 275}, std::pair{360, 20}, std::pair{150, 275}}) {
+        loop = LoopState{};  // as the loop starts
+        loop.redrawRequest = kRedrawNone;
+        Run({{kRelease, x, y, 0}});
+        EXPECT_TRUE(actions.calls.empty()) << x << "," << y;
+        EXPECT_EQ(Intensity(), 128);
+        ExpectIdle();
+    }
 }
 
 TEST_F(PointerTest, ModeDotReleasedElsewherePostsNothing) {

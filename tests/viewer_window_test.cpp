@@ -75,6 +75,13 @@ TEST_F(ViewerWindowTest, MeasuresTheFrameOfAWindowWithATitleBar) {
         EXPECT_EQ(v.BorderWidth(), c.border);
         EXPECT_EQ(v.CaptionHeight(), c.caption);
     }
+    // Without the measuring window the frameless rectangle is the client area itself.
+    FakeWindowSystem desk;
+    desk.failMeasuring = true;
+    ViewerWindow v(desk);
+    ASSERT_TRUE(v.OpenViewerWindow(kOrigin, kW, kH));
+    EXPECT_EQ(v.BorderWidth(), 4);
+    EXPECT_EQ(v.CaptionHeight(), 23);
 }
 
 TEST_F(ViewerWindowTest, FailsWhenTheWindowOrItsCanvasCannotBeMade) {
