@@ -417,65 +417,96 @@ GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, fl
     return x;
 }
 
-// The single-precision sums of target pixels i and i + 1 (pair i / 2), the
-// taps of each in order, in the low and high half of one register.
-template <int Count>
-GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumPairTaps(const float* a, const float* b,
-                                                             const float* weights, int count) {
+// The single-precision sums of `Pairs` pairs of target pixels from x on,
+// the taps of each pixel in order; pair k holds pixels x + 2 k and
+// x + 2 k + 1 in its low and high half. The pairs' sums are independent
+// chains, interleaved so that they overlap in the pipeline.
+template <int Pairs, int Count>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const int* first, int x,
+                                                        const float* weights, int count,
+                                                        __m256 sums[Pairs]) {
     const int n = Count > 0 ? Count : count;
-    __m256 sum = _mm256_setzero_ps();
-    for (int t = 0; t < n; ++t) {
-        const __m256 pixels = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a + 4 * t)),
-                                                   _mm_loadu_ps(b + 4 * t), 1);
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(weights + 8 * t), pixels));
+    const std::size_t pairStride = 8 * std::size_t(count);
+    const float* a[Pairs];
+    const float* b[Pairs];
+    GLINTRA_UNROLL(4)
+    for (int k = 0; k < Pairs; ++k) {
+        a[k] = row + 4 * first[x + 2 * k];
+        b[k] = row + 4 * first[x + 2 * k + 1];
+        sums[k] = _mm256_setzero_ps();
     }
-    return sum;
+    GLINTRA_UNROLL(16)
+    for (int t = 0; t < n; ++t) {
+        GLINTRA_UNROLL(4)
+        for (int k = 0; k < Pairs; ++k) {
+            const __m256 pixels = _mm256_insertf128_ps(
+                _mm256_castps128_ps256(_mm_loadu_ps(a[k] + 4 * t)), _mm_loadu_ps(b[k] + 4 * t), 1);
+            const __m256 w = _mm256_loadu_ps(weights + k * pairStride + 8 * t);
+            sums[k] = _mm256_add_ps(sums[k], _mm256_mul_ps(w, pixels));
+        }
+    }
 }
 
-// One row of the horizontal pass from its floats, four target pixels at a
-// time; returns how many target pixels it wrote.
+// Rounds and stores target pixels x .. x + 3 from the sums of their two
+// pairs, redoing the unsure bytes in double precision.
+template <int In, int Out>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void StoreFourAvx2(__m256 s01, __m256 s23, int x,
+                                                             const AxisTaps& taps,
+                                                             const std::uint8_t* in,
+                                                             std::uint8_t* out) {
+    const __m256 below = _mm256_set1_ps(taps.margin), above = _mm256_set1_ps(1.0f - taps.margin);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int lanes = Out == 4 ? 0xFF : 0x77;  // the bytes a pixel keeps, per half
+    int u01 = 0, u23 = 0;
+    const __m256i r01 = RoundEight(s01, below, above, u01);
+    const __m256i r23 = RoundEight(s23, below, above, u23);
+    // Per half the pack gives pixels x, x + 2 (low) and x + 1, x + 3
+    // (high); the permutation puts them in order.
+    const __m256i words = _mm256_packs_epi32(r01, r23);
+    const __m128i bytes = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order));
+    std::uint8_t* at = out + x * Out;
+    if constexpr (Out == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+    } else {
+        const __m128i packed = _mm_shuffle_epi8(
+            bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+        const int last = _mm_extract_epi32(packed, 2);
+        std::memcpy(at + 8, &last, 4);
+    }
+    if (((u01 | u23) & lanes) == 0) return;
+    const int unsure[4] = {u01 & 0x0F, u01 >> 4, u23 & 0x0F, u23 >> 4};
+    const std::size_t stride = std::size_t(taps.count);
+    for (int k = 0; k < 4; ++k) {
+        if ((unsure[k] & lanes & 0x0F) == 0) continue;
+        const std::size_t i = std::size_t(x + k);
+        ExactPixel<In, Out>(&taps.weights[i * stride], taps.count,
+                            in + std::size_t(taps.first[i]) * In, at + k * Out);
+    }
+}
+
+// One row of the horizontal pass from its floats, eight target pixels at a
+// time, then four; returns how many target pixels it wrote.
 template <int In, int Out, int Count>
 GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* in,
                                           std::uint8_t* out, int targetWidth,
                                           const AxisTaps& taps) {
     const int count = taps.count;
-    const std::size_t stride = std::size_t(count);
-    const __m256 below = _mm256_set1_ps(taps.margin), above = _mm256_set1_ps(1.0f - taps.margin);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const int lanes = Out == 4 ? 0xFF : 0x77;  // the bytes a pixel keeps, per half
     const int* first = taps.first.data();
+    auto weightsAt = [&](int x) { return &taps.pairWeights[8 * (std::size_t(x) / 2) * std::size_t(count)]; };
     int x = 0;
-    for (; x + 4 <= targetWidth; x += 4) {
-        const float* w = &taps.pairWeights[8 * (std::size_t(x) / 2) * stride];
-        const __m256 s01 = SumPairTaps<Count>(row + 4 * first[x], row + 4 * first[x + 1], w, count);
-        const __m256 s23 = SumPairTaps<Count>(row + 4 * first[x + 2], row + 4 * first[x + 3],
-                                              w + 8 * stride, count);
-        int u01 = 0, u23 = 0;
-        const __m256i r01 = RoundEight(s01, below, above, u01);
-        const __m256i r23 = RoundEight(s23, below, above, u23);
-        // Per half the pack gives pixels x, x + 2 (low) and x + 1, x + 3
-        // (high); the permutation puts them in order.
-        const __m256i words = _mm256_packs_epi32(r01, r23);
-        const __m128i bytes = _mm256_castsi256_si128(
-            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order));
-        std::uint8_t* at = out + x * Out;
-        if constexpr (Out == 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-        } else {
-            const __m128i packed =
-                _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
-            const int last = _mm_extract_epi32(packed, 2);
-            std::memcpy(at + 8, &last, 4);
-        }
-        const int unsure[4] = {u01 & 0x0F, u01 >> 4, u23 & 0x0F, u23 >> 4};
-        if (((u01 | u23) & lanes) == 0) continue;
-        for (int k = 0; k < 4; ++k) {
-            if ((unsure[k] & lanes & 0x0F) == 0) continue;
-            const std::size_t i = std::size_t(x + k);
-            ExactPixel<In, Out>(&taps.weights[i * stride], count, in + std::size_t(first[i]) * In,
-                                at + k * Out);
-        }
+    for (; x + 8 <= targetWidth; x += 8) {
+        __m256 sums[4];
+        SumPairs<4, Count>(row, first, x, weightsAt(x), count, sums);
+        StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
+        StoreFourAvx2<In, Out>(sums[2], sums[3], x + 4, taps, in, out);
+    }
+    if (x + 4 <= targetWidth) {
+        __m256 sums[2];
+        SumPairs<2, Count>(row, first, x, weightsAt(x), count, sums);
+        StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
+        x += 4;
     }
     return x;
 }
