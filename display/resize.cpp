@@ -863,7 +863,7 @@ void Resample(const Image& source, int width, int height, int bits, Image& out) 
     // is the source itself.
     Image separate;
     Image& result = &out == &source ? separate : out;
-    result.Reset(width, height, bits);
+    result.ReshapeForOverwrite(width, height, bits);  // the passes write every pixel
     WorkingMemory& memory = Memory();
     const auto& sourceRows = PictureRows(source, memory.sourceRows);
     const auto& resultRows = PictureRows(result, memory.resultRows);
