@@ -52,8 +52,6 @@ bool ParseSimdLevel(std::string_view name, SimdLevel& level);
 #endif
 #endif
 
-// GCC's default tuning would split every unaligned 256-bit load and store in
-// two, so the AVX2 functions are tuned for the first processors with AVX2.
 // GLINTRA_UNROLL(n) unrolls the next loop fully where the compiler allows,
 // so that arrays of registers stay registers.
 #if defined(__clang__)
@@ -62,7 +60,7 @@ bool ParseSimdLevel(std::string_view name, SimdLevel& level);
 #define GLINTRA_UNROLL(n) _Pragma("unroll")
 #elif defined(__GNUC__)
 #define GLINTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
-#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2,tune=haswell")))
+#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2")))
 #define GLINTRA_UNROLL_TEXT(n) _Pragma(#n)
 #define GLINTRA_UNROLL(n) GLINTRA_UNROLL_TEXT(GCC unroll n)
 #else
