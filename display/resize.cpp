@@ -372,9 +372,12 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
 #endif
 
 #if GLINTRA_HAVE_AVX2
-// The AVX2 forms of the passes: the same single-precision products and
-// sums as the SSE2 loops, in the same order, twice as many per instruction,
-// with the same check for unsure bytes and the same double-precision redo.
+// The AVX2 forms of the passes: single-precision sums of the same products
+// as the SSE2 loops, with fused multiply-adds and in two chains per sum,
+// twice as many per instruction. Their error stays within the same margin
+// (each step rounds once or twice, as in SetSinglePrecision's bound), so
+// the same check for unsure bytes and the same double-precision redo give
+// the same bytes.
 
 // Rounds eight sums as RoundFour does; `unsure` gets a bit per lane.
 GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 below,
@@ -417,10 +420,11 @@ GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, fl
     return x;
 }
 
-// The single-precision sums of `Pairs` pairs of target pixels from x on,
-// the taps of each pixel in order; pair k holds pixels x + 2 k and
-// x + 2 k + 1 in its low and high half. The pairs' sums are independent
-// chains, interleaved so that they overlap in the pipeline.
+// The single-precision sums of `Pairs` pairs of target pixels from x on;
+// pair k holds pixels x + 2 k and x + 2 k + 1 in its low and high half.
+// Each sum runs as two chains of fused multiply-adds, over the even and the
+// odd taps, added at the end, so that the chains overlap in the pipeline.
+// Any order of summing stays within the margin of SetSinglePrecision.
 template <int Pairs, int Count>
 GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const int* first, int x,
                                                         const float* weights, int count,
@@ -429,21 +433,35 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const 
     const std::size_t pairStride = 8 * std::size_t(count);
     const float* a[Pairs];
     const float* b[Pairs];
+    __m256 odd[Pairs];
     GLINTRA_UNROLL(4)
     for (int k = 0; k < Pairs; ++k) {
         a[k] = row + 4 * first[x + 2 * k];
         b[k] = row + 4 * first[x + 2 * k + 1];
         sums[k] = _mm256_setzero_ps();
+        odd[k] = _mm256_setzero_ps();
     }
-    GLINTRA_UNROLL(16)
-    for (int t = 0; t < n; ++t) {
+    auto term = [&](int k, int t) GLINTRA_TARGET_AVX2 {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a[k] + 4 * t)),
+                                    _mm_loadu_ps(b[k] + 4 * t), 1);
+    };
+    int t = 0;
+    GLINTRA_UNROLL(8)
+    for (; t + 2 <= n; t += 2) {
         GLINTRA_UNROLL(4)
         for (int k = 0; k < Pairs; ++k) {
-            const __m256 pixels = _mm256_insertf128_ps(
-                _mm256_castps128_ps256(_mm_loadu_ps(a[k] + 4 * t)), _mm_loadu_ps(b[k] + 4 * t), 1);
-            const __m256 w = _mm256_loadu_ps(weights + k * pairStride + 8 * t);
-            sums[k] = _mm256_add_ps(sums[k], _mm256_mul_ps(w, pixels));
+            const float* w = weights + k * pairStride + 8 * t;
+            sums[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w), term(k, t), sums[k]);
+            odd[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w + 8), term(k, t + 1), odd[k]);
         }
+    }
+    GLINTRA_UNROLL(4)
+    for (int k = 0; k < Pairs; ++k) {
+        if (t < n) {
+            const float* w = weights + k * pairStride + 8 * t;
+            sums[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w), term(k, t), sums[k]);
+        }
+        sums[k] = _mm256_add_ps(sums[k], odd[k]);
     }
 }
 
@@ -521,15 +539,36 @@ GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const flo
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int b = 0;
     for (; b + 32 <= rowBytes; b += 32) {
+        // Two chains per register, over the even and the odd taps.
         __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-        for (int t = 0; t < count; ++t) {
+        __m256 o0 = s0, o1 = s0, o2 = s0, o3 = s0;
+        int t = 0;
+        for (; t + 2 <= count; t += 2) {
+            const float* v = floatRows[t] + b;
+            const float* u = floatRows[t + 1] + b;
+            const __m256 wt = _mm256_broadcast_ss(wf + 4 * t);
+            const __m256 wu = _mm256_broadcast_ss(wf + 4 * t + 4);
+            s0 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v), s0);
+            s1 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 8), s1);
+            s2 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 16), s2);
+            s3 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 24), s3);
+            o0 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u), o0);
+            o1 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 8), o1);
+            o2 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 16), o2);
+            o3 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 24), o3);
+        }
+        if (t < count) {
             const float* v = floatRows[t] + b;
             const __m256 wt = _mm256_broadcast_ss(wf + 4 * t);
-            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, _mm256_loadu_ps(v)));
-            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 8)));
-            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 16)));
-            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 24)));
+            s0 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v), s0);
+            s1 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 8), s1);
+            s2 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 16), s2);
+            s3 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 24), s3);
         }
+        s0 = _mm256_add_ps(s0, o0);
+        s1 = _mm256_add_ps(s1, o1);
+        s2 = _mm256_add_ps(s2, o2);
+        s3 = _mm256_add_ps(s3, o3);
         int u0, u1, u2, u3;
         const __m256i r0 = RoundEight(s0, below, above, u0);
         const __m256i r1 = RoundEight(s1, below, above, u1);
