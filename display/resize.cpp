@@ -530,15 +530,17 @@ GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* 
 }
 
 // One target row of the vertical pass from the tap rows' floats, 32 bytes
-// at a time; returns how many bytes it wrote.
-GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const float* wf,
+// at a time. The float rows are padded to a multiple of 32, so the row's
+// last bytes are one more block, of which only the bytes inside the row
+// are stored.
+GLINTRA_TARGET_AVX2 void VerticalRowAvx2(const float* const* floatRows, const float* wf,
                                         const std::uint8_t* const* rows, const double* w,
                                         int count, int rowBytes, float margin,
                                         std::uint8_t* out, std::uint8_t* column) {
     const __m256 below = _mm256_set1_ps(margin), above = _mm256_set1_ps(1.0f - margin);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int b = 0;
-    for (; b + 32 <= rowBytes; b += 32) {
+    for (int b = 0; b < rowBytes; b += 32) {
+        const int inside = std::min(32, rowBytes - b);
         // Two chains per register, over the even and the odd taps.
         __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
         __m256 o0 = s0, o1 = s0, o2 = s0, o3 = s0;
@@ -578,16 +580,22 @@ GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const flo
         // b + 4, b + 12, b + 20, b + 28 (high), four each.
         const __m256i bytes =
             _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b),
-                            _mm256_permutevar8x32_epi32(bytes, order));
-        const std::uint32_t unsure = std::uint32_t(u0) | (std::uint32_t(u1) << 8) |
-                                     (std::uint32_t(u2) << 16) | (std::uint32_t(u3) << 24);
+        const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
+        std::uint32_t unsure = std::uint32_t(u0) | (std::uint32_t(u1) << 8) |
+                               (std::uint32_t(u2) << 16) | (std::uint32_t(u3) << 24);
+        if (inside == 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), ordered);
+        } else {
+            alignas(32) std::uint8_t block[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(block), ordered);
+            std::memcpy(out + b, block, std::size_t(inside));
+            unsure &= (std::uint32_t(1) << inside) - 1;
+        }
         for (std::uint32_t left = unsure; left != 0; left &= left - 1) {
             const int i = b + std::countr_zero(left);
             out[i] = ExactColumnByte(rows, w, count, i, column);
         }
     }
-    return b;
 }
 #endif
 
@@ -702,7 +710,7 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
     // Every source row serves several target rows in a row, so the rows in
     // use are kept as floats in a ring of `count` slots; row r sits in slot
     // r mod count, where it stays until the window has passed it.
-    const int paddedBytes = (rowBytes + 15) & ~15;
+    const int paddedBytes = (rowBytes + 31) & ~31;  // whole blocks for the AVX2 row
     const int slots = count <= kMaxRingTaps ? count : 0;
     // A slot's floats are written when a row moves in, before they are read.
     std::vector<float>& ring = Memory().ring;
@@ -737,8 +745,9 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         }
 #if GLINTRA_HAVE_AVX2
         if (useRing && level >= SimdLevel::Avx2) {
-            b = VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
-                                column.data());
+            VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
+                            column.data());
+            b = rowBytes;
         }
 #endif
         const __m128i zero = _mm_setzero_si128();
