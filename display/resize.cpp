@@ -63,9 +63,10 @@ struct AxisTaps {
     // (see RoundFour).
     std::vector<float> singleWeights;
     float margin = 0.5f;
-    // For the AVX2 pass, target pixels 2 p and 2 p + 1 side by side: at
-    // (p count + t) 8, four copies of tap t's weight of each.
-    std::vector<float> pairWeights;
+    // For the AVX2 pass, the taps two by two: for target pixel i at
+    // (i (count + 1) / 2 + j) 8, four copies of the weights of taps 2 j and
+    // 2 j + 1 (0 past the last tap).
+    std::vector<float> tapPairWeights;
 };
 
 // Fills singleWeights and the margin: a sum of `count` products of weights
@@ -86,13 +87,12 @@ void SetSinglePrecision(AxisTaps& taps) {
         }
         widest = std::max(widest, absolute);
     }
-    const std::size_t pairs = taps.first.size() / 2;
-    taps.pairWeights.resize(pairs * count * 8);
-    for (std::size_t p = 0; p < pairs; ++p) {
+    const std::size_t halfCount = (count + 1) / 2;
+    taps.tapPairWeights.assign(taps.first.size() * halfCount * 8, 0.0f);
+    for (std::size_t i = 0; i < taps.first.size(); ++i) {
         for (std::size_t t = 0; t < count; ++t) {
-            float* both = &taps.pairWeights[8 * (p * count + t)];
-            std::fill(both, both + 4, float(taps.weights[2 * p * count + t]));
-            std::fill(both + 4, both + 8, float(taps.weights[(2 * p + 1) * count + t]));
+            float* copies = &taps.tapPairWeights[8 * (i * halfCount + t / 2) + 4 * (t % 2)];
+            std::fill(copies, copies + 4, float(taps.weights[i * count + t]));
         }
     }
     const double u = std::ldexp(1.0, -24);
@@ -420,49 +420,43 @@ GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, fl
     return x;
 }
 
-// The single-precision sums of `Pairs` pairs of target pixels from x on;
-// pair k holds pixels x + 2 k and x + 2 k + 1 in its low and high half.
-// Each sum runs as two chains of fused multiply-adds, over the even and the
-// odd taps, added at the end, so that the chains overlap in the pipeline.
-// Any order of summing stays within the margin of SetSinglePrecision.
+// The single-precision sum of one target pixel, two taps per step: the
+// row's floats of source pixels p and p + 1 times the weights of taps t and
+// t + 1, so the low half sums the even taps and the high half the odd ones.
+// The row has one pixel more than the source (floats 0), for the last step
+// of an odd tap count, whose second weight is 0.
+template <int Count>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumTapPairs(const float* pixels,
+                                                             const float* weights, int count) {
+    const int steps = ((Count > 0 ? Count : count) + 1) / 2;
+    __m256 sum = _mm256_setzero_ps();
+    GLINTRA_UNROLL(8)
+    for (int j = 0; j < steps; ++j) {
+        sum = _mm256_fmadd_ps(_mm256_loadu_ps(weights + 8 * j), _mm256_loadu_ps(pixels + 8 * j), sum);
+    }
+    return sum;
+}
+
+// The sums of target pixels x, x + 1 in the low and high half of one
+// register, from their even and odd halves (any order of summing stays
+// within the margin of SetSinglePrecision).
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 JoinPair(__m256 a, __m256 b) {
+    return _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+}
+
 template <int Pairs, int Count>
 GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const int* first, int x,
-                                                        const float* weights, int count,
-                                                        __m256 sums[Pairs]) {
-    const int n = Count > 0 ? Count : count;
-    const std::size_t pairStride = 8 * std::size_t(count);
-    const float* a[Pairs];
-    const float* b[Pairs];
-    __m256 odd[Pairs];
-    GLINTRA_UNROLL(4)
-    for (int k = 0; k < Pairs; ++k) {
-        a[k] = row + 4 * first[x + 2 * k];
-        b[k] = row + 4 * first[x + 2 * k + 1];
-        sums[k] = _mm256_setzero_ps();
-        odd[k] = _mm256_setzero_ps();
-    }
-    auto term = [&](int k, int t) GLINTRA_TARGET_AVX2 {
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a[k] + 4 * t)),
-                                    _mm_loadu_ps(b[k] + 4 * t), 1);
-    };
-    int t = 0;
+                                                        const AxisTaps& taps, __m256 sums[Pairs]) {
+    const int count = taps.count;
+    const std::size_t step = 8 * std::size_t((count + 1) / 2);
+    const float* weights = &taps.tapPairWeights[std::size_t(x) * step];
+    __m256 single[2 * Pairs];
     GLINTRA_UNROLL(8)
-    for (; t + 2 <= n; t += 2) {
-        GLINTRA_UNROLL(4)
-        for (int k = 0; k < Pairs; ++k) {
-            const float* w = weights + k * pairStride + 8 * t;
-            sums[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w), term(k, t), sums[k]);
-            odd[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w + 8), term(k, t + 1), odd[k]);
-        }
+    for (int k = 0; k < 2 * Pairs; ++k) {
+        single[k] = SumTapPairs<Count>(row + 4 * first[x + k], weights + std::size_t(k) * step, count);
     }
     GLINTRA_UNROLL(4)
-    for (int k = 0; k < Pairs; ++k) {
-        if (t < n) {
-            const float* w = weights + k * pairStride + 8 * t;
-            sums[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w), term(k, t), sums[k]);
-        }
-        sums[k] = _mm256_add_ps(sums[k], odd[k]);
-    }
+    for (int k = 0; k < Pairs; ++k) sums[k] = JoinPair(single[2 * k], single[2 * k + 1]);
 }
 
 // Rounds and stores target pixels x .. x + 3 from the sums of their two
@@ -510,19 +504,17 @@ template <int In, int Out, int Count>
 GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* in,
                                           std::uint8_t* out, int targetWidth,
                                           const AxisTaps& taps) {
-    const int count = taps.count;
     const int* first = taps.first.data();
-    auto weightsAt = [&](int x) { return &taps.pairWeights[8 * (std::size_t(x) / 2) * std::size_t(count)]; };
     int x = 0;
     for (; x + 8 <= targetWidth; x += 8) {
         __m256 sums[4];
-        SumPairs<4, Count>(row, first, x, weightsAt(x), count, sums);
+        SumPairs<4, Count>(row, first, x, taps, sums);
         StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
         StoreFourAvx2<In, Out>(sums[2], sums[3], x + 4, taps, in, out);
     }
     if (x + 4 <= targetWidth) {
         __m256 sums[2];
-        SumPairs<2, Count>(row, first, x, weightsAt(x), count, sums);
+        SumPairs<2, Count>(row, first, x, taps, sums);
         StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
         x += 4;
     }
@@ -628,8 +620,13 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
     const std::size_t stride = std::size_t(count);
     const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_RESIZE_SSE2
-    std::vector<float>& row = Memory().row;  // every float is written before it is read
-    if (level >= SimdLevel::Sse2) row.resize(std::size_t(sourceWidth) * 4);
+    // Every float is written before it is read; the pixel after the row is
+    // 0 (see SumTapPairs).
+    std::vector<float>& row = Memory().row;
+    if (level >= SimdLevel::Sse2) {
+        row.resize(std::size_t(sourceWidth + 1) * 4);
+        std::fill(row.end() - 4, row.end(), 0.0f);
+    }
 #endif
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
