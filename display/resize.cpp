@@ -392,6 +392,49 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 
     return whole;
 }
 
+// ExactPixel with the four bytes of a pixel in one register of doubles:
+// the same products, summed tap by tap in the same order, as ExactByte
+// (no fused multiply-add), so the same bytes.
+template <int In, int Out>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void ExactPixelAvx2(const double* w, int count,
+                                                              const std::uint8_t* px,
+                                                              std::uint8_t* out) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int t = 0; t < count; ++t, px += In) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, px, In);  // a three-byte pixel may be the picture's last bytes
+        const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
+    }
+    // RoundToByte: floor(v + 0.5 + tolerance) clamped to 0..255.
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
+    const __m128i whole = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(out, &packed, Out);
+}
+
+// The exact bytes b .. b + 3 of a target row of the vertical pass, as
+// ExactColumnByte gives them, four at once; every tap row must have them.
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i ExactFourBytesAvx2(
+    const std::uint8_t* const* rows, const double* w, int count, int b) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int t = 0; t < count; ++t) {
+        std::uint32_t word;
+        std::memcpy(&word, rows[t] + b, 4);
+        const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
+    }
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
+    const __m128i whole = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    return _mm_packus_epi16(words, words);
+}
+
 // A row of bytes as floats, eight at a time; returns how many it converted.
 GLINTRA_TARGET_AVX2 int BytesToFloatRowAvx2(const std::uint8_t* in, int bytes, float* out) {
     int b = 0;
@@ -493,8 +536,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void StoreFourAvx2(__m256 s01, __m256 
     for (int k = 0; k < 4; ++k) {
         if ((unsure[k] & lanes & 0x0F) == 0) continue;
         const std::size_t i = std::size_t(x + k);
-        ExactPixel<In, Out>(&taps.weights[i * stride], taps.count,
-                            in + std::size_t(taps.first[i]) * In, at + k * Out);
+        ExactPixelAvx2<In, Out>(&taps.weights[i * stride], taps.count,
+                                in + std::size_t(taps.first[i]) * In, at + k * Out);
     }
 }
 
@@ -583,9 +626,24 @@ GLINTRA_TARGET_AVX2 void VerticalRowAvx2(const float* const* floatRows, const fl
             std::memcpy(out + b, block, std::size_t(inside));
             unsure &= (std::uint32_t(1) << inside) - 1;
         }
-        for (std::uint32_t left = unsure; left != 0; left &= left - 1) {
-            const int i = b + std::countr_zero(left);
-            out[i] = ExactColumnByte(rows, w, count, i, column);
+        // Unsure bytes are redone four at a time where all four lie in the row.
+        while (unsure != 0) {
+            const int group = std::countr_zero(unsure) & ~3;
+            const std::uint32_t bits = (unsure >> group) & 0xFu;
+            unsure &= ~(std::uint32_t(0xF) << group);
+            const int at = b + group;
+            if (at + 4 <= rowBytes) {
+                alignas(16) std::uint8_t exact[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(exact),
+                                ExactFourBytesAvx2(rows, w, count, at));
+                for (int i = 0; i < 4; ++i) {
+                    if (bits & (1u << i)) out[at + i] = exact[i];
+                }
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    if (bits & (1u << i)) out[at + i] = ExactColumnByte(rows, w, count, at + i, column);
+                }
+            }
         }
     }
 }
