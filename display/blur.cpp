@@ -38,11 +38,30 @@ constexpr int kPadBefore = 13;
 constexpr int kPadAfter = 27;
 constexpr int kMaxBoxWidth = 26;
 
+#if GLINTRA_HAVE_AVX2
+// CopyInverted for the leading bytes, 64 at a time; returns how many.
+GLINTRA_TARGET_AVX2 std::size_t CopyInvertedAvx2(const std::uint8_t* pixels, std::uint8_t* out,
+                                                 std::size_t bytes) {
+    const __m256i ones = _mm256_set1_epi32(-1);
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const auto* in = reinterpret_cast<const __m256i*>(pixels + i);
+        auto* to = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(to, _mm256_xor_si256(_mm256_loadu_si256(in), ones));
+        _mm256_storeu_si256(to + 1, _mm256_xor_si256(_mm256_loadu_si256(in + 1), ones));
+    }
+    return i;
+}
+#endif
+
 // Copies the stored pixel bytes into source, every byte inverted.
 void CopyInverted(const std::uint8_t* pixels, std::uint32_t* source, std::size_t count) {
     auto* out = reinterpret_cast<std::uint8_t*>(source);
     const std::size_t bytes = count * kLanes;
     std::size_t i = 0;
+#if GLINTRA_HAVE_AVX2
+    if (ActiveSimdLevel() >= SimdLevel::Avx2) i = CopyInvertedAvx2(pixels, out, bytes);
+#endif
 #if GLINTRA_BLUR_SSE2
     const __m128i ones = _mm_set1_epi32(-1);
     const bool vectors = ActiveSimdLevel() >= SimdLevel::Sse2;
