@@ -36,12 +36,32 @@ constexpr int kMaxBlur = int(SettingLimits[kBlur]);
 // 26 columns right of a pixel.
 constexpr int kPadBefore = 13;
 constexpr int kPadAfter = 27;
+constexpr int kMaxBoxWidth = 26;
+
+#if GLINTRA_HAVE_AVX2
+// CopyInverted for the leading bytes, 64 at a time; returns how many.
+GLINTRA_TARGET_AVX2 std::size_t CopyInvertedAvx2(const std::uint8_t* pixels, std::uint8_t* out,
+                                                 std::size_t bytes) {
+    const __m256i ones = _mm256_set1_epi32(-1);
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const auto* in = reinterpret_cast<const __m256i*>(pixels + i);
+        auto* to = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(to, _mm256_xor_si256(_mm256_loadu_si256(in), ones));
+        _mm256_storeu_si256(to + 1, _mm256_xor_si256(_mm256_loadu_si256(in + 1), ones));
+    }
+    return i;
+}
+#endif
 
 // Copies the stored pixel bytes into source, every byte inverted.
 void CopyInverted(const std::uint8_t* pixels, std::uint32_t* source, std::size_t count) {
     auto* out = reinterpret_cast<std::uint8_t*>(source);
     const std::size_t bytes = count * kLanes;
     std::size_t i = 0;
+#if GLINTRA_HAVE_AVX2
+    if (ActiveSimdLevel() >= SimdLevel::Avx2) i = CopyInvertedAvx2(pixels, out, bytes);
+#endif
 #if GLINTRA_BLUR_SSE2
     const __m128i ones = _mm_set1_epi32(-1);
     const bool vectors = ActiveSimdLevel() >= SimdLevel::Sse2;
@@ -136,57 +156,64 @@ GLINTRA_TARGET_AVX2 inline __m256i QuotientAvx2(__m256i s, __m256 inverse) {
     return _mm256_cvttps_epi32(_mm256_mul_ps(shifted, inverse));
 }
 
-// The window sums of the pixels at and at + 1, from the running sum (in
-// both halves of `sum`), which then moves past both.
-GLINTRA_TARGET_AVX2 inline __m256i PairSumsAvx2(const std::uint16_t* entering,
-                                                const std::uint16_t* leaving, int at,
-                                                __m256i& sum) {
-    const __m256i plus = _mm256_cvtepu16_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + at * kLanes)));
-    const __m256i minus = _mm256_cvtepu16_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + at * kLanes)));
-    const __m256i change = _mm256_sub_epi32(plus, minus);                    // [d0, d1]
-    const __m256i before = _mm256_permute2x128_si256(change, change, 0x08);  // [0, d0]
-    const __m256i both = _mm256_add_epi32(change, before);                   // [d0, d0 + d1]
-    const __m256i sums = _mm256_add_epi32(sum, before);
-    sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(both, both, 0x11));
-    return sums;
+// The quotients of pixels at and at + 1 from the running sums (see below).
+GLINTRA_TARGET_AVX2 inline __m256i WindowPairAvx2(const std::uint32_t* running, int at, int q,
+                                                  __m256 inverse) {
+    const auto* enter = reinterpret_cast<const __m256i*>(running + (at + q) * kLanes);
+    const auto* leave = reinterpret_cast<const __m256i*>(running + at * kLanes);
+    return QuotientAvx2(_mm256_sub_epi32(_mm256_loadu_si256(enter), _mm256_loadu_si256(leave)),
+                        inverse);
 }
 
-// The row's leading pixels, eight at a time: the window sums of two
-// neighbouring pixels share a register, the first the running sum and the
-// second that plus the first pixel's change, so the chain that carries the
-// running sum from group to group is one addition per two pixels. Returns
-// how many pixels it wrote; `run` is the running sum after them.
-GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* entering, const std::uint16_t* leaving,
-                                    std::uint8_t* row, int width, float inverse,
+// The row's leading pixels, eight at a time, by differences of running
+// sums: first R[j], the sum of the q - half + j columns from -half on
+// (R[0] = 0), for j = 0 .. width + q - 1; then the window sum of pixel l is
+// R[l + q] - R[l], and the sums of two neighbouring pixels are one 256-bit
+// subtraction. Returns how many pixels it wrote; `run` is the running sum
+// of the plain loop after them.
+GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row, int width,
+                                    int q, float inverse, std::uint32_t* running,
                                     std::uint32_t run[kLanes]) {
+    const int half = q / 2;
+    const int groups = width / 8;
+    if (groups == 0) return 0;
+    const int l = groups * 8;
+    {
+        // R up to index l + q is what the groups read.
+        const std::uint16_t* column = sums - half * kLanes;
+        __m128i acc = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(running), acc);
+        GLINTRA_UNROLL(4)
+        for (int j = 0; j < l + q; ++j) {
+            acc = _mm_add_epi32(acc, _mm_cvtepu16_epi32(_mm_loadl_epi64(
+                                         reinterpret_cast<const __m128i*>(column + j * kLanes))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(running + (j + 1) * kLanes), acc);
+        }
+    }
     const __m256 inv = _mm256_set1_ps(inverse);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i invert = _mm256_set1_epi32(-1);
-    __m128i start;
-    std::memcpy(&start, run, sizeof start);
-    __m256i sum = _mm256_broadcastsi128_si256(start);  // the running sum in both halves
-    int l = 0;
-    for (; l + 8 <= width; l += 8) {
-        const __m256i q0 = QuotientAvx2(PairSumsAvx2(entering, leaving, l, sum), inv);
-        const __m256i q1 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 2, sum), inv);
-        const __m256i q2 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 4, sum), inv);
-        const __m256i q3 = QuotientAvx2(PairSumsAvx2(entering, leaving, l + 6, sum), inv);
-        // Packing works per half: the low half holds pixels l, l + 2, l + 4,
-        // l + 6, the high half the others; the permutation puts them in order.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
+    for (int x = 0; x < l; x += 8) {
+        const __m256i q0 = WindowPairAvx2(running, x, q, inv);      // pixels x, x + 1
+        const __m256i q1 = WindowPairAvx2(running, x + 2, q, inv);  // x + 2, x + 3
+        const __m256i q2 = WindowPairAvx2(running, x + 4, q, inv);
+        const __m256i q3 = WindowPairAvx2(running, x + 6, q, inv);
+        // Packing works per half: the low half holds pixels x, x + 2, x + 4,
+        // x + 6, the high half the others; the permutation puts them in order.
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
         const __m256i pixels = _mm256_xor_si256(_mm256_permutevar8x32_epi32(bytes, order), invert);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + l * kLanes), pixels);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x * kLanes), pixels);
     }
-    std::memcpy(run, &sum, sizeof start);
+    for (int c = 0; c < kLanes; ++c) run[c] = running[(l + q) * kLanes + c] - running[l * kLanes + c];
     return l;
 }
 #endif
 
 // Slides the q-column window along one row of (padded) column sums and
 // writes the blurred pixels of that row. `sums` points at column 0.
-void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int divisor) {
+void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int divisor,
+             std::uint32_t* running) {
     const int half = q / 2;
     const float inverse = 1.0f / float(divisor);
     // The window of column 0: columns -half .. q - half - 1.
@@ -199,7 +226,7 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
     int l = 0;
     const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_HAVE_AVX2
-    if (level >= SimdLevel::Avx2) l = BlurRowAvx2(entering, leaving, row, width, inverse, run);
+    if (level >= SimdLevel::Avx2) l = BlurRowAvx2(sums, row, width, q, inverse, running, run);
 #endif
 #if GLINTRA_BLUR_SSE2
     if (level == SimdLevel::Sse2 || level == SimdLevel::Ssse3) {
@@ -262,13 +289,15 @@ void BlurBuffers::Allocate(int w, int h) {
     height = std::max(h, 0);
     blurSource.assign(std::size_t(width) * std::size_t(height), 0);
     columnSums.assign(std::size_t(kPadBefore + width + kPadAfter) * kLanes, 0);
+    runningSums.assign(std::size_t(width + kMaxBoxWidth + 1) * kLanes, 0);
 }
 
 bool BlurBuffersFit(const BlurBuffers& buffers, int width, int height) {
     const std::size_t pixels = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     return width > 0 && height > 0 && width == buffers.width && height == buffers.height &&
            buffers.blurSource.size() == pixels &&
-           buffers.columnSums.size() == std::size_t(kPadBefore + width + kPadAfter) * kLanes;
+           buffers.columnSums.size() == std::size_t(kPadBefore + width + kPadAfter) * kLanes &&
+           buffers.runningSums.size() == std::size_t(width + kMaxBoxWidth + 1) * kLanes;
 }
 
 namespace {
@@ -288,7 +317,7 @@ void BlurInvertedSource(Image& work, std::int64_t blur, BlurBuffers& buffers) {
         UpdateColumnSums(sums, sourceRow(row), nullptr, width);
     }
     for (int i = 0; i < height; ++i) {
-        BlurRow(sums, work.StorageRow(i), width, box.q, box.d);
+        BlurRow(sums, work.StorageRow(i), width, box.q, box.d, buffers.runningSums.data());
         const int leaving = i - back;
         const int entering = i + box.v - back;
         UpdateColumnSums(sums, entering < height ? sourceRow(entering) : nullptr,

@@ -39,6 +39,9 @@ struct BlurBuffers {
     // 27 x 255, so 16 bits hold it. Zero columns pad both ends, so the box
     // can slide over the picture's edges without tests for the edge.
     std::vector<std::uint16_t> columnSums;
+    // Along the row being written, the running sums of columnSums from the
+    // box's first column on (used by the AVX2 form).
+    std::vector<std::uint32_t> runningSums;
 
     void Allocate(int width, int height);
 };

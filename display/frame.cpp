@@ -43,7 +43,7 @@ void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displ
     if (!BlurBuffersFit(sim.blur, capture.Width(), capture.Height())) {
         sim.blur.Allocate(capture.Width(), capture.Height());
     }
-    work.Reset(capture.Width(), capture.Height(), 32);
+    work.ReshapeForOverwrite(capture.Width(), capture.Height(), 32);  // the blur writes every byte
     MapColoursIntoWords(capture, sim.frame, displayMode, sim.blur.blurSource.data(), 0xFFFFFFFFu);
     VisibilityBlurFromSource(work, blur, sim.blur);
 }

@@ -23,6 +23,19 @@ void Image::Reset(int width, int height, int bitsPerPixel) {
     bytes_.assign(stride_ * std::size_t(height_), 0);
 }
 
+void Image::ReshapeForOverwrite(int width, int height, int bitsPerPixel) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    bitsPerPixel_ = bitsPerPixel == 32 ? 32 : 24;
+    stride_ = StrideFor(width_, bitsPerPixel_);
+    bytes_.resize(stride_ * std::size_t(height_));
+    const std::size_t rowBytes = std::size_t(width_) * std::size_t(BytesPerPixel());
+    if (rowBytes == stride_) return;
+    for (int i = 0; i < height_; ++i) {
+        std::fill(StorageRow(i) + rowBytes, StorageRow(i) + stride_, std::uint8_t(0));
+    }
+}
+
 Colour Image::Pixel(int x, int y) const {
     const std::uint8_t* p = Row(y) + std::size_t(x) * std::size_t(BytesPerPixel());
     const unsigned alpha = bitsPerPixel_ == 32 ? p[3] : 255u;

@@ -30,6 +30,11 @@ class Image {
     // Every byte is 0 afterwards.
     void Reset(int width, int height, int bitsPerPixel);
 
+    // As Reset, for a caller that then writes every pixel: only the row
+    // padding is cleared, the pixel bytes are left as they were (stale
+    // content of the old shape), which saves a pass over the image.
+    void ReshapeForOverwrite(int width, int height, int bitsPerPixel);
+
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -66,6 +66,26 @@ alignas(16) constexpr std::int8_t kPack2b[16] = {10, 12, 13, 14, -1, -1, -1, -1,
                                                  -1, -1, -1, -1, -1, -1, -1, -1};
 alignas(16) constexpr std::int8_t kPack3[16] = {-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 
+// Byte shuffles that interleave three planes of 16 bytes (blue, green, red
+// of 16 pixels) into the 48 stored bytes: piece k takes its bytes
+// 16 k .. 16 k + 15 from plane c with kInterleave[k][c].
+struct InterleaveMasks {
+    alignas(16) std::int8_t bytes[3][3][16];
+};
+constexpr InterleaveMasks MakeInterleaveMasks() {
+    InterleaveMasks m{};
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 16; ++i) {
+                const int at = 16 * k + i;  // stored byte: pixel at / 3, channel at % 3
+                m.bytes[k][c][i] = at % 3 == c ? std::int8_t(at / 3) : std::int8_t(-1);
+            }
+        }
+    }
+    return m;
+}
+constexpr InterleaveMasks kInterleave = MakeInterleaveMasks();
+
 // The multiply-add weights of the MIP index (blue 1, green 4, red 16, alpha 0).
 constexpr int kMipWeights = 0x00100401;
 // The AMOLED level multiplier and the level index weights.
@@ -225,8 +245,10 @@ struct MipAvx2 {
         }
     }
 
-    // 32 words in, 32 mapped words out (blue, green, red, 0).
-    GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void Map(const __m256i in[4], __m256i out[4]) const {
+    // 32 words in; out, per lane of 16 pixels, the mapped blue, green and
+    // red bytes of those pixels in order (the lanes hold the words' lanes).
+    GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void MapPlanes(const __m256i in[4],
+                                                          __m256i channel[3]) const {
         const __m256i three = _mm256_set1_epi8(3);
         const __m256i weights = _mm256_set1_epi32(kMipWeights);
         const __m256i ones = _mm256_set1_epi16(1);
@@ -236,7 +258,7 @@ struct MipAvx2 {
             const __m256i top = _mm256_and_si256(_mm256_srli_epi32(in[j], 6), three);
             index[j] = _mm256_madd_epi16(_mm256_maddubs_epi16(top, weights), ones);
         }
-        // Packing works per lane; the unpacking below undoes it the same way.
+        // Packing works per lane, so each lane's bytes follow its words.
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(index[0], index[1]),
                                                   _mm256_packs_epi32(index[2], index[3]));
         const __m256i high = _mm256_set1_epi8(0x70);
@@ -244,7 +266,6 @@ struct MipAvx2 {
         const __m256i key1 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x10)), high);
         const __m256i key2 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)), high);
         const __m256i key3 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x30)), high);
-        __m256i channel[3];
         GLINTRA_UNROLL(4)
         for (int c = 0; c < 3; ++c) {
             channel[c] =
@@ -253,6 +274,13 @@ struct MipAvx2 {
                                 _mm256_or_si256(_mm256_shuffle_epi8(piece[c][2], key2),
                                                 _mm256_shuffle_epi8(piece[c][3], key3)));
         }
+    }
+
+    // 32 words in, 32 mapped words out (blue, green, red, 0).
+    GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void Map(const __m256i in[4], __m256i out[4]) const {
+        __m256i channel[3];
+        MapPlanes(in, channel);
+        // The unpacking undoes the packing of the indices, lane by lane.
         const __m256i zero = _mm256_setzero_si256();
         const __m256i bgLow = _mm256_unpacklo_epi8(channel[0], channel[1]);
         const __m256i bgHigh = _mm256_unpackhi_epi8(channel[0], channel[1]);
@@ -340,6 +368,23 @@ GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void Pack32(const __m256i o[4], std::uint
     StorePair(p + 32, p + 80, piece2);
 }
 
+// Three planes of 32 bytes (two groups of 16 pixels, one per lane) stored
+// as the 96 bytes of 32 3-byte pixels at p.
+GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void InterleavePlanes32(const __m256i channel[3],
+                                                               std::uint8_t* p) {
+    __m256i piece[3];
+    GLINTRA_UNROLL(3)
+    for (int k = 0; k < 3; ++k) {
+        const __m256i b = _mm256_shuffle_epi8(channel[0], Shuffle(kInterleave.bytes[k][0]));
+        const __m256i g = _mm256_shuffle_epi8(channel[1], Shuffle(kInterleave.bytes[k][1]));
+        const __m256i r = _mm256_shuffle_epi8(channel[2], Shuffle(kInterleave.bytes[k][2]));
+        piece[k] = _mm256_or_si256(_mm256_or_si256(b, g), r);
+    }
+    StorePair(p, p + 48, piece[0]);
+    StorePair(p + 16, p + 64, piece[1]);
+    StorePair(p + 32, p + 80, piece[2]);
+}
+
 template <typename Map>
 GLINTRA_TARGET_AVX2 std::size_t WordsAvx2(const Map& map, const std::uint8_t* in,
                                           std::uint32_t* out, std::size_t count,
@@ -401,8 +446,17 @@ GLINTRA_TARGET_AVX2 std::size_t MipWordsAvx2(const MipPieces& t, const std::uint
     return WordsAvx2(MipAvx2(t), in, out, count, keep, flip);
 }
 
+// The MIP colours go from their planes straight to 3-byte pixels.
 GLINTRA_TARGET_AVX2 int MipRow24Avx2(const MipPieces& t, std::uint8_t* row, int width) {
-    return Row24Avx2(MipAvx2(t), row, width);
+    const MipAvx2 map(t);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i v[4], channel[3];
+        Spread32(row + 3 * x, v);
+        map.MapPlanes(v, channel);
+        InterleavePlanes32(channel, row + 3 * x);
+    }
+    return x;
 }
 
 GLINTRA_TARGET_AVX2 int MipRow24ToWordsAvx2(const MipPieces& t, const std::uint8_t* row,

@@ -63,9 +63,10 @@ struct AxisTaps {
     // (see RoundFour).
     std::vector<float> singleWeights;
     float margin = 0.5f;
-    // For the AVX2 pass, target pixels 2 p and 2 p + 1 side by side: at
-    // (p count + t) 8, four copies of tap t's weight of each.
-    std::vector<float> pairWeights;
+    // For the AVX2 pass, the taps two by two: for target pixel i at
+    // (i (count + 1) / 2 + j) 8, four copies of the weights of taps 2 j and
+    // 2 j + 1 (0 past the last tap).
+    std::vector<float> tapPairWeights;
 };
 
 // Fills singleWeights and the margin: a sum of `count` products of weights
@@ -86,13 +87,12 @@ void SetSinglePrecision(AxisTaps& taps) {
         }
         widest = std::max(widest, absolute);
     }
-    const std::size_t pairs = taps.first.size() / 2;
-    taps.pairWeights.resize(pairs * count * 8);
-    for (std::size_t p = 0; p < pairs; ++p) {
+    const std::size_t halfCount = (count + 1) / 2;
+    taps.tapPairWeights.assign(taps.first.size() * halfCount * 8, 0.0f);
+    for (std::size_t i = 0; i < taps.first.size(); ++i) {
         for (std::size_t t = 0; t < count; ++t) {
-            float* both = &taps.pairWeights[8 * (p * count + t)];
-            std::fill(both, both + 4, float(taps.weights[2 * p * count + t]));
-            std::fill(both + 4, both + 8, float(taps.weights[(2 * p + 1) * count + t]));
+            float* copies = &taps.tapPairWeights[8 * (i * halfCount + t / 2) + 4 * (t % 2)];
+            std::fill(copies, copies + 4, float(taps.weights[i * count + t]));
         }
     }
     const double u = std::ldexp(1.0, -24);
@@ -372,9 +372,12 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
 #endif
 
 #if GLINTRA_HAVE_AVX2
-// The AVX2 forms of the passes: the same single-precision products and
-// sums as the SSE2 loops, in the same order, twice as many per instruction,
-// with the same check for unsure bytes and the same double-precision redo.
+// The AVX2 forms of the passes: single-precision sums of the same products
+// as the SSE2 loops, with fused multiply-adds and in two chains per sum,
+// twice as many per instruction. Their error stays within the same margin
+// (each step rounds once or twice, as in SetSinglePrecision's bound), so
+// the same check for unsure bytes and the same double-precision redo give
+// the same bytes.
 
 // Rounds eight sums as RoundFour does; `unsure` gets a bit per lane.
 GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 below,
@@ -387,6 +390,49 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 
                                       _mm256_cmp_ps(fraction, above, _CMP_GT_OQ));
     unsure = _mm256_movemask_ps(close);
     return whole;
+}
+
+// ExactPixel with the four bytes of a pixel in one register of doubles:
+// the same products, summed tap by tap in the same order, as ExactByte
+// (no fused multiply-add), so the same bytes.
+template <int In, int Out>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void ExactPixelAvx2(const double* w, int count,
+                                                              const std::uint8_t* px,
+                                                              std::uint8_t* out) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int t = 0; t < count; ++t, px += In) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, px, In);  // a three-byte pixel may be the picture's last bytes
+        const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
+    }
+    // RoundToByte: floor(v + 0.5 + tolerance) clamped to 0..255.
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
+    const __m128i whole = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(out, &packed, Out);
+}
+
+// The exact bytes b .. b + 3 of a target row of the vertical pass, as
+// ExactColumnByte gives them, four at once; every tap row must have them.
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i ExactFourBytesAvx2(
+    const std::uint8_t* const* rows, const double* w, int count, int b) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int t = 0; t < count; ++t) {
+        std::uint32_t word;
+        std::memcpy(&word, rows[t] + b, 4);
+        const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
+    }
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
+    const __m128i whole = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    return _mm_packus_epi16(words, words);
 }
 
 // A row of bytes as floats, eight at a time; returns how many it converted.
@@ -417,88 +463,149 @@ GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, fl
     return x;
 }
 
-// The single-precision sums of target pixels i and i + 1 (pair i / 2), the
-// taps of each in order, in the low and high half of one register.
+// The single-precision sum of one target pixel, two taps per step: the
+// row's floats of source pixels p and p + 1 times the weights of taps t and
+// t + 1, so the low half sums the even taps and the high half the odd ones.
+// The row has one pixel more than the source (floats 0), for the last step
+// of an odd tap count, whose second weight is 0.
 template <int Count>
-GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumPairTaps(const float* a, const float* b,
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumTapPairs(const float* pixels,
                                                              const float* weights, int count) {
-    const int n = Count > 0 ? Count : count;
+    const int steps = ((Count > 0 ? Count : count) + 1) / 2;
     __m256 sum = _mm256_setzero_ps();
-    for (int t = 0; t < n; ++t) {
-        const __m256 pixels = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a + 4 * t)),
-                                                   _mm_loadu_ps(b + 4 * t), 1);
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(weights + 8 * t), pixels));
+    GLINTRA_UNROLL(8)
+    for (int j = 0; j < steps; ++j) {
+        sum = _mm256_fmadd_ps(_mm256_loadu_ps(weights + 8 * j), _mm256_loadu_ps(pixels + 8 * j), sum);
     }
     return sum;
 }
 
-// One row of the horizontal pass from its floats, four target pixels at a
-// time; returns how many target pixels it wrote.
+// The sums of target pixels x, x + 1 in the low and high half of one
+// register, from their even and odd halves (any order of summing stays
+// within the margin of SetSinglePrecision).
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 JoinPair(__m256 a, __m256 b) {
+    return _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+}
+
+template <int Pairs, int Count>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const int* first, int x,
+                                                        const AxisTaps& taps, __m256 sums[Pairs]) {
+    const int count = taps.count;
+    const std::size_t step = 8 * std::size_t((count + 1) / 2);
+    const float* weights = &taps.tapPairWeights[std::size_t(x) * step];
+    __m256 single[2 * Pairs];
+    GLINTRA_UNROLL(8)
+    for (int k = 0; k < 2 * Pairs; ++k) {
+        single[k] = SumTapPairs<Count>(row + 4 * first[x + k], weights + std::size_t(k) * step, count);
+    }
+    GLINTRA_UNROLL(4)
+    for (int k = 0; k < Pairs; ++k) sums[k] = JoinPair(single[2 * k], single[2 * k + 1]);
+}
+
+// Rounds and stores target pixels x .. x + 3 from the sums of their two
+// pairs, redoing the unsure bytes in double precision.
+template <int In, int Out>
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void StoreFourAvx2(__m256 s01, __m256 s23, int x,
+                                                             const AxisTaps& taps,
+                                                             const std::uint8_t* in,
+                                                             std::uint8_t* out) {
+    const __m256 below = _mm256_set1_ps(taps.margin), above = _mm256_set1_ps(1.0f - taps.margin);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int lanes = Out == 4 ? 0xFF : 0x77;  // the bytes a pixel keeps, per half
+    int u01 = 0, u23 = 0;
+    const __m256i r01 = RoundEight(s01, below, above, u01);
+    const __m256i r23 = RoundEight(s23, below, above, u23);
+    // Per half the pack gives pixels x, x + 2 (low) and x + 1, x + 3
+    // (high); the permutation puts them in order.
+    const __m256i words = _mm256_packs_epi32(r01, r23);
+    const __m128i bytes = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order));
+    std::uint8_t* at = out + x * Out;
+    if constexpr (Out == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+    } else {
+        const __m128i packed = _mm_shuffle_epi8(
+            bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+        const int last = _mm_extract_epi32(packed, 2);
+        std::memcpy(at + 8, &last, 4);
+    }
+    if (((u01 | u23) & lanes) == 0) return;
+    const int unsure[4] = {u01 & 0x0F, u01 >> 4, u23 & 0x0F, u23 >> 4};
+    const std::size_t stride = std::size_t(taps.count);
+    for (int k = 0; k < 4; ++k) {
+        if ((unsure[k] & lanes & 0x0F) == 0) continue;
+        const std::size_t i = std::size_t(x + k);
+        ExactPixelAvx2<In, Out>(&taps.weights[i * stride], taps.count,
+                                in + std::size_t(taps.first[i]) * In, at + k * Out);
+    }
+}
+
+// One row of the horizontal pass from its floats, eight target pixels at a
+// time, then four; returns how many target pixels it wrote.
 template <int In, int Out, int Count>
 GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* in,
                                           std::uint8_t* out, int targetWidth,
                                           const AxisTaps& taps) {
-    const int count = taps.count;
-    const std::size_t stride = std::size_t(count);
-    const __m256 below = _mm256_set1_ps(taps.margin), above = _mm256_set1_ps(1.0f - taps.margin);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const int lanes = Out == 4 ? 0xFF : 0x77;  // the bytes a pixel keeps, per half
     const int* first = taps.first.data();
     int x = 0;
-    for (; x + 4 <= targetWidth; x += 4) {
-        const float* w = &taps.pairWeights[8 * (std::size_t(x) / 2) * stride];
-        const __m256 s01 = SumPairTaps<Count>(row + 4 * first[x], row + 4 * first[x + 1], w, count);
-        const __m256 s23 = SumPairTaps<Count>(row + 4 * first[x + 2], row + 4 * first[x + 3],
-                                              w + 8 * stride, count);
-        int u01 = 0, u23 = 0;
-        const __m256i r01 = RoundEight(s01, below, above, u01);
-        const __m256i r23 = RoundEight(s23, below, above, u23);
-        // Per half the pack gives pixels x, x + 2 (low) and x + 1, x + 3
-        // (high); the permutation puts them in order.
-        const __m256i words = _mm256_packs_epi32(r01, r23);
-        const __m128i bytes = _mm256_castsi256_si128(
-            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order));
-        std::uint8_t* at = out + x * Out;
-        if constexpr (Out == 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-        } else {
-            const __m128i packed =
-                _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
-            const int last = _mm_extract_epi32(packed, 2);
-            std::memcpy(at + 8, &last, 4);
-        }
-        const int unsure[4] = {u01 & 0x0F, u01 >> 4, u23 & 0x0F, u23 >> 4};
-        if (((u01 | u23) & lanes) == 0) continue;
-        for (int k = 0; k < 4; ++k) {
-            if ((unsure[k] & lanes & 0x0F) == 0) continue;
-            const std::size_t i = std::size_t(x + k);
-            ExactPixel<In, Out>(&taps.weights[i * stride], count, in + std::size_t(first[i]) * In,
-                                at + k * Out);
-        }
+    for (; x + 8 <= targetWidth; x += 8) {
+        __m256 sums[4];
+        SumPairs<4, Count>(row, first, x, taps, sums);
+        StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
+        StoreFourAvx2<In, Out>(sums[2], sums[3], x + 4, taps, in, out);
+    }
+    if (x + 4 <= targetWidth) {
+        __m256 sums[2];
+        SumPairs<2, Count>(row, first, x, taps, sums);
+        StoreFourAvx2<In, Out>(sums[0], sums[1], x, taps, in, out);
+        x += 4;
     }
     return x;
 }
 
 // One target row of the vertical pass from the tap rows' floats, 32 bytes
-// at a time; returns how many bytes it wrote.
-GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const float* wf,
+// at a time. The float rows are padded to a multiple of 32, so the row's
+// last bytes are one more block, of which only the bytes inside the row
+// are stored.
+GLINTRA_TARGET_AVX2 void VerticalRowAvx2(const float* const* floatRows, const float* wf,
                                         const std::uint8_t* const* rows, const double* w,
                                         int count, int rowBytes, float margin,
                                         std::uint8_t* out, std::uint8_t* column) {
     const __m256 below = _mm256_set1_ps(margin), above = _mm256_set1_ps(1.0f - margin);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int b = 0;
-    for (; b + 32 <= rowBytes; b += 32) {
+    for (int b = 0; b < rowBytes; b += 32) {
+        const int inside = std::min(32, rowBytes - b);
+        // Two chains per register, over the even and the odd taps.
         __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-        for (int t = 0; t < count; ++t) {
+        __m256 o0 = s0, o1 = s0, o2 = s0, o3 = s0;
+        int t = 0;
+        for (; t + 2 <= count; t += 2) {
+            const float* v = floatRows[t] + b;
+            const float* u = floatRows[t + 1] + b;
+            const __m256 wt = _mm256_broadcast_ss(wf + 4 * t);
+            const __m256 wu = _mm256_broadcast_ss(wf + 4 * t + 4);
+            s0 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v), s0);
+            s1 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 8), s1);
+            s2 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 16), s2);
+            s3 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 24), s3);
+            o0 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u), o0);
+            o1 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 8), o1);
+            o2 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 16), o2);
+            o3 = _mm256_fmadd_ps(wu, _mm256_loadu_ps(u + 24), o3);
+        }
+        if (t < count) {
             const float* v = floatRows[t] + b;
             const __m256 wt = _mm256_broadcast_ss(wf + 4 * t);
-            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, _mm256_loadu_ps(v)));
-            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 8)));
-            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 16)));
-            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, _mm256_loadu_ps(v + 24)));
+            s0 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v), s0);
+            s1 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 8), s1);
+            s2 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 16), s2);
+            s3 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(v + 24), s3);
         }
+        s0 = _mm256_add_ps(s0, o0);
+        s1 = _mm256_add_ps(s1, o1);
+        s2 = _mm256_add_ps(s2, o2);
+        s3 = _mm256_add_ps(s3, o3);
         int u0, u1, u2, u3;
         const __m256i r0 = RoundEight(s0, below, above, u0);
         const __m256i r1 = RoundEight(s1, below, above, u1);
@@ -508,16 +615,37 @@ GLINTRA_TARGET_AVX2 int VerticalRowAvx2(const float* const* floatRows, const flo
         // b + 4, b + 12, b + 20, b + 28 (high), four each.
         const __m256i bytes =
             _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b),
-                            _mm256_permutevar8x32_epi32(bytes, order));
-        const std::uint32_t unsure = std::uint32_t(u0) | (std::uint32_t(u1) << 8) |
-                                     (std::uint32_t(u2) << 16) | (std::uint32_t(u3) << 24);
-        for (std::uint32_t left = unsure; left != 0; left &= left - 1) {
-            const int i = b + std::countr_zero(left);
-            out[i] = ExactColumnByte(rows, w, count, i, column);
+        const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
+        std::uint32_t unsure = std::uint32_t(u0) | (std::uint32_t(u1) << 8) |
+                               (std::uint32_t(u2) << 16) | (std::uint32_t(u3) << 24);
+        if (inside == 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), ordered);
+        } else {
+            alignas(32) std::uint8_t block[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(block), ordered);
+            std::memcpy(out + b, block, std::size_t(inside));
+            unsure &= (std::uint32_t(1) << inside) - 1;
+        }
+        // Unsure bytes are redone four at a time where all four lie in the row.
+        while (unsure != 0) {
+            const int group = std::countr_zero(unsure) & ~3;
+            const std::uint32_t bits = (unsure >> group) & 0xFu;
+            unsure &= ~(std::uint32_t(0xF) << group);
+            const int at = b + group;
+            if (at + 4 <= rowBytes) {
+                alignas(16) std::uint8_t exact[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(exact),
+                                ExactFourBytesAvx2(rows, w, count, at));
+                for (int i = 0; i < 4; ++i) {
+                    if (bits & (1u << i)) out[at + i] = exact[i];
+                }
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    if (bits & (1u << i)) out[at + i] = ExactColumnByte(rows, w, count, at + i, column);
+                }
+            }
         }
     }
-    return b;
 }
 #endif
 
@@ -550,8 +678,13 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
     const std::size_t stride = std::size_t(count);
     const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_RESIZE_SSE2
-    std::vector<float>& row = Memory().row;  // every float is written before it is read
-    if (level >= SimdLevel::Sse2) row.resize(std::size_t(sourceWidth) * 4);
+    // Every float is written before it is read; the pixel after the row is
+    // 0 (see SumTapPairs).
+    std::vector<float>& row = Memory().row;
+    if (level >= SimdLevel::Sse2) {
+        row.resize(std::size_t(sourceWidth + 1) * 4);
+        std::fill(row.end() - 4, row.end(), 0.0f);
+    }
 #endif
     for (std::size_t y = 0; y < source.size(); ++y) {
         const std::uint8_t* in = source[y];
@@ -632,7 +765,7 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
     // Every source row serves several target rows in a row, so the rows in
     // use are kept as floats in a ring of `count` slots; row r sits in slot
     // r mod count, where it stays until the window has passed it.
-    const int paddedBytes = (rowBytes + 15) & ~15;
+    const int paddedBytes = (rowBytes + 31) & ~31;  // whole blocks for the AVX2 row
     const int slots = count <= kMaxRingTaps ? count : 0;
     // A slot's floats are written when a row moves in, before they are read.
     std::vector<float>& ring = Memory().ring;
@@ -667,8 +800,9 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         }
 #if GLINTRA_HAVE_AVX2
         if (useRing && level >= SimdLevel::Avx2) {
-            b = VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
-                                column.data());
+            VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
+                            column.data());
+            b = rowBytes;
         }
 #endif
         const __m128i zero = _mm_setzero_si128();
@@ -832,7 +966,7 @@ void Resample(const Image& source, int width, int height, int bits, Image& out) 
     // is the source itself.
     Image separate;
     Image& result = &out == &source ? separate : out;
-    result.Reset(width, height, bits);
+    result.ReshapeForOverwrite(width, height, bits);  // the passes write every pixel
     WorkingMemory& memory = Memory();
     const auto& sourceRows = PictureRows(source, memory.sourceRows);
     const auto& resultRows = PictureRows(result, memory.resultRows);

@@ -13,8 +13,9 @@ namespace glintra {
 namespace {
 
 #if GLINTRA_HAVE_AVX2 && defined(_MSC_VER) && !defined(__clang__)
-// CPUID and XGETBV: SSSE3 is leaf 1 ECX bit 9; AVX2 is leaf 7 EBX bit 5 and
-// needs the system to save the YMM registers (OSXSAVE, then XCR0 bits 1-2).
+// CPUID and XGETBV: SSSE3 is leaf 1 ECX bit 9, FMA bit 12; AVX2 is leaf 7
+// EBX bit 5 and needs the system to save the YMM registers (OSXSAVE, then
+// XCR0 bits 1-2). The AVX2 level also needs FMA.
 SimdLevel DetectLevel() {
     int regs[4];
     __cpuid(regs, 0);
@@ -23,8 +24,9 @@ SimdLevel DetectLevel() {
     const bool ssse3 = (regs[2] & (1 << 9)) != 0;
     const bool osxsave = (regs[2] & (1 << 27)) != 0;
     const bool avx = (regs[2] & (1 << 28)) != 0;
+    const bool fma = (regs[2] & (1 << 12)) != 0;
     bool avx2 = false;
-    if (maxLeaf >= 7 && osxsave && avx && (_xgetbv(0) & 6) == 6) {
+    if (maxLeaf >= 7 && osxsave && avx && fma && (_xgetbv(0) & 6) == 6) {
         __cpuidex(regs, 7, 0);
         avx2 = (regs[1] & (1 << 5)) != 0;
     }
@@ -32,10 +34,11 @@ SimdLevel DetectLevel() {
     return ssse3 ? SimdLevel::Ssse3 : SimdLevel::Sse2;
 }
 #elif GLINTRA_HAVE_AVX2
-// The compiler's own check also makes sure the system saves the YMM registers.
+// The compiler's own check also makes sure the system saves the YMM
+// registers. The AVX2 level also needs FMA.
 SimdLevel DetectLevel() {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return SimdLevel::Avx2;
     if (__builtin_cpu_supports("ssse3")) return SimdLevel::Ssse3;
     return SimdLevel::Sse2;
 }

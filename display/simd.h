@@ -1,7 +1,7 @@
 // simd.h - which vector instructions the display stages use, chosen at run time.
 //
 // The shipped programs are built for the x86-64 baseline (SSE2). Wider paths
-// (SSSE3, AVX2) are compiled into the same binary with per-function target
+// (SSSE3, and AVX2 with the fused multiply-add that comes with it) are compiled into the same binary with per-function target
 // attributes and taken only when the processor and the operating system
 // support them. Every path gives the same bytes as the plain C++ one.
 //
@@ -18,6 +18,7 @@
 
 namespace glintra {
 
+// Avx2 stands for AVX2 and FMA together.
 enum class SimdLevel { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 
 // The widest level this build can take on this machine.
@@ -52,17 +53,15 @@ bool ParseSimdLevel(std::string_view name, SimdLevel& level);
 #endif
 #endif
 
-// GCC's default tuning would split every unaligned 256-bit load and store in
-// two, so the AVX2 functions are tuned for the first processors with AVX2.
 // GLINTRA_UNROLL(n) unrolls the next loop fully where the compiler allows,
 // so that arrays of registers stay registers.
 #if defined(__clang__)
 #define GLINTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
-#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2,fma")))
 #define GLINTRA_UNROLL(n) _Pragma("unroll")
 #elif defined(__GNUC__)
 #define GLINTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
-#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2,tune=haswell")))
+#define GLINTRA_TARGET_AVX2 __attribute__((target("avx2,fma")))
 #define GLINTRA_UNROLL_TEXT(n) _Pragma(#n)
 #define GLINTRA_UNROLL(n) GLINTRA_UNROLL_TEXT(GCC unroll n)
 #else
