@@ -4,7 +4,8 @@
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
 #   2. the Windows cross build with MinGW-w64 (warnings as errors);
 #   3. the preset-file fuzz target, for a bounded time;
-#   4. the Windows preset-file storage under Wine;
+#   4. the Windows preset-file storage under Wine, and glintra-render.exe's
+#      batch form under Wine;
 #   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
 # Options: --quick skips the fuzz run and the end-to-end tests.
 set -euo pipefail
@@ -43,6 +44,11 @@ fi
 if [[ -x tests/pref-win32/run.sh ]]; then
   step "preset-file storage under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
+fi
+
+if [[ -x tests/cli/run-wine-batch.sh ]]; then
+  step "glintra-render.exe batch under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then
