@@ -19,9 +19,9 @@
 
 #include "display/image.h"
 #include "settings/light_settings.h"
+#include "tests/cli/png_fixtures.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_picture.h"
-#include "tests/cli/png_fixtures.h"
 
 namespace glintra::render::testing {
 namespace fs = std::filesystem;

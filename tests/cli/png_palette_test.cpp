@@ -18,8 +18,9 @@ Image WithColours(int colours, int bitsPerPixel) {
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) {
             const int k = (x * 7 + y * 13) % colours;
-            img.SetPixel(x, y, ComposeColour(k & 0xFF, (k * 3) & 0xFF, k >> 8) |
-                                   (Colour((x * 31) & 0xFF) << 24));  // alpha varies
+            img.SetPixel(x, y,
+                         ComposeColour(k & 0xFF, (k * 3) & 0xFF, k >> 8) |
+                             (Colour((x * 31) & 0xFF) << 24));  // alpha varies
         }
     return img;
 }

@@ -31,7 +31,8 @@ TEST(BatchPlan, OutputPathKeepsTheFileNameWithTheSuffixBeforeItsExtension) {
         {"..", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BatchOutputPath(c.input, "out", c.suffix), c.output) << c.input << " " << c.suffix;
+        EXPECT_EQ(BatchOutputPath(c.input, "out", c.suffix), c.output)
+            << c.input << " " << c.suffix;
 }
 
 TEST(BatchPlan, PlanGivesEachOutputToTheFirstInputNamingIt) {
@@ -41,8 +42,9 @@ TEST(BatchPlan, PlanGivesEachOutputToTheFirstInputNamingIt) {
     const std::vector<BatchItem> plan = PlanBatch(options);
     ASSERT_EQ(plan.size(), 5u);
     EXPECT_EQ(plan[0].error, "");
-    EXPECT_EQ(plan[1].error, "b/face.png: its output out/face.png is already a/face.png's "
-                             "(rename one, or use another --out-dir or --suffix)");
+    EXPECT_EQ(plan[1].error,
+              "b/face.png: its output out/face.png is already a/face.png's "
+              "(rename one, or use another --out-dir or --suffix)");
     EXPECT_EQ(plan[2].error, "");
     EXPECT_EQ(plan[2].output, "out/dial.png");
     EXPECT_NE(plan[3].error.find("already a/face.png's"), std::string::npos);
@@ -67,7 +69,7 @@ TEST(BatchPlan, PicturePixelsComeFromTheHeaderAndTheKind) {
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, false}), 8 * pixels);
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, true}), 9 * pixels);
     EXPECT_EQ(PicturePixels(Bytes(face.begin(), face.begin() + 23), {}), 0);  // cut header
-    EXPECT_EQ(PicturePixels(Bytes(100, 0), {}), 0);                          // not a PNG
+    EXPECT_EQ(PicturePixels(Bytes(100, 0), {}), 0);                           // not a PNG
     const Bytes huge = MakePng(9000, 1, 8, 0, {Bytes(9000, 0)});
     EXPECT_EQ(PicturePixels(huge, {}), 0);  // refused by the decoder before anything is made
 }

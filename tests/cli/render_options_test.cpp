@@ -101,8 +101,8 @@ TEST(RenderOptions, OutputKindsAndPositionals) {
 TEST(RenderOptions, BatchFormTakesEveryInput) {
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--out-dir", "out", "a.png", "--compare", "b/c.png", "--jobs=3",
-                       "--suffix", "-dawn", "--report", "-", "d.png"},
+    ASSERT_TRUE(Parse({"--out-dir", "out", "a.png", "--compare", "b/c.png", "--jobs=3", "--suffix",
+                       "-dawn", "--report", "-", "d.png"},
                       o, error))
         << error;
     EXPECT_TRUE(o.IsBatch());
