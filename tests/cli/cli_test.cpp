@@ -155,15 +155,13 @@ TEST_F(RenderCli, SixteenBitChannelsRoundToTheNearestLevel) {
                           {0xF001, 239}, {0xF080, 240}, {0xFF7F, 255}, {0xFFFF, 255}};
     const int n = int(std::size(cases));
     Bytes row;
-    for (const Case& c : cases)
-        row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
+    for (const Case& c : cases) row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
     WriteBytes(dir / "grey16.png", MakePng(n, 1, 16, 0, {row}));
     ASSERT_EQ(Run("--filters-off grey16.png out.png").code, 0);
     const Image out = Decoded("out.png");
     ASSERT_EQ(out.Width(), n);
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u)
-            << "0x" << std::hex << cases[i].in;
+        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u) << "0x" << std::hex << cases[i].in;
     }
 }
 
