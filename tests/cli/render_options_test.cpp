@@ -96,6 +96,10 @@ TEST(RenderOptions, OutputKindsAndPositionals) {
     ASSERT_TRUE(Parse({"--", "--odd.png", "-x.png"}, o, error)) << error;
     EXPECT_EQ(o.inputs, Args{"--odd.png"});
     EXPECT_EQ(o.outputPath, "-x.png");
+    // A path that starts with "/" is a path on every system, never an option.
+    ASSERT_TRUE(Parse({"/shots/a.png", "/out/b.png"}, o, error)) << error;
+    EXPECT_EQ(o.inputs, Args{"/shots/a.png"});
+    EXPECT_EQ(o.outputPath, "/out/b.png");
 }
 
 TEST(RenderOptions, BatchFormTakesEveryInput) {
