@@ -3,11 +3,12 @@
 # missing first:
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest);
 #   2. the Windows cross build with MinGW-w64 (warnings as errors);
-#   3. the preset-file fuzz target, for a bounded time;
-#   4. the Windows preset-file storage under Wine, and glintra-render.exe's
-#      batch form under Wine;
-#   5. the end-to-end tests of the viewer under Wine on a private Xvfb.
-# Options: --quick skips the fuzz run and the end-to-end tests.
+#   3. the unit and CLI tests again, built with ASan and UBSan;
+#   4. the fuzz targets (preference file, PNG reader), for a bounded time;
+#   5. the Windows preset-file storage and glintra-render.exe (single files
+#      and a batch) under Wine;
+#   6. the end-to-end tests of the viewer under Wine on a private Xvfb.
+# Options: --quick skips the sanitizer build, the fuzz run and the Wine tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,18 +33,28 @@ cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
 
 if ((quick)); then
-  echo "quick run: fuzzing and end-to-end tests skipped"
+  echo "quick run: sanitizer build, fuzzing and end-to-end tests skipped"
   exit 0
 fi
 
+step "native build with ASan and UBSan: unit and CLI tests"
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan -j "$jobs"
+ctest --preset native-asan -j "$jobs"
+
 if [[ -x tests/fuzz/run-fuzz.sh ]]; then
-  step "fuzzing the preset-file reader"
+  step "fuzzing the preference-file reader and the PNG reader"
   tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
 fi
 
 if [[ -x tests/pref-win32/run.sh ]]; then
   step "preset-file storage under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
+fi
+
+if [[ -x tests/render-win32/run.sh ]]; then
+  step "glintra-render.exe under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/run.sh
 fi
 
 if [[ -x tests/cli/run-wine-batch.sh ]]; then
