@@ -5,11 +5,14 @@
 #      and the unit tests once more with the vector paths held at SSE2;
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
 #      manifest, version and icon read back from glintra.exe;
-#   3. the preset-file fuzz target, for a bounded time;
-#   4. the Windows preset-file storage under Wine;
-#   5. the end-to-end tests of the viewer under Wine on a private Xvfb;
-#   6. the release package: built twice, the same bytes, its programs run under Wine.
-# Options: --quick skips the fuzz run, the end-to-end and the package tests.
+#   3. the unit and CLI tests again, built with ASan and UBSan;
+#   4. the fuzz targets (preference file, PNG reader), for a bounded time;
+#   5. the Windows preset-file storage and glintra-render.exe (single files
+#      and a batch) under Wine;
+#   6. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   7. the release package: built twice, the same bytes, its programs run under Wine.
+# Options: --quick skips the sanitizer build, the fuzz run, the Wine tests and
+# the package test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,18 +43,33 @@ step "resources of glintra.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon
 
 if ((quick)); then
-  echo "quick run: fuzzing, end-to-end and package tests skipped"
+  echo "quick run: sanitizer build, fuzzing, Wine and package tests skipped"
   exit 0
 fi
 
+step "native build with ASan and UBSan: unit and CLI tests"
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan -j "$jobs"
+ctest --preset native-asan -j "$jobs"
+
 if [[ -x tests/fuzz/run-fuzz.sh ]]; then
-  step "fuzzing the preset-file reader"
+  step "fuzzing the preference-file reader and the PNG reader"
   tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
 fi
 
 if [[ -x tests/pref-win32/run.sh ]]; then
   step "preset-file storage under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
+fi
+
+if [[ -x tests/render-win32/run.sh ]]; then
+  step "glintra-render.exe under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/run.sh
+fi
+
+if [[ -x tests/cli/run-wine-batch.sh ]]; then
+  step "glintra-render.exe batch under Wine"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then

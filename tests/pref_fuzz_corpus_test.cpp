@@ -22,6 +22,7 @@ TEST(PrefFuzzCorpusTest, EveryKeptInputPassesTheChecks) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string data{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(testing::CheckPrefReading(data), "") << entry.path().filename();
         EXPECT_EQ(testing::CheckPrefInput(data), "") << entry.path().filename();
         ++replayed;
     }
@@ -45,7 +46,10 @@ TEST(PrefFuzzCorpusTest, EdgeShapesPassTheChecks) {
         "\0"s,
         "[\0Light]"s,
     };
-    for (const std::string& c : cases) EXPECT_EQ(testing::CheckPrefInput(c), "") << c;
+    for (const std::string& c : cases) {
+        EXPECT_EQ(testing::CheckPrefReading(c), "") << c;
+        EXPECT_EQ(testing::CheckPrefInput(c), "") << c;
+    }
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "display/frame.h"
-#include "tools/glintra-render/picture_figures.h"
 #include "tests/cli/cli_fixture.h"
+#include "tools/glintra-render/picture_figures.h"
 
 namespace glintra::render {
 namespace {
@@ -97,9 +97,9 @@ TEST_F(RenderBatch, OneBadInputAmongGoodOnesFailsAloneAndIsCounted) {
     WriteBytes(dir / "shots" / "round.png", EncodePng(Screenshot(60, 60)));
     WriteBytes(dir / "shots" / "fénix" / "zifferblatt-ä.png", EncodePng(Screenshot(50, 40)));
     WriteText(dir / "shots" / "notes.png", "not a picture\n");
-    const Result r = Run(
-        "--light icy --jobs 3 --out-dir out face.png shots/notes.png shots/round.png "
-        "shots/missing.png 'shots/fénix/zifferblatt-ä.png'");
+    const Result r =
+        Run("--light icy --jobs 3 --out-dir out face.png shots/notes.png shots/round.png "
+            "shots/missing.png 'shots/fénix/zifferblatt-ä.png'");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     const auto lines = Lines(r.err);
@@ -134,18 +134,26 @@ TEST_F(RenderBatch, OutputNamesAndTheirConflicts) {
     struct Case {
         std::string args;
         int code;
-        Names written;                  // in out/
+        Names written;                      // in out/
         std::vector<std::string> mentions;  // in standard error
     };
     const Case cases[] = {
-        {"--suffix=-dawn --out-dir out a/face.png a/dial.PNG a/plain", 0,
-         {"dial-dawn.PNG", "face-dawn.png", "plain-dawn"}, {"3 of 3 files rendered"}},
+        {"--suffix=-dawn --out-dir out a/face.png a/dial.PNG a/plain",
+         0,
+         {"dial-dawn.PNG", "face-dawn.png", "plain-dawn"},
+         {"3 of 3 files rendered"}},
         // Two inputs of the same name: the first keeps it, the second is an error.
-        {"--out-dir out a/face.png b/face.png", 2, {"face.png"},
-         {"b/face.png: its output out/face.png is already a/face.png's", "1 of 2 files rendered, 1 failed"}},
+        {"--out-dir out a/face.png b/face.png",
+         2,
+         {"face.png"},
+         {"b/face.png: its output out/face.png is already a/face.png's",
+          "1 of 2 files rendered, 1 failed"}},
         {"--out-dir out a/face.png a/face.png", 2, {"face.png"}, {"1 failed"}},
         // An output that would replace its own input.
-        {"--out-dir a a/face.png", 2, {}, {"a/face.png: its output would replace the input itself"}},
+        {"--out-dir a a/face.png",
+         2,
+         {},
+         {"a/face.png: its output would replace the input itself"}},
         {"--out-dir out a/", 2, {}, {"a/: names no file"}},
     };
     for (const Case& c : cases) {
@@ -159,7 +167,8 @@ TEST_F(RenderBatch, OutputNamesAndTheirConflicts) {
             EXPECT_TRUE(c.written.empty()) << c.args;
         }
         for (const std::string& m : c.mentions)
-            EXPECT_NE(r.err.find(m), std::string::npos) << c.args << ": '" << r.err << "' lacks " << m;
+            EXPECT_NE(r.err.find(m), std::string::npos)
+                << c.args << ": '" << r.err << "' lacks " << m;
         EXPECT_EQ(ReadBytes(dir / "a" / "face.png"), before) << c.args;
     }
     WriteText(dir / "taken", "a file, not a folder");
@@ -169,7 +178,8 @@ TEST_F(RenderBatch, OutputNamesAndTheirConflicts) {
 }
 
 TEST_F(RenderBatch, ProgressIsShownOnlyOnATerminal) {
-    for (int i = 0; i < 4; ++i) WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
+    for (int i = 0; i < 4; ++i)
+        WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
     WriteText(dir / "bad.png", "no");
     const Result shown =
         RunOnTerminal({"--out-dir", "out", "f0.png", "f1.png", "bad.png", "f2.png", "f3.png"});
@@ -270,7 +280,8 @@ TEST_F(RenderBatch, ReportHoldsTheFiguresOfEachInput) {
         "\"filters_off\": true",
         "\"input_picture\": " + quadFigures,
         "\"simulated_picture\": " + quadFigures,
-        "{\"input\": \"bad.png\", \"output\": \"out/bad.png\",\n     \"error\": \"bad.png: not a PNG file\"}",
+        "{\"input\": \"bad.png\", \"output\": \"out/bad.png\",\n     \"error\": \"bad.png: not a "
+        "PNG file\"}",
         "{\"input\": \"grey.png\", \"output\": \"out/grey.png\", \"width\": 4, \"height\": 1",
         "\"input_picture\": " + greyFigures,
         "\"simulated_picture\": " + greyFigures,

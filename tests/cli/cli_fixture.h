@@ -19,9 +19,9 @@
 
 #include "display/image.h"
 #include "settings/light_settings.h"
+#include "tests/cli/png_fixtures.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_picture.h"
-#include "tests/cli/png_fixtures.h"
 
 namespace glintra::render::testing {
 namespace fs = std::filesystem;
@@ -78,9 +78,12 @@ class RenderCli : public ::testing::Test {
 
     // Runs glintra-render in the test folder with a shell command line
     // (arguments already quoted where needed).
-    Result Run(const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && '" GLINTRA_RENDER_EXE "' " +
-                                    arguments + " 2>stderr.txt >stdout.txt";
+    // `output` is where standard output goes; a run that hangs is stopped
+    // after a minute and counts as failed.
+    Result Run(const std::string& arguments, const std::string& output = "stdout.txt") {
+        const std::string command = "cd '" + dir.string() +
+                                    "' && timeout 60 '" GLINTRA_RENDER_EXE "' " + arguments +
+                                    " 2>stderr.txt >" + output;
         const int status = std::system(command.c_str());
         Result r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,10 @@
 // End-to-end runs of the built glintra-render on small PNG files made here:
 // outputs and their sizes, pipes, presets, input kinds and the error paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -155,13 +159,15 @@ TEST_F(RenderCli, SixteenBitChannelsRoundToTheNearestLevel) {
                           {0xF001, 239}, {0xF080, 240}, {0xFF7F, 255}, {0xFFFF, 255}};
     const int n = int(std::size(cases));
     Bytes row;
-    for (const Case& c : cases) row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
+    for (const Case& c : cases)
+        row.insert(row.end(), {std::uint8_t(c.in >> 8), std::uint8_t(c.in)});
     WriteBytes(dir / "grey16.png", MakePng(n, 1, 16, 0, {row}));
     ASSERT_EQ(Run("--filters-off grey16.png out.png").code, 0);
     const Image out = Decoded("out.png");
     ASSERT_EQ(out.Width(), n);
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u) << "0x" << std::hex << cases[i].in;
+        EXPECT_EQ(out.Pixel(i, 0) & 0xFFFFFF, cases[i].out * 0x010101u)
+            << "0x" << std::hex << cases[i].in;
     }
 }
 
@@ -209,6 +215,174 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
                                                  "notes.png", "wide.png"}));
     const Bytes kept = ReadBytes(dir / "kept.png");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old content");
+}
+
+// ---- hostile inputs, presets and outputs ---------------------------------
+
+// A device node of the given kind in the test folder (never a real /dev entry).
+bool MakeDevice(const fs::path& p, unsigned minor) {
+    return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+fs::file_type TypeOf(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type();
+}
+
+unsigned ModeOf(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST_F(RenderCli, HostileInputsAndPresetsGiveOneLineAndExit2) {
+    const Bytes pixel = Scanlines({{1, 2, 3}});
+    Bytes hugeIdat = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,   0,   13,  'I', 'H',
+                      'D',  'R',  0,    0,    0,    4,    0,    0,    0,    4,   8,   2,   0,   0,
+                      0,    0x26, 0x93, 0x09, 0x29, 0xFF, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'};
+    Bytes noEnd = PngFile(Header(1, 1, 8, 2), Deflated(pixel));
+    noEnd.resize(noEnd.size() - 12);
+    Bytes badCrc = PngFile(Header(1, 1, 8, 2), Deflated(pixel));
+    badCrc.back() ^= 1;
+    WriteBytes(dir / "idat-2g.png", hugeIdat);
+    WriteBytes(dir / "bomb.png",
+               PngFile(Header(1, 1, 8, 2), Deflated(Bytes(std::size_t(16) << 20, 0), 9)));
+    WriteBytes(dir / "no-iend.png", noEnd);
+    WriteBytes(dir / "empty-idat.png", PngFile(Header(1, 1, 8, 2), {}));
+    WriteBytes(dir / "20000.png", PngFile(Header(20000, 20000, 8, 2), {}));
+    WriteBytes(dir / "0x0.png", PngFile(Header(0, 0, 8, 2), {}));
+    WriteBytes(dir / "0x7.png", PngFile(Header(0, 7, 8, 2), {}));
+    WriteBytes(dir / "bad-crc.png", badCrc);
+    WriteBytes(dir / "index.png", MakePng(2, 1, 8, 3, {{0, 9}}, {1, 2, 3}));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_TRUE(MakeDevice(dir / "zero", 5));
+    fs::create_directory(dir / "folder");
+    {
+        std::ofstream big(dir / "big.ini", std::ios::binary);
+        const std::string lines(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) big << lines << '\n';
+    }
+    struct Case {
+        std::string args;
+        std::string message;  // the whole line after "glintra-render: "
+    };
+    const std::string allowed = " (allowed 1 x 1 up to 8192 x 8192)";
+    const Case cases[] = {
+        {"idat-2g.png out.png",
+         "idat-2g.png: damaged PNG file (chunk exceeds maximum standard length)"},
+        {"bomb.png out.png",
+         "bomb.png: damaged PNG file (more image data than its 1 x 1 pixels hold)"},
+        {"no-iend.png out.png", "no-iend.png: damaged PNG file (the file ends early)"},
+        {"empty-idat.png out.png",
+         "empty-idat.png: damaged PNG file (image data ends before the last row)"},
+        {"20000.png out.png", "20000.png: image is 20000 x 20000 pixels" + allowed},
+        {"0x0.png out.png", "0x0.png: image is 0 x 0 pixels" + allowed},
+        {"0x7.png out.png", "0x7.png: image is 0 x 7 pixels" + allowed},
+        {"bad-crc.png out.png", "bad-crc.png: damaged PNG file (invalid chunk checksum)"},
+        {"index.png out.png",
+         "index.png: damaged PNG file (palette index 9 outside its 1 colours)"},
+        {"fifo out.png", "fifo: is a FIFO, not a regular file"},
+        {"zero out.png", "zero: is a device, not a regular file"},
+        {"--preset fifo:0 face.png out.png",
+         "cannot read preset file \"fifo\": is a FIFO, not a regular file"},
+        {"--preset zero:0 face.png out.png",
+         "cannot read preset file \"zero\": is a device, not a regular file"},
+        {"--preset folder:0 face.png out.png",
+         "cannot read preset file \"folder\": is a folder, not a file"},
+        {"--preset big.ini:0 face.png out.png",
+         "cannot read preset file \"big.ini\": is larger than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        // One line, ending in the message (a preset's names its option first).
+        const std::string tail = c.message + "\n";
+        EXPECT_EQ(r.err.rfind("glintra-render: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(r.err.size() >= tail.size() &&
+                    r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+            << "'" << r.err << "' does not end in '" << c.message << "'";
+        EXPECT_FALSE(fs::exists(dir / "out.png")) << c.args;
+    }
+    EXPECT_EQ(TypeOf(dir / "fifo"), fs::file_type::fifo);
+    EXPECT_EQ(TypeOf(dir / "zero"), fs::file_type::character);
+}
+
+TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
+    ASSERT_EQ(Run("face.png expected.png").code, 0);
+    const Bytes expected = ReadBytes(dir / "expected.png");
+    WriteText(dir / "private.png", "old");
+    ::chmod((dir / "private.png").c_str(), 0600);
+    WriteText(dir / "protected.png", "old");
+    ::chmod((dir / "protected.png").c_str(), 0444);
+    WriteText(dir / "real.png", "old");
+    fs::create_symlink("real.png", dir / "link.png");
+    fs::create_symlink("made.png", dir / "dangling.png");
+    ASSERT_TRUE(MakeDevice(dir / "null", 3));
+    const std::string name249 = std::string(245, 'n') + ".png";
+    const std::string name255 = std::string(251, 'm') + ".png";
+    struct Case {
+        std::string output;   // the name given
+        std::string written;  // where the PNG must be afterwards ("" for none)
+        unsigned mode;        // its permission bits, 0 to skip
+    };
+    const Case cases[] = {
+        {"private.png", "private.png", 0600},
+        {"protected.png", "protected.png", 0444},
+        {"link.png", "real.png", 0},
+        {"dangling.png", "made.png", 0},
+        {name249, name249, 0},
+        {name255, name255, 0},
+        {"null", "", 0},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run("face.png " + c.output);
+        ASSERT_EQ(r.code, 0) << c.output << ": " << r.err;
+        if (!c.written.empty()) {
+            EXPECT_EQ(ReadBytes(dir / c.written), expected) << c.output;
+        }
+        if (c.mode != 0) {
+            EXPECT_EQ(ModeOf(dir / c.written), c.mode) << c.output;
+        }
+    }
+    EXPECT_EQ(TypeOf(dir / "link.png"), fs::file_type::symlink);
+    EXPECT_EQ(TypeOf(dir / "dangling.png"), fs::file_type::symlink);
+    EXPECT_EQ(TypeOf(dir / "null"), fs::file_type::character);
+    for (const std::string& name : Files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+
+    // A FIFO gets the bytes through it and stays a FIFO.
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    const std::string reader =
+        "cd '" + dir.string() +
+        "' && { timeout 60 cat fifo.png > got.png & timeout 60 '" GLINTRA_RENDER_EXE
+        "' face.png fifo.png; rc=$?; wait; exit $rc; }";
+    const int status = std::system(reader.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(dir / "got.png"), expected);
+    EXPECT_EQ(TypeOf(dir / "fifo.png"), fs::file_type::fifo);
+}
+
+TEST_F(RenderCli, WriteFailuresAreReportedAndDestroyNothing) {
+    ASSERT_TRUE(MakeDevice(dir / "full", 7));  // every write fails: no space left
+    WriteText(dir / "kept.png", "old content");
+    struct Case {
+        std::string args, output, message;
+    };
+    const Case cases[] = {
+        {"face.png full", "stdout.txt", "full: cannot be written (No space left on device)"},
+        {"face.png -", "full", "output: cannot write to standard output (No space left on device)"},
+        {"--help", "full", "cannot write to standard output (No space left on device)"},
+        {"--version", "full", "cannot write to standard output (No space left on device)"},
+        {"face.png folder-missing/kept.png", "stdout.txt",
+         "folder-missing/kept.png: cannot be written (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args, c.output);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, "glintra-render: " + c.message + "\n") << c.args;
+    }
+    EXPECT_EQ(TypeOf(dir / "full"), fs::file_type::character);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"face.png", "full", "kept.png"}));
 }
 
 TEST_F(RenderCli, HelpAndVersion) {

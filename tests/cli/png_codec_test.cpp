@@ -9,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../fuzz/png_fuzz_checks.h"
 #include "png_fixtures.h"
 
 namespace glintra::render {
@@ -91,6 +95,7 @@ TEST(PngCodec, DamagedFilesGiveOneReasonAndNoPicture) {
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.what << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
         EXPECT_EQ(error.find("()"), std::string::npos) << c.what << ": no reason given";
+        EXPECT_TRUE(out.Empty()) << c.what;
     }
 }
 
@@ -201,6 +206,23 @@ TEST(PngCodec, EncodedFilesReadBackAndAreCompressed) {
     EXPECT_EQ(back, picture);
     EXPECT_LT(png.size(), std::size_t(200 * 120 * 3) / 8);
     EXPECT_TRUE(EncodePng(Image()).empty());
+}
+
+// Every kept input of the PNG fuzz target (seeds and crash inputs) passes its checks,
+// so a fault once found stays found.
+TEST(PngCodec, EveryKeptFuzzInputPassesTheChecks) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "png-corpus";
+    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
+    int replayed = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes data{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(testing::CheckPngInput(data), "") << entry.path().filename();
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 10);
 }
 
 }  // namespace

@@ -96,13 +96,17 @@ TEST(RenderOptions, OutputKindsAndPositionals) {
     ASSERT_TRUE(Parse({"--", "--odd.png", "-x.png"}, o, error)) << error;
     EXPECT_EQ(o.inputs, Args{"--odd.png"});
     EXPECT_EQ(o.outputPath, "-x.png");
+    // A path that starts with "/" is a path on every system, never an option.
+    ASSERT_TRUE(Parse({"/shots/a.png", "/out/b.png"}, o, error)) << error;
+    EXPECT_EQ(o.inputs, Args{"/shots/a.png"});
+    EXPECT_EQ(o.outputPath, "/out/b.png");
 }
 
 TEST(RenderOptions, BatchFormTakesEveryInput) {
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--out-dir", "out", "a.png", "--compare", "b/c.png", "--jobs=3",
-                       "--suffix", "-dawn", "--report", "-", "d.png"},
+    ASSERT_TRUE(Parse({"--out-dir", "out", "a.png", "--compare", "b/c.png", "--jobs=3", "--suffix",
+                       "-dawn", "--report", "-", "d.png"},
                       o, error))
         << error;
     EXPECT_TRUE(o.IsBatch());

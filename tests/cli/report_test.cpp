@@ -32,7 +32,8 @@ TEST(PictureFigures, HandWorkedPictures) {
         // (0.215861 + 0.0722 * 1/255/12.92) / 4: blue 1 is lit though nearly black.
         {"grey and faint blue", Row({ComposeColour(0, 0, 1), grey128, 0, 0}), 50.0, 5.397, 3},
         // (0.2126 * 10/255/12.92 + 0.7152 + 0.0722) / 3.
-        {"dim red, green, blue", Row({ComposeColour(10, 0, 0), 0x00FF00, 0xFF0000}), 100.0, 26.268, 3},
+        {"dim red, green, blue", Row({ComposeColour(10, 0, 0), 0x00FF00, 0xFF0000}), 100.0, 26.268,
+         3},
         {"all black", Image(5, 5, 24), 0.0, 0.0, 1},
         // Alpha is not looked at: 0xFF000000 is black.
         {"32-bit", Row({0xFF000000, 0x00FFFFFF, 0x80FFFFFF, 0x00000000}, 32), 50.0, 50.0, 2},
@@ -52,7 +53,8 @@ TEST(PictureFigures, HandWorkedPictures) {
 TEST(PictureFigures, EveryColourIsCountedOnce) {
     Image img(256, 256, 24);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) img.SetPixel(x, y, ComposeColour(x, y, (x + y) & 1 ? 255 : 0));
+        for (int x = 0; x < 256; ++x)
+            img.SetPixel(x, y, ComposeColour(x, y, (x + y) & 1 ? 255 : 0));
     EXPECT_EQ(MeasurePicture(img).colours, 256 * 256);
 }
 
@@ -64,11 +66,11 @@ TEST(RenderReport, JsonStringsAreEscapedAndValidUtf8) {
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"tab\there\n", "\"tab\\u0009here\\u000a\""},
         {"zifferblatt-\xC3\xA4.png", "\"zifferblatt-\xC3\xA4.png\""},
-        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},                   // four bytes
-        {"bad-\xC3(.png", "\"bad-\\ufffd(.png\""},                      // cut sequence
-        {"\xE0\x80\xAF", "\"\\ufffd\\ufffd\\ufffd\""},                  // overlong
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                  // surrogate
-        {"end\xE2\x82", "\"end\\ufffd\\ufffd\""},                       // ends mid-sequence
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},   // four bytes
+        {"bad-\xC3(.png", "\"bad-\\ufffd(.png\""},      // cut sequence
+        {"\xE0\x80\xAF", "\"\\ufffd\\ufffd\\ufffd\""},  // overlong
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // surrogate
+        {"end\xE2\x82", "\"end\\ufffd\\ufffd\""},       // ends mid-sequence
     };
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
@@ -90,19 +92,20 @@ TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
     bad.input = "b.png";
     bad.output = "out/b.png";
     bad.error = "b.png: not a PNG file";
-    EXPECT_EQ(ReportJson(options, {good, bad}),
-              "{\"files\": [\n"
-              "    {\"input\": \"a.png\", \"output\": \"out/a.png\", \"width\": 454, \"height\": 390,\n"
-              "     \"settings\": {\"light\": \"dawn\", \"intensity\": 200, \"blue_filter\": 3, "
-              "\"display\": \"amoled\", \"blur\": 85, \"scale\": 180, \"filters_off\": false, "
-              "\"picture\": \"sheet\", \"compare\": true},\n"
-              "     \"input_picture\": {\"lit_percent\": 12.500, \"mean_luminance_percent\": 3.250, "
-              "\"colours\": 17},\n"
-              "     \"simulated_picture\": {\"lit_percent\": 100.000, \"mean_luminance_percent\": "
-              "41.250, \"colours\": 9}},\n"
-              "    {\"input\": \"b.png\", \"output\": \"out/b.png\",\n"
-              "     \"error\": \"b.png: not a PNG file\"}\n"
-              "]}\n");
+    EXPECT_EQ(
+        ReportJson(options, {good, bad}),
+        "{\"files\": [\n"
+        "    {\"input\": \"a.png\", \"output\": \"out/a.png\", \"width\": 454, \"height\": 390,\n"
+        "     \"settings\": {\"light\": \"dawn\", \"intensity\": 200, \"blue_filter\": 3, "
+        "\"display\": \"amoled\", \"blur\": 85, \"scale\": 180, \"filters_off\": false, "
+        "\"picture\": \"sheet\", \"compare\": true},\n"
+        "     \"input_picture\": {\"lit_percent\": 12.500, \"mean_luminance_percent\": 3.250, "
+        "\"colours\": 17},\n"
+        "     \"simulated_picture\": {\"lit_percent\": 100.000, \"mean_luminance_percent\": "
+        "41.250, \"colours\": 9}},\n"
+        "    {\"input\": \"b.png\", \"output\": \"out/b.png\",\n"
+        "     \"error\": \"b.png: not a PNG file\"}\n"
+        "]}\n");
     EXPECT_EQ(ReportJson(options, {}), "{\"files\": [\n]}\n");
 }
 

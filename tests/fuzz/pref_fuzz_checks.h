@@ -1,7 +1,10 @@
-// pref_fuzz_checks.h - the properties that the fuzz target checks on every input, shared
+// pref_fuzz_checks.h - the properties that the fuzz targets check on every input, shared
 // with the unit test that replays the kept inputs of corpus/ (crash inputs included).
 //
-// For any file content:
+// CheckPrefReading (pref_read_fuzz): reading the presets from any content gives values
+// inside their ranges and writes nothing.
+//
+// CheckPrefInput (pref_fuzz, the slower round trip), for any file content:
 //  - reading and normalising it gives a text that normalises to itself;
 //  - the slot parser keeps every value inside its range;
 //  - reading the presets from it gives values inside their ranges;
@@ -39,6 +42,23 @@ inline PresetTable TableFromBytes(std::string_view data) {
         }
     }
     return t;
+}
+
+// The reading path alone, as the viewer takes it at start-up: open, parse, look up the
+// ten keys and parse their slots. Empty when every slot is inside its ranges. Cheap
+// enough for millions of inputs a minute.
+inline std::string CheckPrefReading(std::string_view data) {
+    static FakePrefStorage storage;  // kept from input to input: only its file changes
+    storage.files[kPresetFileName].assign(data);
+    storage.saves = 0;
+    PresetTable read;
+    read.SetStartValues();
+    ReadPresetFile(read, storage, kPresetFileName);
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (!AllInRange(read.Slot(s))) return "a slot read from the file is out of range";
+    }
+    if (storage.saves != 0) return "reading wrote the file";
+    return {};
 }
 
 // Empty when every property holds, else the first that failed.

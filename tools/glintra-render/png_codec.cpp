@@ -205,8 +205,10 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes) {
            std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
-bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
-               std::string& error) {
+namespace {
+
+bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
+                std::string& error) {
     if (!LooksLikePng(bytes)) {
         error = "not a PNG file";
         return false;
@@ -296,25 +298,29 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeig
         std::uint8_t* dst = decoded.data() + (interlaced ? row.row_num * rowBytes : 0);
         ret = spng_decode_row(ctx.get(), dst, rowBytes);
         if ((ret == 0 || ret == SPNG_EOI) && !interlaced && !storeRow(dst, int(row.row_num))) {
-            out = Image();
             return false;
         }
     } while (ret == 0);
     if (ret == SPNG_EOI) ret = spng_decode_chunks(ctx.get());  // the chunks up to IEND
     if (ret) {
-        out = Image();
         error = DamagedBy(ret);
         return false;
     }
     if (interlaced) {
         for (int y = 0; y < height; ++y) {
-            if (!storeRow(decoded.data() + std::size_t(y) * rowBytes, y)) {
-                out = Image();
-                return false;
-            }
+            if (!storeRow(decoded.data() + std::size_t(y) * rowBytes, y)) return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
+               std::string& error) {
+    if (DecodeInto(bytes, maxWidth, maxHeight, out, error)) return true;
+    out = Image();
+    return false;
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {

@@ -28,7 +28,7 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes);
 // Decodes a PNG of at least 1 x 1 and at most maxWidth x maxHeight pixels into
 // a 24-bit image. Returns false with a short reason in `error`: "not a PNG
 // file", "image is W x H pixels (allowed 1 x 1 up to MW x MH)" or
-// "damaged PNG file (what is wrong)".
+// "damaged PNG file (what is wrong)"; `out` is then empty.
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
                std::string& error);
 

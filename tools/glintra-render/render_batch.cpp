@@ -96,8 +96,8 @@ class Progress {
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         const double rate = seconds > 0 ? double(done_) / seconds : 0.0;
         char line[128];
-        const int length = std::snprintf(line, sizeof line, "glintra-render: %zu/%zu files, %.1f files/s",
-                                         done_, total_, rate);
+        const int length = std::snprintf(
+            line, sizeof line, "glintra-render: %zu/%zu files, %.1f files/s", done_, total_, rate);
         std::fprintf(stderr, "\r%s", line);
         shown_ = std::size_t(std::max(length, 0));
         std::fflush(stderr);
@@ -162,8 +162,9 @@ std::vector<BatchItem> PlanBatch(const RenderOptions& options) {
             item.error = input + ": its output " + item.output + " is already " + at->second +
                          "'s (rename one, or use another --out-dir or --suffix)";
         } else if (IsSameFile(input, item.output)) {
-            item.error = input + ": its output would replace the input itself (use another "
-                                 "--out-dir or a --suffix)";
+            item.error = input +
+                         ": its output would replace the input itself (use another "
+                         "--out-dir or a --suffix)";
         }
         items.push_back(std::move(item));
     }

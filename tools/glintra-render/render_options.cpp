@@ -132,10 +132,12 @@ void ApplyPreset(ParseState& state, const std::string& value) {
             throw OptionError("--preset: slot " + slotText + " is out of range (allowed " +
                               Range(0, kSlotCount - 1) + ")");
     }
-    if (state.readPreset == nullptr) throw OptionError("--preset: preset files cannot be read here");
+    if (state.readPreset == nullptr)
+        throw OptionError("--preset: preset files cannot be read here");
     LightSettings loaded;
     std::string reason;
-    if (!state.readPreset(path, int(slot), loaded, reason)) throw OptionError("--preset: " + reason);
+    if (!state.readPreset(path, int(slot), loaded, reason))
+        throw OptionError("--preset: " + reason);
     for (int k = 0; k < kSettingCount; ++k) state.out.settings[k] = ClampSetting(k, loaded[k]);
 }
 
@@ -265,13 +267,13 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     state.suffixGiven = true;
                     state.out.suffix = v;
                 });
-    ValueOption(app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
-                "files rendered at once, 1.." + std::to_string(kMaxJobs) +
-                    " (default: one per core)",
-                [&state](const std::string& v) {
-                    state.jobsGiven = true;
-                    state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
-                });
+    ValueOption(
+        app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
+        "files rendered at once, 1.." + std::to_string(kMaxJobs) + " (default: one per core)",
+        [&state](const std::string& v) {
+            state.jobsGiven = true;
+            state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
+        });
 
     app.set_help_flag("-h,--help", "show this text")->group(kOtherGroup);
     // Both are answered before the parse (AsksForHelpOrVersion); they are
@@ -289,7 +291,9 @@ std::string OptionNamed(const std::string& message) {
 void CheckForms(ParseState& state) {
     RenderOptions& out = state.out;
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
-    out.output = state.clip ? OutputKind::Clip : state.sheet ? OutputKind::Sheet : OutputKind::Viewer;
+    out.output = state.clip    ? OutputKind::Clip
+                 : state.sheet ? OutputKind::Sheet
+                               : OutputKind::Viewer;
     const std::vector<std::string>& files = state.positional;
 
     if (!state.outDirGiven) {
@@ -309,7 +313,8 @@ void CheckForms(ParseState& state) {
     }
     if (files.empty()) throw OptionError("--out-dir: expected one or more INPUT.png (see --help)");
     for (const std::string& file : files) {
-        if (file == "-") throw OptionError("--out-dir: standard input (-) cannot be a batch's input");
+        if (file == "-")
+            throw OptionError("--out-dir: standard input (-) cannot be a batch's input");
     }
     out.inputs = files;
 }

@@ -47,13 +47,13 @@ enum class OutputKind {
 struct RenderOptions {
     LightSettings settings;
     OutputKind output = OutputKind::Viewer;
-    bool compare = false;            // the input beside what is made of it
+    bool compare = false;             // the input beside what is made of it
     std::vector<std::string> inputs;  // one, or several in a batch; "-" is standard input
-    std::string outputPath;          // the single form's OUTPUT; "-" is standard output
-    std::string outDir;              // a batch's folder; empty in the single form
-    std::string suffix;              // put before a batch output's extension
-    int jobs = 0;                    // worker threads of a batch; 0 = one per core
-    std::string reportPath;          // where the JSON report goes; "-" is standard output
+    std::string outputPath;           // the single form's OUTPUT; "-" is standard output
+    std::string outDir;               // a batch's folder; empty in the single form
+    std::string suffix;               // put before a batch output's extension
+    int jobs = 0;                     // worker threads of a batch; 0 = one per core
+    std::string reportPath;           // where the JSON report goes; "-" is standard output
     bool showHelp = false;
     bool showVersion = false;
 

@@ -26,8 +26,8 @@ struct PictureKind {
 };
 
 struct RenderedPicture {
-    Image picture;    // what is written
-    Image simulated;  // the input filtered with the settings, at full size (no reduction)
+    Image picture;          // what is written
+    Image simulated;        // the input filtered with the settings, at full size (no reduction)
     Colour background = 0;  // the colour behind a reduced picture in this frame
 };
 

@@ -35,8 +35,8 @@ std::size_t Utf8Length(const std::string& text, std::size_t at) {
 
 std::string Fixed(double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, 3);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
     return std::string(buffer, result.ptr);
 }
 
@@ -65,17 +65,17 @@ std::string Settings(const RenderOptions& options) {
            ", \"blue_filter\": " + std::to_string(s[kBlueFilter]) + ", \"display\": \"" +
            DisplayName(s[kDisplayMode]) + "\", \"blur\": " + std::to_string(s[kBlur]) +
            ", \"scale\": " + std::to_string(s[kScale]) +
-           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") +
-           ", \"picture\": \"" + KindName(options.output) +
-           "\", \"compare\": " + (options.compare ? "true" : "false") + "}";
+           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") + ", \"picture\": \"" +
+           KindName(options.output) + "\", \"compare\": " + (options.compare ? "true" : "false") +
+           "}";
 }
 
 std::string Entry(const RenderOptions& options, const InputOutcome& o) {
-    std::string entry = "    {\"input\": " + JsonString(o.input) +
-                        ", \"output\": " + JsonString(o.output);
+    std::string entry =
+        "    {\"input\": " + JsonString(o.input) + ", \"output\": " + JsonString(o.output);
     if (!o.ok) return entry + ",\n     \"error\": " + JsonString(o.error) + "}";
-    entry += ", \"width\": " + std::to_string(o.width) +
-             ", \"height\": " + std::to_string(o.height);
+    entry +=
+        ", \"width\": " + std::to_string(o.width) + ", \"height\": " + std::to_string(o.height);
     entry += ",\n     \"settings\": " + Settings(options);
     entry += ",\n     \"input_picture\": " + Figures(o.inputFigures);
     entry += ",\n     \"simulated_picture\": " + Figures(o.simulatedFigures) + "}";

@@ -72,7 +72,8 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
         made.simulated = Image();
         bytes = EncodePng(made.picture);
     }
-    if (bytes.empty()) return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
+    if (bytes.empty())
+        return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
     if (!WriteWholeFile(outcome.output, bytes, error)) {
         return Failed(outcome, OutputNamed(outcome.output) + ": " + error, kExitBadInput);
     }
@@ -142,7 +143,6 @@ bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& 
     error = "--report " + OutputNamed(options.reportPath) + ": " + reason;
     return false;
 }
-
 
 int Run(const std::vector<std::string>& args) {
     // Every failure ends here as one line and exit 2, also one that the

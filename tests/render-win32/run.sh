@@ -1,0 +1,64 @@
+#!/bin/sh
+# run.sh - runs the Windows glintra-render.exe under Wine beside the native build and checks
+# that both read every kept PNG fuzz input alike (same exit code, same one-line message),
+# render the same pixels, and replace an existing output (a long name too) leaving no
+# temporary file. Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
+#   tests/render-win32/run.sh            (scratch files in build/render-win32/)
+set -eu
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+out="${GLINTRA_RENDER_WIN32_DIR:-$root/build/render-win32}"
+wine="${WINE64:-/usr/lib/wine/wine64}"
+exe="${GLINTRA_WIN_BUILD:?}/tools/glintra-render/glintra-render.exe"
+native="${GLINTRA_NATIVE_BUILD:?}/tools/glintra-render/glintra-render"
+rm -rf "$out/work"
+mkdir -p "$out/work" "$out/tmp"
+export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+/usr/lib/wine/wineserver64 -p 2>/dev/null || true
+trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+cd "$out/work"
+
+failures=0
+check() {  # check WHAT COMMAND...
+    what="$1"
+    shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+# The first start makes the prefix and says so on standard error; get it over with.
+"$wine" "$exe" --version >/dev/null 2>&1 || true
+check "--version" [ "$("$wine" "$exe" --version | tr -d '\r')" = "$("$native" --version)" ]
+
+# Every kept fuzz input: the same verdict in words and exit code.
+for f in "$root"/tests/fuzz/png-corpus/*; do
+    name=$(basename "$f")
+    cp "$f" "in-$name"
+    set +e
+    "$native" --filters-off "in-$name" native.png 2>native.err
+    native_rc=$?
+    "$wine" "$exe" --filters-off "in-$name" windows.png 2>windows.err
+    windows_rc=$?
+    set -e
+    tr -d '\r' <windows.err >windows.txt
+    check "$name: exit $native_rc on both" [ "$native_rc" = "$windows_rc" ]
+    check "$name: same message" cmp -s native.err windows.txt
+    if [ "$native_rc" = 0 ]; then
+        check "$name: same pixels" [ "$(compare -metric AE native.png windows.png null: 2>&1)" = 0 ]
+    fi
+    rm -f native.png windows.png
+done
+
+# A picture rendered under a light, then replaced in place; a 249-letter name.
+convert -size 96x64 gradient:red-blue face.png
+"$native" --light dawn --blur 20 face.png native.png
+echo old >windows.png
+long="$(printf 'n%.0s' $(seq 1 245)).png"
+check "render replaces an existing output" "$wine" "$exe" --light dawn --blur 20 face.png windows.png
+check "rendered pixels equal the native ones" \
+    [ "$(compare -metric AE native.png windows.png null: 2>&1)" = 0 ]
+check "a 249-letter output name" "$wine" "$exe" face.png "$long"
+check "no temporary file left" [ -z "$(ls -a | grep -i '\.tmp' || true)" ]
+
+echo "$failures failed"
+[ "$failures" = 0 ]
