@@ -140,6 +140,20 @@ TEST(DrawBox, RunsOfEveryLengthKeepTheirNeighbours) {
     }
 }
 
+TEST(DrawBox, OutlineFramesAreClippedAndEmptyBoxesDrawNothing) {
+    Image img(6, 4, 24);
+    DrawPass pass(img);
+    pass.SetMode(DrawMode::Outline);
+    pass.FillBox(-1, -2, 5, 5, 0xFFFFFF);  // top row and left side outside the picture
+    pass.FillBox(5, 0, 0, 4, 0xFFFFFF);    // no width
+    pass.FillBox(4, 3, 2, 0, 0xFFFFFF);    // no height
+    EXPECT_EQ(Mask(img, 0xFF000000),
+              "...#..\n"
+              "...#..\n"
+              "####..\n"
+              "......\n");
+}
+
 TEST(DrawBox, OutlineModeDrawsAOnePixelFrame) {
     Image img(6, 5, 24);
     DrawPass pass(img);
@@ -161,7 +175,8 @@ TEST(DrawLine, CoversBothEndsOnePixelPerStep) {
         int x1, y1, x2, y2;
     };
     const Case cases[] = {{1, 1, 8, 1}, {8, 1, 1, 1}, {3, 0, 3, 7}, {0, 0, 7, 7},
-                          {7, 0, 0, 7}, {1, 2, 8, 5}, {2, 7, 4, 0}, {5, 5, 5, 5}};
+                          {7, 0, 0, 7}, {1, 2, 8, 5}, {2, 7, 4, 0}, {5, 5, 5, 5},
+                          {0, 0, 0, 7}, {9, 0, 0, 0}};  // along the first column and row
     for (const Case& c : cases) {
         Image img(10, 8, 24);
         DrawPass pass(img);
@@ -423,6 +438,7 @@ TEST(DrawImage, ModesAndDepths) {
         {DrawMode::AllChannels, 32, 32, 0x66, 0x66C8640A},
         {DrawMode::AllChannels, 32, 24, 0x66, 0xFFC8640A},
         {DrawMode::AlphaBlend, 32, 32, 0x80, 0x10744A24},  // blue 29664 / 255 = 116
+        {DrawMode::AlphaBlend, 32, 32, 0x01, 0x1020303F},  // red (10 + 64 * 254) / 255 = 63
         {DrawMode::AlphaBlend, 32, 24, 0x00, 0xFF203040},  // transparent: unchanged
         {DrawMode::AlphaBlend, 24, 32, 255, 0x10C8640A},   // a 24-bit image is opaque
     };

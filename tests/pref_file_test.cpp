@@ -107,6 +107,7 @@ TEST_P(LookupTest, FindsTheFirstMatchOfTheSelectedGroup) {
 INSTANTIATE_TEST_SUITE_P(
     Files, LookupTest,
     ::testing::Values(LookupCase{"IgnoresCase", "[light]\nDEFAULT=1", "Light", "Default", "1"},
+                      LookupCase{"IgnoresCaseOfAToZ", "[az]\nAZ=1", "AZ", "az", "1"},
                       LookupCase{"FirstKeyCounts", "[L]\nk=1\nK=2", "L", "k", "1"},
                       LookupCase{"FirstGroupCounts", "[L]\nk=1\n[l]\nk=2\nj=3", "L", "j", "FB"},
                       LookupCase{"EmptyValueIsNotMissing", "[L]\nk=", "L", "k", ""},
