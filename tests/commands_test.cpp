@@ -281,6 +281,25 @@ TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
     ExpectStatus("Preset '7' loaded");
 }
 
+// 23 and 33 copy slot 0 onto itself: no key raises them, but they are
+// commands like their neighbours, with the slot number 0 in their message.
+TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
+    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
+    presets.Slot(9) = LightSettings{{1, 0, 0, 10, 20, 30, 0, 1}};
+    const PresetTable before = presets;
+    struct Case {
+        int command;
+        const char* status;
+    };
+    for (const Case c : {Case{kCmdLoadPresetBase, "Preset '0' loaded"},
+                         Case{kCmdSavePresetBase, "Settings saved to preset '0'"}}) {
+        loop.redrawRequest = kRedrawNone;
+        Run(c.command);
+        EXPECT_EQ(presets, before) << c.command;
+        ExpectStatus(c.status);
+    }
+}
+
 TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
