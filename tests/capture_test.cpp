@@ -110,6 +110,14 @@ TEST(MeasureSimulator, GivesTheClientOriginSizeAndOffsetInsideTheWindow) {
     EXPECT_EQ(m.width, 416);
     EXPECT_EQ(m.height, 380);
     EXPECT_EQ(m.captureOffset, (Point32{4, 23}));
+
+    // Gone before it could be measured: every measurement is 0, which start-up refuses.
+    windows.DestroyWindow(simulator.Window());
+    const SimulatorMeasure gone = simulator.MeasureSimulator();
+    EXPECT_EQ(gone.viewerOrigin, (Point32{0, 0}));
+    EXPECT_EQ(gone.width, 0);
+    EXPECT_EQ(gone.height, 0);
+    EXPECT_EQ(gone.captureOffset, (Point32{0, 0}));
 }
 
 class CaptureTest : public ::testing::Test {

@@ -281,6 +281,25 @@ TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
     ExpectStatus("Preset '7' loaded");
 }
 
+// 23 and 33 copy slot 0 onto itself: no key raises them, but they are
+// commands like their neighbours, with the slot number 0 in their message.
+TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
+    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
+    presets.Slot(9) = LightSettings{{1, 0, 0, 10, 20, 30, 0, 1}};
+    const PresetTable before = presets;
+    struct Case {
+        int command;
+        const char* status;
+    };
+    for (const Case c : {Case{kCmdLoadPresetBase, "Preset '0' loaded"},
+                         Case{kCmdSavePresetBase, "Settings saved to preset '0'"}}) {
+        loop.redrawRequest = kRedrawNone;
+        Run(c.command);
+        EXPECT_EQ(presets, before) << c.command;
+        ExpectStatus(c.status);
+    }
+}
+
 TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
@@ -318,6 +337,12 @@ const StepCase kStepCases[] = {
     {"plus_at_the_top_stays", vk::kAdd, UsLayout, kTargetIntensity, 255, 255},
     {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, kTargetScale, 255, 255},
     {"minus_at_zero_stays", vk::kOemMinus, UsLayout, kTargetBlur, 0, 0},
+    {"minus_from_one_reaches_zero", vk::kSubtract, UsLayout, kTargetIntensity, 1, 0},
+    // Keys whose character the layout does not make '+' or '-' still step by their own code.
+    {"main_plus_key_by_its_code", vk::kOemPlus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
+    {"keypad_plus_by_its_code", vk::kAdd, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
+    {"main_minus_key_by_its_code", vk::kOemMinus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
+    {"keypad_minus_by_its_code", vk::kSubtract, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
     {"other_key_does_nothing", 'M', UsLayout, kTargetIntensity, 128, 128},
     {"unmapped_key_does_nothing", 0xDD, UsLayout, kTargetIntensity, 128, 128},
 };
