@@ -406,45 +406,24 @@ GLINTRA_TARGET_AVX2 std::size_t WordsAvx2(const Map& map, const std::uint8_t* in
     return i;
 }
 
-// A row of at least 32 pixels ends with a block that overlaps the last
-// whole one. Mapped in place it must not map a pixel twice, so that block
-// is saved before the row is mapped, mapped on its own, and only its
-// pixels after the last whole block are put back.
-template <typename MapBlock>
-GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE int MapRowInPlace(std::uint8_t* row, int width,
-                                                         const MapBlock& mapBlock) {
-    if (width < 32) return 0;
-    std::uint8_t last[96];
-    std::memcpy(last, row + 3 * (width - 32), sizeof last);
-    int x = 0;
-    for (; x + 32 <= width; x += 32) mapBlock(row + 3 * x);
-    if (x < width) {
-        mapBlock(last);
-        const int rest = width - x;
-        std::memcpy(row + 3 * x, last + 3 * (32 - rest), std::size_t(3 * rest));
-    }
-    return width;
-}
-
 template <typename Map>
 GLINTRA_TARGET_AVX2 int Row24Avx2(const Map& map, std::uint8_t* row, int width) {
-    return MapRowInPlace(row, width, [&](std::uint8_t* p) GLINTRA_TARGET_AVX2 {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
         __m256i v[4], o[4];
-        Spread32(p, v);
+        Spread32(row + 3 * x, v);
         map.Map(v, o);
-        Pack32(o, p);
-    });
+        Pack32(o, row + 3 * x);
+    }
+    return x;
 }
 
 template <typename Map>
 GLINTRA_TARGET_AVX2 int Row24ToWordsAvx2(const Map& map, const std::uint8_t* row, int width,
                                          std::uint32_t* words, std::uint32_t flip) {
     const __m256i flipMask = _mm256_set1_epi32(int(flip));
-    if (width < 32) return 0;
-    // The last block overlaps the last whole one: it reads the unchanged
-    // source and writes the same words again.
-    for (int x = 0;; x += 32) {
-        if (x + 32 > width) x = width - 32;
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
         __m256i v[4], o[4];
         Spread32(row + 3 * x, v);
         map.Map(v, o);
@@ -455,9 +434,8 @@ GLINTRA_TARGET_AVX2 int Row24ToWordsAvx2(const Map& map, const std::uint8_t* row
             auto* low = reinterpret_cast<std::uint8_t*>(words + x + 4 * j);
             StorePair(low, low + 64, w);
         }
-        if (x + 32 == width) break;
     }
-    return width;
+    return x;
 }
 
 }  // namespace
@@ -471,12 +449,14 @@ GLINTRA_TARGET_AVX2 std::size_t MipWordsAvx2(const MipPieces& t, const std::uint
 // The MIP colours go from their planes straight to 3-byte pixels.
 GLINTRA_TARGET_AVX2 int MipRow24Avx2(const MipPieces& t, std::uint8_t* row, int width) {
     const MipAvx2 map(t);
-    return MapRowInPlace(row, width, [&](std::uint8_t* p) GLINTRA_TARGET_AVX2 {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
         __m256i v[4], channel[3];
-        Spread32(p, v);
+        Spread32(row + 3 * x, v);
         map.MapPlanes(v, channel);
-        InterleavePlanes32(channel, p);
-    });
+        InterleavePlanes32(channel, row + 3 * x);
+    }
+    return x;
 }
 
 GLINTRA_TARGET_AVX2 int MipRow24ToWordsAvx2(const MipPieces& t, const std::uint8_t* row,
