@@ -172,19 +172,15 @@ GLINTRA_TARGET_AVX2 inline __m256i WindowPairAvx2(const std::uint32_t* running, 
 // subtraction. Returns how many pixels it wrote; `run` is the running sum
 // of the plain loop after them.
 GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row, int width,
-                                    int q, float inverse, std::uint32_t* running,
-                                    std::uint32_t run[kLanes]) {
+                                    int q, float inverse, std::uint32_t* running) {
     const int half = q / 2;
-    const int groups = width / 8;
-    if (groups == 0) return 0;
-    const int l = groups * 8;
     {
-        // R up to index l + q is what the groups read.
+        // R up to index width + q, all that the pixels read.
         const std::uint16_t* column = sums - half * kLanes;
         __m128i acc = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(running), acc);
         GLINTRA_UNROLL(4)
-        for (int j = 0; j < l + q; ++j) {
+        for (int j = 0; j < width + q; ++j) {
             acc = _mm_add_epi32(acc, _mm_cvtepu16_epi32(_mm_loadl_epi64(
                                          reinterpret_cast<const __m128i*>(column + j * kLanes))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(running + (j + 1) * kLanes), acc);
@@ -193,7 +189,8 @@ GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row
     const __m256 inv = _mm256_set1_ps(inverse);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i invert = _mm256_set1_epi32(-1);
-    for (int x = 0; x < l; x += 8) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
         const __m256i q0 = WindowPairAvx2(running, x, q, inv);      // pixels x, x + 1
         const __m256i q1 = WindowPairAvx2(running, x + 2, q, inv);  // x + 2, x + 3
         const __m256i q2 = WindowPairAvx2(running, x + 4, q, inv);
@@ -205,8 +202,18 @@ GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row
         const __m256i pixels = _mm256_xor_si256(_mm256_permutevar8x32_epi32(bytes, order), invert);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x * kLanes), pixels);
     }
-    for (int c = 0; c < kLanes; ++c) run[c] = running[(l + q) * kLanes + c] - running[l * kLanes + c];
-    return l;
+    // The last pixels one at a time, from the same running sums.
+    const __m128 inv4 = _mm_set1_ps(inverse);
+    for (; x < width; ++x) {
+        const __m128i enter = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + (x + q) * kLanes));
+        const __m128i leave = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + x * kLanes));
+        const __m128 shifted = _mm_add_ps(_mm_cvtepi32_ps(_mm_sub_epi32(enter, leave)), _mm_set1_ps(0.5f));
+        const __m128i quotient = _mm_cvttps_epi32(_mm_mul_ps(shifted, inv4));
+        const __m128i words = _mm_packs_epi32(quotient, quotient);
+        const int bytes = ~_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(row + x * kLanes, &bytes, 4);
+    }
+    return width;
 }
 #endif
 
@@ -226,7 +233,7 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
     int l = 0;
     const SimdLevel level = ActiveSimdLevel();
 #if GLINTRA_HAVE_AVX2
-    if (level >= SimdLevel::Avx2) l = BlurRowAvx2(sums, row, width, q, inverse, running, run);
+    if (level >= SimdLevel::Avx2) l = BlurRowAvx2(sums, row, width, q, inverse, running);
 #endif
 #if GLINTRA_BLUR_SSE2
     if (level == SimdLevel::Sse2 || level == SimdLevel::Ssse3) {

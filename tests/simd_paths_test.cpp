@@ -2,6 +2,7 @@
 // bytes on noise pictures of odd sizes, both depths, padding included.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
