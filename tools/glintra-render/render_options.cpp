@@ -72,8 +72,9 @@ NumberStatus ParseNumber(const std::string& text, std::int64_t low, std::int64_t
     const char* last = first + text.size();
     std::int64_t parsed = 0;
     const auto [end, ec] = std::from_chars(first, last, parsed, 10);
-    if (end != last || end == first || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        return NumberStatus::NotANumber;
+    // No digits at all is invalid_argument; digits beyond the int64 range
+    // are out of range, with `end` past them.
+    if (ec == std::errc::invalid_argument || end != last) return NumberStatus::NotANumber;
     if (ec == std::errc::result_out_of_range || parsed < low || parsed > high)
         return NumberStatus::OutOfRange;
     value = parsed;
