@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,21 @@ TEST_F(FileReplacementTest, AbandonedOrFailedReplacementsLeaveTheOldFileAndNothi
     EXPECT_TRUE(out.Commit(error)) << error;
     EXPECT_EQ(Read(dir / "old.txt"), "new");
     EXPECT_EQ(Entries(), 2);
+}
+
+TEST_F(FileReplacementTest, ReadingStopsPastTheLimit) {
+    // The limit holds while reading too, for a file that grows after it was opened.
+    std::ofstream(dir / "grown.txt") << std::string(100000, 'g');
+    for (const std::size_t limit : {std::size_t(99999), std::size_t(100000)}) {
+        std::FILE* f = std::fopen((dir / "grown.txt").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes;
+        EXPECT_EQ(ReadAtMost(f, limit, bytes), limit == 100000) << limit;
+        std::fclose(f);
+    }
+    std::string why;
+    EXPECT_EQ(OpenRegularFile(dir / "grown.txt", "rb", 99999, why), nullptr);
+    EXPECT_EQ(why, "is larger than 99999 bytes");
 }
 
 TEST(FileAccessTest, SizesInWords) {
