@@ -206,6 +206,10 @@ TEST_F(PortableStorageTest, StrayEntriesAreNeitherReadNorReplaced) {
         EXPECT_EQ(table, start);
         table.Slot(1) = LightSettings{{1, 1, 1, 1, 1, 1, 1, 1}};
         EXPECT_FALSE(WritePresetFile(table, storage, path.string()));
+        PrefFile file(storage);
+        EXPECT_FALSE(file.Create(path.string())) << "creating would replace it";
+        EXPECT_FALSE(file.Open(path.string()));
+        EXPECT_EQ(file.OpenError(), entry.reason);
         EXPECT_EQ(TypeOf(path), type);
         if (type == fs::file_type::regular) {
             EXPECT_EQ(fs::file_size(path), size);

@@ -313,6 +313,11 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
     const Bytes expected = ReadBytes(dir / "expected.png");
     WriteText(dir / "private.png", "old");
     ::chmod((dir / "private.png").c_str(), 0600);
+    // As root the owner and group are kept too (anyone else may not give a file away).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "private.png").c_str(), 4321, 8765), 0);
+    }
     WriteText(dir / "protected.png", "old");
     ::chmod((dir / "protected.png").c_str(), 0444);
     WriteText(dir / "real.png", "old");
@@ -344,6 +349,12 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
         if (c.mode != 0) {
             EXPECT_EQ(ModeOf(dir / c.written), c.mode) << c.output;
         }
+    }
+    if (root) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "private.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
     }
     EXPECT_EQ(TypeOf(dir / "link.png"), fs::file_type::symlink);
     EXPECT_EQ(TypeOf(dir / "dangling.png"), fs::file_type::symlink);
