@@ -209,6 +209,8 @@ TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {
     EXPECT_EQ(g_lastCall.slot, 7);
     EXPECT_EQ(o.settings, Values({1, 1, 1, 50, 105, 170, 1, 4}));  // blur 9 was replaced
 
+    ASSERT_TRUE(Parse({"--preset", "p.ini:9", "a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(g_lastCall.slot, 9);  // the last slot, Preset9
     ASSERT_TRUE(Parse({"--preset=p.ini:0", "a.png", "b.png"}, o, error)) << error;
     EXPECT_EQ(g_lastCall.slot, 0);
     EXPECT_EQ(o.settings, Values({3, 1, 1, 50, 105, 170, 1, 4}));
