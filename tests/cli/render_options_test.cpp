@@ -134,7 +134,8 @@ TEST(RenderOptions, HelpAndVersionStopTheParse) {
     EXPECT_TRUE(o.showVersion);
     const std::string usage = UsageText();
     for (const char* text : {"row 1 MIP, row 2 AMOLED", "--out-dir DIR", "--jobs N", "--compare",
-                             "--report FILE", "--suffix TEXT", "1..256", "--version"})
+                             "--report FILE", "--suffix TEXT", "1..256", "--version",
+                             "an output that would replace its own\ninput", "exit\ncode 2"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
