@@ -192,7 +192,8 @@ TEST_F(PortableStorageTest, StrayEntriesAreNeitherReadNorReplaced) {
         SCOPED_TRACE(entry.what);
         const fs::path path = dir / entry.what;
         if (!entry.make(path)) {
-            ADD_FAILURE() << "cannot make it: " << std::strerror(errno);
+            // Only root may make a device node (CI runs as root); anything else must work.
+            if (errno != EPERM) ADD_FAILURE() << "cannot make it: " << std::strerror(errno);
             continue;
         }
         const fs::file_type type = TypeOf(path);
