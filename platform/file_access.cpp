@@ -224,6 +224,8 @@ bool FileReplacement::Begin(const fs::path& target, std::string& error) {
                 mode_ = std::uint32_t(st.st_mode & 07777);
                 owner_ = st.st_uid;
                 group_ = st.st_gid;
+            } else {
+                replacesFile_ = false;  // gone meanwhile: made like a new file
             }
 #endif
         }

@@ -192,7 +192,8 @@ TEST_F(PortableStorageTest, StrayEntriesAreNeitherReadNorReplaced) {
         SCOPED_TRACE(entry.what);
         const fs::path path = dir / entry.what;
         if (!entry.make(path)) {
-            ADD_FAILURE() << "cannot make it: " << std::strerror(errno);
+            // Only root may make a device node (CI runs as root); anything else must work.
+            if (errno != EPERM) ADD_FAILURE() << "cannot make it: " << std::strerror(errno);
             continue;
         }
         const fs::file_type type = TypeOf(path);
@@ -206,6 +207,10 @@ TEST_F(PortableStorageTest, StrayEntriesAreNeitherReadNorReplaced) {
         EXPECT_EQ(table, start);
         table.Slot(1) = LightSettings{{1, 1, 1, 1, 1, 1, 1, 1}};
         EXPECT_FALSE(WritePresetFile(table, storage, path.string()));
+        PrefFile file(storage);
+        EXPECT_FALSE(file.Create(path.string())) << "creating would replace it";
+        EXPECT_FALSE(file.Open(path.string()));
+        EXPECT_EQ(file.OpenError(), entry.reason);
         EXPECT_EQ(TypeOf(path), type);
         if (type == fs::file_type::regular) {
             EXPECT_EQ(fs::file_size(path), size);

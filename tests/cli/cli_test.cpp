@@ -219,7 +219,8 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
 
 // ---- hostile inputs, presets and outputs ---------------------------------
 
-// A device node of the given kind in the test folder (never a real /dev entry).
+// A device node of the given kind in the test folder (never a real /dev entry). Only
+// root may make one (CI runs as root); elsewhere the cases that need one are left out.
 bool MakeDevice(const fs::path& p, unsigned minor) {
     return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
 }
@@ -255,7 +256,7 @@ TEST_F(RenderCli, HostileInputsAndPresetsGiveOneLineAndExit2) {
     WriteBytes(dir / "bad-crc.png", badCrc);
     WriteBytes(dir / "index.png", MakePng(2, 1, 8, 3, {{0, 9}}, {1, 2, 3}));
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-    ASSERT_TRUE(MakeDevice(dir / "zero", 5));
+    const bool devices = MakeDevice(dir / "zero", 5);
     fs::create_directory(dir / "folder");
     {
         std::ofstream big(dir / "big.ini", std::ios::binary);
@@ -293,6 +294,7 @@ TEST_F(RenderCli, HostileInputsAndPresetsGiveOneLineAndExit2) {
          "cannot read preset file \"big.ini\": is larger than 1 MB"},
     };
     for (const Case& c : cases) {
+        if (!devices && c.args.find("zero") != std::string::npos) continue;
         const Result r = Run(c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         // One line, ending in the message (a preset's names its option first).
@@ -305,7 +307,9 @@ TEST_F(RenderCli, HostileInputsAndPresetsGiveOneLineAndExit2) {
         EXPECT_FALSE(fs::exists(dir / "out.png")) << c.args;
     }
     EXPECT_EQ(TypeOf(dir / "fifo"), fs::file_type::fifo);
-    EXPECT_EQ(TypeOf(dir / "zero"), fs::file_type::character);
+    if (devices) {
+        EXPECT_EQ(TypeOf(dir / "zero"), fs::file_type::character);
+    }
 }
 
 TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
@@ -313,12 +317,17 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
     const Bytes expected = ReadBytes(dir / "expected.png");
     WriteText(dir / "private.png", "old");
     ::chmod((dir / "private.png").c_str(), 0600);
+    // As root the owner and group are kept too (anyone else may not give a file away).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "private.png").c_str(), 4321, 8765), 0);
+    }
     WriteText(dir / "protected.png", "old");
     ::chmod((dir / "protected.png").c_str(), 0444);
     WriteText(dir / "real.png", "old");
     fs::create_symlink("real.png", dir / "link.png");
     fs::create_symlink("made.png", dir / "dangling.png");
-    ASSERT_TRUE(MakeDevice(dir / "null", 3));
+    const bool devices = MakeDevice(dir / "null", 3);
     const std::string name249 = std::string(245, 'n') + ".png";
     const std::string name255 = std::string(251, 'm') + ".png";
     struct Case {
@@ -336,6 +345,7 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
         {"null", "", 0},
     };
     for (const Case& c : cases) {
+        if (!devices && c.output == "null") continue;
         const Result r = Run("face.png " + c.output);
         ASSERT_EQ(r.code, 0) << c.output << ": " << r.err;
         if (!c.written.empty()) {
@@ -345,9 +355,17 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
             EXPECT_EQ(ModeOf(dir / c.written), c.mode) << c.output;
         }
     }
+    if (root) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "private.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
+    }
     EXPECT_EQ(TypeOf(dir / "link.png"), fs::file_type::symlink);
     EXPECT_EQ(TypeOf(dir / "dangling.png"), fs::file_type::symlink);
-    EXPECT_EQ(TypeOf(dir / "null"), fs::file_type::character);
+    if (devices) {
+        EXPECT_EQ(TypeOf(dir / "null"), fs::file_type::character);
+    }
     for (const std::string& name : Files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 
     // A FIFO gets the bytes through it and stays a FIFO.
@@ -363,7 +381,8 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
 }
 
 TEST_F(RenderCli, WriteFailuresAreReportedAndDestroyNothing) {
-    ASSERT_TRUE(MakeDevice(dir / "full", 7));  // every write fails: no space left
+    // Every write to this device fails: no space left.
+    if (!MakeDevice(dir / "full", 7)) GTEST_SKIP() << "making a device node needs root";
     WriteText(dir / "kept.png", "old content");
     struct Case {
         std::string args, output, message;

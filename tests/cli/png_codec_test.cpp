@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +156,46 @@ TEST(PngCodec, UncommonValidShapesReadAsTheirPixels) {
     }
 }
 
+TEST(PngCodec, ImageDataOfExactlyTheDeclaredLengthIsAllAccepted) {
+    // For each kind of pixel, plain and interlaced, every size up to 17 x 9 (which makes
+    // each of the seven passes empty or not, and packed rows end anywhere in a byte): the
+    // exact data decodes, one byte more is refused.
+    struct Kind {
+        const char* what;
+        int depth, colourType, channels;
+    };
+    const Kind kinds[] = {{"grey 8", 8, 0, 1}, {"grey+alpha 8", 8, 4, 2}, {"RGB 16", 16, 2, 3},
+                          {"RGBA 8", 8, 6, 4}, {"palette 2", 2, 3, 1},    {"grey 1", 1, 0, 1}};
+    const Bytes palette = {0, 0, 0, 9, 9, 9, 99, 99, 99, 255, 255, 255};
+    for (const Kind& k : kinds) {
+        const auto sample = [&](int x, int y) {
+            return std::vector<unsigned>(std::size_t(k.channels),
+                                         unsigned(x + y) % (1u << std::min(k.depth, 8)));
+        };
+        const Bytes plte = k.colourType == 3 ? palette : Bytes{};
+        for (int w = 1; w <= 17; ++w)
+            for (int h = 1; h <= 9; ++h) {
+                const int rowBytes = (w * k.depth * k.channels + 7) / 8;
+                const Bytes raw = Scanlines(std::vector<Bytes>(std::size_t(h), Bytes(rowBytes, 0)));
+                Bytes longer = raw;
+                longer.push_back(0);
+                const Bytes ihdr =
+                    Header(std::uint32_t(w), std::uint32_t(h), k.depth, k.colourType);
+                const Bytes files[4] = {
+                    PngFile(ihdr, Deflated(raw), plte), PngFile(ihdr, Deflated(longer), plte),
+                    MakeInterlacedPng(w, h, k.depth, k.colourType, sample, plte),
+                    MakeInterlacedPng(w, h, k.depth, k.colourType, sample, plte, 1)};
+                for (int f = 0; f < 4; ++f) {
+                    Image out;
+                    std::string error;
+                    EXPECT_EQ(DecodePng(files[f], kMax, kMax, out, error), f % 2 == 0)
+                        << k.what << " " << w << " x " << h << (f < 2 ? "" : " interlaced")
+                        << (f % 2 ? " with a byte more" : "") << ": " << error;
+                }
+            }
+    }
+}
+
 TEST(PngCodec, LimitsAreTheCallersAndInclusive) {
     const Bytes png = MakePng(4, 2, 8, 0, {Bytes(4, 0), Bytes(4, 0)});
     Image out;
@@ -195,16 +236,32 @@ TEST(PngCodec, DecompressionBombStopsWithinAFewMegabytes) {
     EXPECT_LT(peak - small, 8 * 1024) << "peak " << peak << " KB against " << small << " KB";
 }
 
-TEST(PngCodec, EncodedFilesReadBackAndAreCompressed) {
-    const Image picture = Expected(200, 120, [](int x, int y) {
-        return ComposeColour(x, y, (x / 10 + y / 10) % 2 ? 255 : 0);
-    });
-    const Bytes png = EncodePng(picture);
-    Image back;
-    std::string error;
-    ASSERT_TRUE(DecodePng(png, kMax, kMax, back, error)) << error;
-    EXPECT_EQ(back, picture);
-    EXPECT_LT(png.size(), std::size_t(200 * 120 * 3) / 8);
+TEST(PngCodec, EncodedFilesReadBackExactlyInTheSmallestKind) {
+    // Pictures of n colours (the colour of a pixel is its index times a large odd step,
+    // so that colours differ in every channel), 13 pixels wide so that packed rows end
+    // inside a byte.
+    struct Case {
+        int colours;
+        std::uint8_t depth, colourType;
+    };
+    const Case cases[] = {{1, 1, 3},  {2, 1, 3},  {3, 2, 3},   {4, 2, 3},   {5, 4, 3},
+                          {16, 4, 3}, {17, 8, 3}, {256, 8, 3}, {257, 8, 2}, {13 * 40, 8, 2}};
+    for (const Case& c : cases) {
+        const Image picture = Expected(13, 40, [&](int x, int y) {
+            return Colour((std::uint32_t(y * 13 + x) % std::uint32_t(c.colours)) * 0x0B0A07u &
+                          0xFFFFFFu);
+        });
+        const Bytes png = EncodePng(picture);
+        ASSERT_GT(png.size(), 26u) << c.colours;
+        EXPECT_EQ(png[24], c.depth) << c.colours << " colours";
+        EXPECT_EQ(png[25], c.colourType) << c.colours << " colours";
+        Image back;
+        std::string error;
+        ASSERT_TRUE(DecodePng(png, kMax, kMax, back, error)) << c.colours << ": " << error;
+        EXPECT_EQ(back, picture) << c.colours << " colours";
+    }
+    const Image smooth = Expected(200, 120, [](int x, int y) { return ComposeColour(x, y, 7); });
+    EXPECT_LT(EncodePng(smooth).size(), std::size_t(200 * 120 * 3) / 8);
     EXPECT_TRUE(EncodePng(Image()).empty());
 }
 

@@ -87,9 +87,10 @@ inline Bytes MakePng(int w, int h, int depth, int colourType, const std::vector<
 
 // An Adam7-interlaced PNG whose pixel (x, y) has the samples sample(x, y)
 // (each `depth` bits, packed as PNG packs them).
+// `extraBytes` zero bytes follow the image data, to make it too long.
 inline Bytes MakeInterlacedPng(int w, int h, int depth, int colourType,
                                const std::function<std::vector<unsigned>(int, int)>& sample,
-                               const Bytes& palette = {}) {
+                               const Bytes& palette = {}, std::size_t extraBytes = 0) {
     struct Pass {
         int x0, y0, dx, dy;
     };
@@ -114,6 +115,7 @@ inline Bytes MakeInterlacedPng(int w, int h, int depth, int colourType,
             raw.insert(raw.end(), row.begin(), row.end());
         }
     }
+    raw.insert(raw.end(), extraBytes, 0);
     return PngFile(Header(std::uint32_t(w), std::uint32_t(h), depth, colourType, 1),
                    Deflated(raw, 6), palette);
 }

@@ -134,7 +134,8 @@ TEST(RenderOptions, HelpAndVersionStopTheParse) {
     EXPECT_TRUE(o.showVersion);
     const std::string usage = UsageText();
     for (const char* text : {"row 1 MIP, row 2 AMOLED", "--out-dir DIR", "--jobs N", "--compare",
-                             "--report FILE", "--suffix TEXT", "1..256", "--version"})
+                             "--report FILE", "--suffix TEXT", "1..256", "--version",
+                             "an output that would replace its own\ninput", "exit\ncode 2"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
@@ -150,9 +151,13 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--scale", "abc", "a", "b"}, {"--scale", "'abc'", "not a whole number", "0..255"}},
         {{"--scale", "", "a", "b"}, {"--scale", "0..255"}},
         {{"--scale", "12.5", "a", "b"}, {"--scale", "not a whole number"}},
+        {{"--blur", "+5", "a", "b"}, {"--blur", "'+5'", "not a whole number"}},
+        {{"--blur", "-", "a", "b"}, {"--blur", "'-'", "not a whole number"}},
+        {{"--intensity", "7x", "a", "b"}, {"--intensity", "'7x'", "not a whole number"}},
         {{"--blur=99999999999999999999999", "a", "b"}, {"--blur", "out of range"}},
-        {{"--light", "noon", "a", "b"}, {"--light", "'noon'", "bright-sun, dawn, cloudy, icy"}},
-        {{"--display", "lcd", "a", "b"}, {"--display", "mip, amoled"}},
+        {{"--light", "noon", "a", "b"},
+         {"--light", "'noon'", "(allowed bright-sun, dawn, cloudy, icy)"}},
+        {{"--display", "lcd", "a", "b"}, {"--display", "(allowed mip, amoled)"}},
         {{"a", "b", "--blur"}, {"--blur needs a value", "0..255"}},
         {{"a", "b", "--light"}, {"--light needs a value", "bright-sun"}},
         {{"--frob", "a", "b"}, {"unknown option '--frob'"}},
@@ -205,6 +210,8 @@ TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {
     EXPECT_EQ(g_lastCall.slot, 7);
     EXPECT_EQ(o.settings, Values({1, 1, 1, 50, 105, 170, 1, 4}));  // blur 9 was replaced
 
+    ASSERT_TRUE(Parse({"--preset", "p.ini:9", "a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(g_lastCall.slot, 9);  // the last slot, Preset9
     ASSERT_TRUE(Parse({"--preset=p.ini:0", "a.png", "b.png"}, o, error)) << error;
     EXPECT_EQ(g_lastCall.slot, 0);
     EXPECT_EQ(o.settings, Values({3, 1, 1, 50, 105, 170, 1, 4}));

@@ -10,8 +10,9 @@
 // outside the palette. Memory stays within the decoded picture plus one row
 // (plus a copy of the decoded rows for an interlaced file).
 //
-// EncodePng writes an Image as an 8-bit RGB PNG, compressed with zlib level 9
-// and a filter chosen per row.
+// EncodePng writes an Image losslessly and small: with a palette of 1, 2, 4 or
+// 8 bits per pixel when it has at most 256 colours (every MIP picture has 64),
+// as 8-bit RGB otherwise; zlib level 9, and for RGB a filter chosen per row.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes);
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
                std::string& error);
 
-// The PNG file of the image (red, green, blue; alpha is not written).
-// Empty when encoding failed.
+// The PNG file of the image (its colours; alpha is not written). Empty when
+// encoding failed.
 std::vector<std::uint8_t> EncodePng(const Image& image);
 
 }  // namespace glintra::render

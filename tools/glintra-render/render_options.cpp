@@ -72,8 +72,9 @@ NumberStatus ParseNumber(const std::string& text, std::int64_t low, std::int64_t
     const char* last = first + text.size();
     std::int64_t parsed = 0;
     const auto [end, ec] = std::from_chars(first, last, parsed, 10);
-    if (end != last || end == first || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        return NumberStatus::NotANumber;
+    // No digits at all is invalid_argument; digits beyond the int64 range
+    // are out of range, with `end` past them.
+    if (ec == std::errc::invalid_argument || end != last) return NumberStatus::NotANumber;
     if (ec == std::errc::result_out_of_range || parsed < low || parsed > high)
         return NumberStatus::OutOfRange;
     value = parsed;
@@ -349,12 +350,13 @@ std::string DescriptionText() {
     return "Shows a screenshot of a watch display as the screen of a real device shows\n"
            "it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four\n"
            "lights, with the blue filter, the visibility blur and the size reduction of\n"
-           "the viewer. INPUT.png may be 8 or 16 bits deep, grey, palette, RGB or RGBA\n"
-           "(alpha is ignored), at most " +
+           "the viewer. INPUT.png may be 1 to 16 bits deep, grey, palette, RGB or RGBA,\n"
+           "interlaced or not (alpha is ignored), at most " +
            side + " x " + side +
-           " pixels (less with --sheet or\n"
-           "--compare, so that the picture written stays within that size). Use - for\n"
-           "INPUT.png to read standard input and for OUTPUT.png to write standard output.\n"
+           " pixels (less with\n"
+           "--sheet or --compare, so that the picture written stays within that size).\n"
+           "Use - for INPUT.png to read standard input and for OUTPUT.png to write\n"
+           "standard output.\n"
            "\n"
            "A value follows its option as the next argument or after \"=\" (--blur=85).\n"
            "The defaults are those of a first start of the viewer, but at full size.";
