@@ -102,6 +102,31 @@ TEST_F(PortableStorageTest, KeepsForeignContentOfALongFile) {
     EXPECT_NE(out.find("\r\n\r\n[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n"), std::string::npos);
 }
 
+TEST_F(PortableStorageTest, ReadsAFileWhoseLastPieceIsOneByte) {
+    // Files are read in pieces of 64 KiB: a last piece of a single byte counts too.
+    for (std::size_t size : {(std::size_t(1) << 16) + 1, (std::size_t(1) << 17) + 1}) {
+        const std::string head = "[L]\r\nk=";
+        WriteFile(file, head + std::string(size - head.size(), 'v'));
+        PrefFile pref(storage);
+        ASSERT_TRUE(pref.Open(file.string(), PrefAccess::kReadOnly));
+        pref.SelectGroup("L");
+        EXPECT_EQ(pref.ReadText("k", "").size(), size - head.size()) << size;
+    }
+}
+
+TEST_F(PortableStorageTest, AnInPlaceRewriteReplacesTheWholeContent) {
+    // Reached only where the folder refuses new files (not to be arranged as root), so
+    // the handle is asked directly: the new bytes from the start, the old tail cut off.
+    WriteFile(file, std::string(5000, 'o'));
+    bool readOnly = true;
+    auto handle = storage.Open(file.string(), PrefAccess::kUpdate, readOnly);
+    ASSERT_TRUE(handle);
+    EXPECT_FALSE(readOnly);
+    ASSERT_TRUE(handle->OverwriteInPlace("[Light]\r\n"));
+    handle.reset();
+    EXPECT_EQ(ReadFile(file), "[Light]\r\n");
+}
+
 TEST_F(PortableStorageTest, DefaultsToGlintraIniInTheWorkingDirectory) {
     const fs::path old_cwd = fs::current_path();
     fs::current_path(dir);
