@@ -65,7 +65,15 @@ if e2e_need "$E2E_CLIPCHECK" && e2e_viewer_start --pattern; then
         grep -q "^dib width=$w height=$h planes=1 bits=32 compression=0 sizeimage=$((w * h * 4)) " <<<"$out"
     e2e_check "every pixel opaque" grep -qx "alpha min=255 max=255" <<<"$out"
     e2e_leave_with_escape
+    # When its owner ends, Wine hands the clipboard over to its own keeper; on a
+    # busy machine the picture can take a moment to be offered again.
+    kept=""
+    for _ in 1 2 3 4 5 6; do
+        kept=$(e2e_run "$E2E_CLIPCHECK")
+        grep -q "^dib width=$w height=$h planes=1 bits=32 " <<<"$kept" && break
+        sleep 0.5
+    done
     e2e_check "the picture stays on the clipboard after the viewer has ended" \
-        grep -q "^dib width=$w height=$h planes=1 bits=32 " <<<"$(e2e_run "$E2E_CLIPCHECK")"
+        grep -q "^dib width=$w height=$h planes=1 bits=32 " <<<"$kept"
 fi
 e2e_test_end
