@@ -392,6 +392,17 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 
     return whole;
 }
 
+// RoundToByte on four sums at once: floor(v + 0.5 + tolerance) clamped to
+// 0..255, the four bytes in the register's low word.
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i RoundFourToBytesAvx2(__m256d acc) {
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
+    const __m128i whole = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    return _mm_packus_epi16(words, words);
+}
+
 // ExactPixel with the four bytes of a pixel in one register of doubles:
 // the same products, summed tap by tap in the same order, as ExactByte
 // (no fused multiply-add), so the same bytes.
@@ -406,13 +417,7 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void ExactPixelAvx2(const double* w, i
         const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
         acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
     }
-    // RoundToByte: floor(v + 0.5 + tolerance) clamped to 0..255.
-    const __m256d shifted =
-        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
-    const __m128i whole = _mm256_cvttpd_epi32(
-        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
-    const __m128i words = _mm_packs_epi32(whole, whole);
-    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(RoundFourToBytesAvx2(acc)));
     std::memcpy(out, &packed, Out);
 }
 
@@ -427,12 +432,7 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i ExactFourBytesAvx2(
         const __m256d values = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word))));
         acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + t), values));
     }
-    const __m256d shifted =
-        _mm256_add_pd(_mm256_add_pd(acc, _mm256_set1_pd(0.5)), _mm256_set1_pd(kHalfTolerance));
-    const __m128i whole = _mm256_cvttpd_epi32(
-        _mm256_min_pd(_mm256_max_pd(shifted, _mm256_setzero_pd()), _mm256_set1_pd(255.5)));
-    const __m128i words = _mm_packs_epi32(whole, whole);
-    return _mm_packus_epi16(words, words);
+    return RoundFourToBytesAvx2(acc);
 }
 
 // A row of bytes as floats, eight at a time; returns how many it converted.
