@@ -103,7 +103,7 @@ TEST_F(PortableStorageTest, KeepsForeignContentOfALongFile) {
 }
 
 TEST_F(PortableStorageTest, ReadsAFileWhoseLastPieceIsOneByte) {
-    // Files are read in pieces of 64 KiB: a last piece of a single byte counts too.
+    // One byte past a power of two: read in pieces, such a file ends on a piece of one byte.
     for (std::size_t size : {(std::size_t(1) << 16) + 1, (std::size_t(1) << 17) + 1}) {
         const std::string head = "[L]\r\nk=";
         WriteFile(file, head + std::string(size - head.size(), 'v'));
