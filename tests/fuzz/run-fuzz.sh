@@ -33,9 +33,9 @@ else
 fi
 
 # The reading target leaves out comparison tracing, which costs it half its speed; the
-# dictionary gives it the file's words instead.
+# dictionary gives it the file's words instead. -O2 makes it about a fifth faster still.
 # shellcheck disable=SC2086
-clang++ $flags -fno-sanitize-coverage=trace-cmp -I"$root" -I"$root/tests" \
+clang++ $flags -O2 -fno-sanitize-coverage=trace-cmp -I"$root" -I"$root/tests" \
     "$here/pref_read_fuzz.cpp" $pref_sources -o "$out/pref_read_fuzz"
 # shellcheck disable=SC2086
 clang++ $flags -I"$root" -I"$root/tests" "$here/pref_fuzz.cpp" $pref_sources -o "$out/pref_fuzz"
