@@ -627,6 +627,26 @@ TEST(DrawText, OtherModesSetPixelsCoveredOverHalf) {
     }
 }
 
+// One character one pixel wide and three high, with the coverage 0, 255, 200 from the top:
+// the mask's rows go downwards from the text's top-left corner.
+class TallFont : public FontSource {
+  public:
+    TextSize Measure(int, std::string_view) override { return {1, 3}; }
+    const GlyphMask& Render(int, std::string_view) override { return mask; }
+    GlyphMask mask{1, 3, {0, 255, 200}};
+};
+
+TEST(DrawText, MaskRowsRunDownwardsFromTheTopLeftCorner) {
+    for (DrawMode mode : {DrawMode::Default, DrawMode::AlphaBlend}) {
+        Image img(3, 5, 24);
+        TallFont font;
+        DrawPass pass(img, &font);
+        pass.SetMode(mode);
+        pass.Text(1, 1, "i", 0xFFFFFFFF, 0);
+        EXPECT_EQ(Mask(img, 0xFF000000), "...\n...\n.#.\n.#.\n...\n") << int(mode);
+    }
+}
+
 TEST(DrawText, ClippedAtTheEdges) {
     Image img(3, 3, 24);
     FakeFont font;
