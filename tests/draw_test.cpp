@@ -595,6 +595,8 @@ TEST(DrawText, AlphaBlendWeighsCoverageByTheFrontAlpha) {
         {0xFFFFFFFF, 0x00FFFFFF, {0xFFFFFF, 0x808080, 0x7F7F7F, 0x000000}},
         // White at 0x60: a = 0x60 * coverage / 255.
         {0x60FFFFFF, 0x00FFFFFF, {0x606060, 0x303030, 0x2F2F2F, 0x000000}},
+        // White at 0x02: a of 2, 1, 0, 0; even a of 1 moves a channel by one.
+        {0x02FFFFFF, 0x00FFFFFF, {0x020202, 0x010101, 0x000000, 0x000000}},
         // An opaque background box first, then the glyphs over it.
         {0xFF000000, 0xFF0000FF, {0x000000, 0x00007F, 0x000080, 0x0000FF}},
     };
