@@ -38,8 +38,13 @@ std::string_view DropTrailingBlanks(std::string_view s) {
     return s.substr(0, n);
 }
 
-// One line of text (without its line end) as an entry, or nothing for a blank line.
-std::optional<PrefEntry> ParseLine(std::string_view line) {
+// A piece of `text` given as a view into it.
+PrefTextPiece PieceOf(std::string_view text, std::string_view part) {
+    return {std::uint32_t(part.data() - text.data()), std::uint32_t(part.size())};
+}
+
+// One line of `text` (without its line end) as an entry, or nothing for a blank line.
+std::optional<PrefEntry> ParseLine(std::string_view text, std::string_view line) {
     line = SkipLeadingBlanks(line);
     // A line of nothing but spaces and tabs reads as blank, like an empty line; as a key
     // line it would come back as a bare " = ".
@@ -47,47 +52,65 @@ std::optional<PrefEntry> ParseLine(std::string_view line) {
     PrefEntry entry;
     if (line[0] == ';') {
         entry.kind = PrefEntry::Kind::kComment;
-        std::string_view text = line.substr(1);
-        if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-        entry.name = text;
+        std::string_view comment = line.substr(1);
+        if (!comment.empty() && comment[0] == ' ') comment.remove_prefix(1);
+        entry.name = PieceOf(text, comment);
     } else if (line[0] == '[') {
         entry.kind = PrefEntry::Kind::kGroup;
         std::string_view name = line.substr(1);
         name = name.substr(0, name.find(']'));
-        entry.name = name;
+        entry.name = PieceOf(text, name);
     } else {
         entry.kind = PrefEntry::Kind::kKey;
         const std::size_t eq = line.find('=');
-        entry.name = DropTrailingBlanks(line.substr(0, eq));
-        if (eq != std::string_view::npos) entry.value = SkipLeadingBlanks(line.substr(eq + 1));
+        entry.name = PieceOf(text, DropTrailingBlanks(line.substr(0, eq)));
+        if (eq != std::string_view::npos) {
+            entry.value = PieceOf(text, SkipLeadingBlanks(line.substr(eq + 1)));
+        }
     }
     return entry;
+}
+
+// Calls `visit` with every line of `text`, without its line end. CR, LF and CR LF all end
+// a line; the empty lines between the two halves of CR LF are blank and carry no entry.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 }  // namespace
 
 PrefDocument PrefDocument::Parse(std::string_view bytes, const AnsiDecoder& decode) {
     PrefDocument doc;
-    std::string converted;
-    std::string_view text;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == kByteOrderMark) {
         doc.bom_ = true;
-        text = bytes.substr(3);
+        doc.text_ = bytes.substr(3);
     } else if (!bytes.empty()) {
         doc.bom_ = true;
-        converted = decode ? decode(bytes) : std::string(bytes);
-        text = converted;
+        doc.text_ = decode ? decode(bytes) : std::string(bytes);
     }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (auto entry = ParseLine(text.substr(start, end - start))) {
-            doc.entries_.push_back(std::move(*entry));
-        }
-        start = end + 1;
-    }
+    if (doc.text_.size() > UINT32_MAX) doc.text_.resize(UINT32_MAX);
+    const std::string_view text = doc.text_;
+    // Counted first, so that the entries take exactly the room they need.
+    std::size_t count = 0;
+    ForEachLine(text, [&](std::string_view line) { count += !SkipLeadingBlanks(line).empty(); });
+    doc.entries_.reserve(count);
+    ForEachLine(text, [&](std::string_view line) {
+        if (auto entry = ParseLine(text, line)) doc.entries_.push_back(*entry);
+    });
     return doc;
+}
+
+PrefTextPiece PrefDocument::AppendText(std::string_view s) {
+    const PrefTextPiece piece{std::uint32_t(text_.size()), std::uint32_t(s.size())};
+    text_ += s;
+    return piece;
 }
 
 PrefDocument PrefDocument::Empty() {
@@ -98,7 +121,7 @@ PrefDocument PrefDocument::Empty() {
 
 std::string PrefDocument::Serialize() const {
     std::size_t size = bom_ ? kByteOrderMark.size() + kLineEnd.size() : 0;
-    for (const PrefEntry& e : entries_) size += e.name.size() + e.value.size() + 7;
+    for (const PrefEntry& e : entries_) size += e.name.size + e.value.size + 7;
     std::string out;
     out.reserve(size);
     if (bom_) {
@@ -112,17 +135,17 @@ std::string PrefDocument::Serialize() const {
                 if (seen_group) out += kLineEnd;
                 seen_group = true;
                 out += '[';
-                out += e.name;
+                out += Text(e.name);
                 out += ']';
                 break;
             case PrefEntry::Kind::kKey:
-                out += e.name;
+                out += Text(e.name);
                 out += " = ";
-                out += e.value;
+                out += Text(e.value);
                 break;
             case PrefEntry::Kind::kComment:
                 out += "; ";
-                out += e.name;
+                out += Text(e.name);
                 break;
         }
         out += kLineEnd;
@@ -133,7 +156,7 @@ std::string PrefDocument::Serialize() const {
 std::optional<std::size_t> PrefDocument::FindGroup(std::string_view group) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const PrefEntry& e = entries_[i];
-        if (e.kind == PrefEntry::Kind::kGroup && SameIgnoringCase(e.name, group)) return i;
+        if (e.kind == PrefEntry::Kind::kGroup && SameIgnoringCase(Text(e.name), group)) return i;
     }
     return std::nullopt;
 }
@@ -150,7 +173,7 @@ std::optional<std::size_t> PrefDocument::FindKey(std::string_view key) const {
     const std::size_t end = GroupEnd(*selected_);
     for (std::size_t i = *selected_ + 1; i < end; ++i) {
         const PrefEntry& e = entries_[i];
-        if (e.kind == PrefEntry::Kind::kKey && SameIgnoringCase(e.name, key)) return i;
+        if (e.kind == PrefEntry::Kind::kKey && SameIgnoringCase(Text(e.name), key)) return i;
     }
     return std::nullopt;
 }
@@ -161,22 +184,22 @@ void PrefDocument::SelectGroup(std::string_view group) {
 }
 
 std::string PrefDocument::ReadText(std::string_view key, std::string_view fallback) const {
-    if (auto i = FindKey(key)) return entries_[*i].value;
+    if (auto i = FindKey(key)) return std::string(Text(entries_[*i].value));
     return std::string(fallback);
 }
 
 void PrefDocument::WriteText(std::string_view key, std::string_view value) {
     if (!selected_) {
         selected_ = entries_.size();
-        entries_.push_back({PrefEntry::Kind::kGroup, selected_name_, {}});
+        entries_.push_back({AppendText(selected_name_), {}, PrefEntry::Kind::kGroup});
     }
     if (auto i = FindKey(key)) {
-        entries_[*i].name = key;
-        entries_[*i].value = value;
+        entries_[*i].name = AppendText(key);
+        entries_[*i].value = AppendText(value);
         return;
     }
     const auto at = entries_.begin() + std::ptrdiff_t(GroupEnd(*selected_));
-    entries_.insert(at, PrefEntry{PrefEntry::Kind::kKey, std::string(key), std::string(value)});
+    entries_.insert(at, PrefEntry{AppendText(key), AppendText(value), PrefEntry::Kind::kKey});
 }
 
 bool SavePrefBytes(PrefFileHandle& file, std::string_view bytes) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,13 +26,20 @@
 
 namespace glintra {
 
-struct PrefEntry {
-    enum class Kind { kGroup, kKey, kComment };
-    Kind kind = Kind::kKey;
-    std::string name;   // group name, key, or comment text
-    std::string value;  // value of a key line; empty otherwise
+// A run of characters of a document's text.
+struct PrefTextPiece {
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+};
 
-    friend bool operator==(const PrefEntry&, const PrefEntry&) = default;
+// One line of the file. Its texts live in the document's text buffer, so that an entry
+// costs 20 bytes whatever its line holds: a file of the largest size the storage accepts,
+// made of the shortest lines, is read in about twelve times its size.
+struct PrefEntry {
+    enum class Kind : std::uint8_t { kGroup, kKey, kComment };
+    PrefTextPiece name;   // group name, key, or comment text
+    PrefTextPiece value;  // value of a key line; empty otherwise
+    Kind kind = Kind::kKey;
 };
 
 // Converts text of the system's 8-bit code page to UTF-8.
@@ -41,7 +49,8 @@ class PrefDocument {
   public:
     // Reads file bytes. A file that starts with EF BB BF is UTF-8; any other non-empty
     // file is ANSI text, converted with `decode`, and is written back as UTF-8 with the
-    // mark. An empty file has no entries and is written back without the mark.
+    // mark. An empty file has no entries and is written back without the mark. Text past
+    // the first 4 GiB is not read (the storage never passes more than kMaxPrefFileBytes).
     static PrefDocument Parse(std::string_view bytes, const AnsiDecoder& decode);
 
     // A document with no entries that is written with the byte-order mark (a new file).
@@ -67,7 +76,12 @@ class PrefDocument {
     std::optional<std::size_t> FindGroup(std::string_view group) const;
     std::size_t GroupEnd(std::size_t group_index) const;
     std::optional<std::size_t> FindKey(std::string_view key) const;
+    std::string_view Text(PrefTextPiece piece) const { return {text_.data() + piece.start, piece.size}; }
+    PrefTextPiece AppendText(std::string_view s);
 
+    // The file's text after the mark, followed by the texts written since; entries point
+    // into it. Replaced names and values stay behind unused until the document is saved.
+    std::string text_;
     std::vector<PrefEntry> entries_;
     bool bom_ = false;
     std::string selected_name_;

@@ -2,13 +2,11 @@
 // panel allocates nothing: every operator new in the process is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 
 #include "core/loop_state.h"
+#include "counting_allocator.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
@@ -16,28 +14,6 @@
 #include "overlay/badge_icon.h"
 #include "overlay/overlay.h"
 #include "test_images.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that once they are
-// inlined into their callers and would warn of a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace glintra {
 namespace {
@@ -73,11 +49,11 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     Image work;
     long last = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const long before = g_allocations.load();
+        const long before = testing::AllocationCount();
         DrawPass pass(canvas, &glyphs);
         RenderFrame(sim, capture, settings, work, pass);
         DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
-        last = g_allocations.load() - before;
+        last = testing::AllocationCount() - before;
     }
     return last;
 }

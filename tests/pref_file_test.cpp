@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "fake_pref_storage.h"
 
 namespace glintra {
@@ -83,6 +84,28 @@ TEST(PrefDocumentTest, KeepsATenMegabyteLine) {
     doc.SelectGroup("a");
     EXPECT_EQ(doc.ReadText("K", "missing").size(), value.size());
     EXPECT_EQ(doc.Serialize(), in);
+}
+
+// Memory: the largest file the storage hands over, made of the shortest lines that still
+// carry an entry, is read within a small multiple of its size. Every byte asked of operator
+// new while parsing counts, so this bounds the peak too.
+TEST(PrefDocumentTest, ReadsAFileOfTheShortestLinesInASmallMultipleOfItsSize) {
+    struct ShortLine {
+        std::string in, out;
+    };
+    for (const ShortLine& line : {ShortLine{"x\n", "x = \r\n"}, ShortLine{"x\r", "x = \r\n"},
+                                  ShortLine{";\n", "; \r\n"}, ShortLine{"=\n", " = \r\n"}}) {
+        std::string in, out = kBom + "\r\n";
+        while (in.size() + line.in.size() <= kMaxPrefFileBytes) {
+            in += line.in;
+            out += line.out;
+        }
+        const std::size_t before = testing::AllocatedBytes();
+        const PrefDocument doc = PrefDocument::Parse(in, nullptr);
+        const std::size_t used = testing::AllocatedBytes() - before;
+        EXPECT_LE(used, 12 * in.size()) << "lines of " << ::testing::PrintToString(line.in);
+        EXPECT_TRUE(doc.Serialize() == out) << "lines of " << ::testing::PrintToString(line.in);
+    }
 }
 
 // ---- lookup ----
