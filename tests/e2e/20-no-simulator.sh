@@ -9,7 +9,8 @@ e2e_no_simulator_case() {
     e2e_start "$E2E_GLINTRA"
     local pid=$E2E_PID box
     box=$(e2e_wait_window "$E2E_BOX_TITLE" 30) || {
-        e2e_fail "no message box titled \"$E2E_BOX_TITLE\""
+        e2e_fail "no message box titled \"$E2E_BOX_TITLE\" ($(e2e_alive "$pid" && echo "glintra.exe still runs" || echo "glintra.exe has ended"))"
+        e2e_run "$E2E_PROBE" list | sed 's/^/         /'
         return
     }
     local controls
@@ -45,13 +46,28 @@ e2e_test_end
 # class names are atoms, shared by the whole session without regard to case,
 # so the second spelling reads back as the first. The unit tests of the
 # search hold that rule.
+# e2e_wait_near_misses SECONDS : waits until the untitled stand-in and the two
+# of other classes are shown.
+e2e_wait_near_misses() {
+    local deadline=$((SECONDS + $1)) windows
+    while ((SECONDS < deadline)); do
+        windows=$(e2e_run "$E2E_PROBE" list)
+        if grep -q '^hwnd=[^ ]* class=wxWindowNR visible=1 .* title=$' <<<"$windows" &&
+            grep -qF 'title=Longer class' <<<"$windows" && grep -qF 'title=Shorter class' <<<"$windows"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
 e2e_test_begin "near misses are no simulator: an empty title, a class name longer or shorter"
 if e2e_need "$E2E_STANDIN"; then
     e2e_start "$E2E_STANDIN" --title ""
     e2e_start "$E2E_STANDIN" --class wxWindowNRx --title "Longer class"
     e2e_start "$E2E_STANDIN" --class wxWindow --title "Shorter class"
-    e2e_wait_window "Shorter class" 30 >/dev/null
-    e2e_wait_window "Longer class" 30 >/dev/null
+    # All three must be up before the viewer looks, or it may look too early.
+    e2e_check "the three near misses are shown" e2e_wait_near_misses 30
     e2e_no_simulator_case
 fi
 e2e_test_end

@@ -287,7 +287,7 @@ e2e_drag() {
 
 # e2e_screenshot FILE : the whole virtual screen as a PNG; prints FILE.
 e2e_screenshot() {
-    import -window root "$1" 2>/dev/null && echo "$1"
+    timeout 20 import -window root "$1" 2>/dev/null && echo "$1"
 }
 
 # e2e_snap : a screenshot under a new name in the work folder; prints its
@@ -479,9 +479,15 @@ e2e_ini() {
 }
 
 # e2e_screen_pixel X Y : one pixel of the screen right now, as 0xBBGGRR.
+# Without a point (a step before printed none) it prints "none", which matches
+# no colour: given "1x1++", import would read the whole screen for minutes.
 e2e_screen_pixel() {
     local r g b
-    read -r r g b <<<"$(import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1)"
+    if [[ ! "$1" =~ ^[0-9]+$ || ! "$2" =~ ^[0-9]+$ ]]; then
+        echo none
+        return 1
+    fi
+    read -r r g b <<<"$(timeout 10 import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1)"
     printf '0x%06X\n' $((((${b:-0}) << 16) | ((${g:-0}) << 8) | ${r:-0}))
 }
 
