@@ -39,8 +39,9 @@ step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
 
-step "resources of glintra.exe"
-tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon
+step "resources of glintra.exe and glintra-render.exe"
+tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon \
+  build/windows-ci/tools/glintra-render/glintra-render.exe
 
 if ((quick)); then
   echo "quick run: sanitizer build, fuzzing, Wine and package tests skipped"

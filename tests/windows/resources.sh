@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # resources.sh - reads the resources back from a built glintra.exe and checks
-# them: the application manifest, the version and the icon.
+# them: the application manifest, the version and the icon; and the version of
+# glintra-render.exe when it is named too.
 #
-#   tests/windows/resources.sh GLINTRA.EXE MAKE-ICON
+#   tests/windows/resources.sh GLINTRA.EXE MAKE-ICON [GLINTRA-RENDER.EXE]
 # MAKE-ICON is the native glintra-make-icon; it writes the badge picture that
 # the icon must show. Needs wrestool and icotool (icoutils) and ImageMagick.
 # Prints ok/FAIL lines; exit 0 only when every check passed.
@@ -11,6 +12,7 @@ cd "$(dirname "$0")/../.." || exit 2
 
 exe=${1:?usage: resources.sh GLINTRA.EXE MAKE-ICON}
 make_icon=${2:?usage: resources.sh GLINTRA.EXE MAKE-ICON}
+render_exe=${3:-}
 version=$(scripts/version.sh) || exit 2
 IFS=. read -r major minor patch <<<"$version"
 work=$(mktemp -d)
@@ -44,11 +46,26 @@ check "it has no DPI entry" lacks dpiAware
 check "it leaves the code page alone" lacks activeCodePage
 
 # --- the version (RT_VERSION 16): VS_FIXEDFILEINFO and the strings
-wrestool -x --raw -t 16 -n 1 "$exe" >"$work/version.bin" 2>/dev/null
-check "a version resource is embedded" test -s "$work/version.bin"
-# The fixed part follows its signature 0xFEEF04BD: struct version, then the
-# file version (major << 16 | minor, patch << 16) and the product version.
-read -r -a fixed <<<"$(od -An -tu4 -w4 -v "$work/version.bin" | tr -s ' \n' ' ')"
+# check_version EXE : the version resource of EXE names the product, its own
+# file name and the project's version.
+check_version() {
+    local file=$1 name
+    name=$(basename "$1")
+    wrestool -x --raw -t 16 -n 1 "$file" >"$work/version.bin" 2>/dev/null
+    check "$name: a version resource is embedded" test -s "$work/version.bin"
+    # The fixed part follows its signature 0xFEEF04BD: struct version, then the
+    # file version (major << 16 | minor, patch << 16) and the product version.
+    read -r -a fixed <<<"$(od -An -tu4 -w4 -v "$work/version.bin" | tr -s ' \n' ' ')"
+    check "$name: file and product version are $major.$minor.$patch.0" fixed_ok
+    # The strings are UTF-16: key, padding, value; without the zero bytes a key
+    # runs straight into its value.
+    local strings_text pair
+    strings_text=$(tr -d '\000' <"$work/version.bin")
+    for pair in "ProductName|Glintra Light" "ProductVersion|$version" "FileVersion|$version" \
+        "OriginalFilename|$name"; do
+        check "$name: ${pair%%|*} is \"${pair#*|}\"" grep -qaF -- "${pair%%|*}${pair#*|}" <<<"$strings_text"
+    done
+}
 want_ms=$((major << 16 | minor)) want_ls=$((patch << 16))
 fixed_ok() {
     local i
@@ -61,14 +78,8 @@ fixed_ok() {
     done
     return 1
 }
-check "file and product version are $major.$minor.$patch.0" fixed_ok
-# The strings are UTF-16: key, padding, value; without the zero bytes a key
-# runs straight into its value.
-strings_text=$(tr -d '\000' <"$work/version.bin")
-for pair in "ProductName|Glintra Light" "ProductVersion|$version" "FileVersion|$version" \
-    "OriginalFilename|glintra.exe"; do
-    check "${pair%%|*} is \"${pair#*|}\"" grep -qaF -- "${pair%%|*}${pair#*|}" <<<"$strings_text"
-done
+check_version "$exe"
+[[ -z "$render_exe" ]] || check_version "$render_exe"
 
 # --- the icon (RT_GROUP_ICON 14): the badge picture, the same pixels
 wrestool -x -t 14 -n 1 "$exe" >"$work/glintra.ico" 2>/dev/null
