@@ -56,7 +56,14 @@ if e2e_need "$E2E_PROBE" && e2e_viewer_start --pattern; then
     IFS=, read -r cx cy _ _ <<<"$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
     # shellcheck disable=SC2046
     e2e_drag $(e2e_at 100 100) $(e2e_at 160 140) 10
-    sleep 0.4
+    # Under load the viewer may still be working through the moves: it gets
+    # up to 5 s to arrive, and must still be there a moment later.
+    for ((i = 0; i < 50; i++)); do
+        IFS=, read -r nx ny _ _ <<<"$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
+        [[ "$nx,$ny" == "$((cx + 60)),$((cy + 40))" ]] && break
+        sleep 0.1
+    done
+    sleep 0.3
     IFS=, read -r nx ny _ _ <<<"$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
     e2e_check_eq "the window moved by the pointer's offset" "$((cx + 60)),$((cy + 40))" "$nx,$ny"
     e2e_leave_with_escape
