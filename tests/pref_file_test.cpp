@@ -259,17 +259,30 @@ TEST_F(PrefFileTest, CreateReplacesAnExistingFileOnlyAtClose) {
     EXPECT_EQ(storage.files["a.ini"], kBom + "\r\n[Light]\r\nk = 3\r\n");
 }
 
-TEST_F(PrefFileTest, OpeningAnotherFileClosesTheFirst) {
-    storage.files["a.ini"] = "";
-    storage.files["b.ini"] = "[Light]\nk=b\n";
+TEST_F(PrefFileTest, OpeningOrCreatingAnotherFileClosesTheFirst) {
+    for (const bool create : {false, true}) {
+        storage.files["a.ini"] = "";
+        storage.files["b.ini"] = "[Light]\nk=b\n";
+        PrefFile file(storage);
+        ASSERT_TRUE(file.Open("a.ini"));
+        file.SelectGroup("Light");
+        file.WriteText("k", "a");
+        ASSERT_TRUE(create ? file.Create("b.ini") : file.Open("b.ini"));
+        EXPECT_EQ(storage.files["a.ini"], "[Light]\r\nk = a\r\n") << "create " << create;
+        file.SelectGroup("Light");
+        EXPECT_EQ(file.ReadText("k", ""), create ? "" : "b");
+    }
+}
+
+TEST_F(PrefFileTest, AnErrorIsTheLastOpensOnlyAndClosingNothingSucceeds) {
+    storage.files["big.ini"] = std::string(kMaxPrefFileBytes + 1, 'x');
+    storage.files["a.ini"] = hand_edited;
     PrefFile file(storage);
+    EXPECT_TRUE(file.Close());  // nothing open: no save was due
+    EXPECT_FALSE(file.Open("big.ini"));
+    EXPECT_EQ(file.OpenError(), "is larger than 1 MB");
     ASSERT_TRUE(file.Open("a.ini"));
-    file.SelectGroup("Light");
-    file.WriteText("k", "a");
-    ASSERT_TRUE(file.Open("b.ini"));
-    EXPECT_EQ(storage.files["a.ini"], "[Light]\r\nk = a\r\n");
-    file.SelectGroup("Light");
-    EXPECT_EQ(file.ReadText("k", ""), "b");
+    EXPECT_EQ(file.OpenError(), "");
 }
 
 // ---- saving never loses the old file ----
@@ -295,6 +308,14 @@ TEST_P(SaveFailureTest, LeavesTheOldFileOrTheNewOneWhole) {
     EXPECT_EQ(file.Close(), c.saved);
     EXPECT_EQ(storage.files["a.ini"],
               c.saved ? kBom + "\r\n[Light]\r\nk = new\r\n; keep me\r\n" : old_bytes);
+    EXPECT_EQ(storage.temps_alive, 0);
+
+    // Saving itself leaves no temporary file behind, even while the file is still held.
+    storage.files["a.ini"] = old_bytes;
+    bool read_only = false;
+    auto handle = storage.Open("a.ini", PrefAccess::kUpdate, read_only);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(SavePrefBytes(*handle, "new bytes"), c.saved);
     EXPECT_EQ(storage.temps_alive, 0);
 }
 
