@@ -154,7 +154,20 @@ e2e_check() {
 # keeps a screenshot of that moment.
 e2e_failed() {
     if ((E2E_TEST_FAILED == 0)); then
-        e2e_screenshot "$E2E_FAIL_DIR/$(basename "$E2E_WORK").png" >/dev/null 2>&1
+        local name
+        name=$(basename "$E2E_WORK")
+        e2e_screenshot "$E2E_FAIL_DIR/$name.png" >/dev/null 2>&1
+        # What ran and which windows stood at the first failure, for the cases
+        # a screenshot cannot tell apart (a program ended, a window unmapped).
+        {
+            echo "# processes of this test"
+            local pid
+            for pid in "${E2E_TEST_PIDS[@]}"; do
+                ps -o pid=,stat=,args= -p "$pid" 2>/dev/null || echo "$pid (ended)"
+            done
+            echo "# top-level windows"
+            [[ -x "$E2E_PROBE" || -f "$E2E_PROBE" ]] && e2e_run "$E2E_PROBE" list
+        } >"$E2E_FAIL_DIR/$name.txt" 2>&1
     fi
     E2E_TEST_FAILED=1
 }
