@@ -40,5 +40,15 @@ TEST(Image, ShapeOfEverySize) {
     }
 }
 
+// A default image (a capture that never succeeded, say) holds no pixels, so
+// every reader must see it as empty rather than reach for bytes it lacks.
+TEST(Image, ADefaultImageIsEmpty) {
+    const Image image;
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.Height(), 0);
+    EXPECT_EQ(image.SizeBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace glintra
