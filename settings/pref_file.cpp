@@ -1,7 +1,7 @@
 // pref_file.cpp - parsing, updating and saving the preference file (see pref_file.h).
 #include "settings/pref_file.h"
 
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 namespace glintra {
 

@@ -1,6 +1,6 @@
 // pref_storage_portable.cpp - PrefStorage on C stdio and std::filesystem (see
 // pref_storage.h). Works on every platform. Files are opened and replaced
-// through platform/file_access.h: only regular files of at most
+// through files/file_access.h: only regular files of at most
 // kMaxPrefFileBytes are opened (checked without blocking), and a save
 // replaces the file in one step, synced to the disk, with the permissions of
 // the file it replaces. It knows no share modes: other programs are not kept
@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/file_access.h"
+#include "files/file_access.h"
 #include "settings/pref_storage.h"
 
 #ifndef _WIN32

@@ -1,7 +1,7 @@
-// Tests of the file replacement and bounded reads of platform/file_access.h on a real
+// Tests of the file replacement and bounded reads of files/file_access.h on a real
 // temporary folder: what a failed or abandoned replacement leaves, and the size words.
 // (Whole runs over devices, FIFOs, links and modes are in tests/cli/cli_test.cpp.)
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@
 // closed just before the move, since the move needs delete access to the old file.
 #include "platform/win32/pref_storage_win32.h"
 
-#include "platform/file_access.h"
+#include "files/file_access.h"
 #include "platform/win32/text_utf16.h"
 
 #include <windows.h>

@@ -19,7 +19,7 @@ mkdir -p "$out/artifacts"
 
 flags="-std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
 pref_sources="$root/settings/pref_file.cpp $root/settings/pref_storage_portable.cpp
-    $root/settings/preset_file.cpp $root/settings/light_settings.cpp $root/platform/file_access.cpp"
+    $root/settings/preset_file.cpp $root/settings/light_settings.cpp $root/files/file_access.cpp"
 
 # libspng from its source (fetched by scripts/install-deps.sh fuzz), so that the fuzzer
 # sees its branches too; the system's library otherwise.

@@ -3,7 +3,7 @@
 // Paths are UTF-8 text; "-" stands for standard input or output, which are
 // switched to binary mode. Only regular files are read, and never more than
 // the caller's limit. Writing goes through a FileReplacement
-// (platform/file_access.h): a file is replaced in one step once every byte is
+// (files/file_access.h): a file is replaced in one step once every byte is
 // on disk, keeping its permissions; a link's target is replaced, not the
 // link; a device or FIFO is written into. A failed run never leaves a
 // half-written, empty or temporary file behind.
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 namespace glintra::render {
 

@@ -1,7 +1,7 @@
 // file_access.cpp - bounded reads of regular files and safe replacement of
 // files (see file_access.h). POSIX calls where they exist, the C runtime's
 // wide-character calls on Windows.
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
