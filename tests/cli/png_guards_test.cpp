@@ -126,5 +126,49 @@ TEST(PngGuards, AFileCutInsideTheHeaderStillNamesWhatItHas) {
     }
 }
 
+TEST(PngGuards, SixteenBitChannelsAreRoundedEachInItsPlace) {
+    // Two pixels of 16-bit RGB and RGBA whose channels all differ, so that a
+    // channel read from the wrong place or with the wrong step shows.
+    // 0x8080 rounds to 128, 0x0101 to 1, 0xFEFF to 254, 0x7F7F to 127.
+    const Bytes rgb = {0x80, 0x80, 0x01, 0x01, 0xFE, 0xFF, 0x7F, 0x7F, 0x00, 0x00, 0xFF, 0xFF};
+    const Bytes rgba = {0x80, 0x80, 0x01, 0x01, 0xFE, 0xFF, 0x12, 0x34,
+                        0x7F, 0x7F, 0x00, 0x00, 0xFF, 0xFF, 0xAB, 0xCD};
+    for (const auto& [what, png] : {std::pair{"RGB 16", MakePng(2, 1, 16, 2, {rgb})},
+                                    std::pair{"RGBA 16", MakePng(2, 1, 16, 6, {rgba})}}) {
+        Image out;
+        std::string error;
+        ASSERT_TRUE(DecodePng(png, kMax, kMax, out, error)) << what << ": " << error;
+        EXPECT_EQ(out.Pixel(0, 0), ComposeColour(128, 1, 254) | 0xFF000000u) << what;
+        EXPECT_EQ(out.Pixel(1, 0), ComposeColour(127, 0, 255) | 0xFF000000u) << what;
+    }
+}
+
+TEST(PngGuards, InterlacedDataIsMeasuredPassByPass) {
+    // Sizes where every pass has several rows and columns: the exact data is
+    // read, one byte more is refused.
+    const auto sample = [](int x, int y) { return std::vector<unsigned>{unsigned(x ^ y) & 1u}; };
+    const Bytes palette = {1, 2, 3, 4, 5, 6};
+    for (int side : {16, 25, 33}) {
+        EXPECT_EQ(DecodeError(MakeInterlacedPng(side, side, 8, 3, sample, palette)), "decoded") << side;
+        EXPECT_NE(DecodeError(MakeInterlacedPng(side, side, 8, 3, sample, palette, 1)), "decoded")
+            << side << " with a byte more";
+        EXPECT_EQ(DecodeError(MakeInterlacedPng(side, side + 7, 1, 0, sample)), "decoded") << side;
+    }
+}
+
+TEST(PngGuards, AFileCutInsideAChunkChecksumIsRefusedSafely) {
+    // The image data runs on in a second IDAT, but the file ends inside the
+    // first one's checksum: the length pass must stop at the end of the file.
+    const Bytes z = Deflated(Scanlines({{1, 2, 3}, {4, 5, 6}}), 0);
+    Bytes png = kSignature;
+    for (const Bytes& c : {Chunk("IHDR", Header(1, 2, 8, 2)),
+                           Chunk("IDAT", Bytes(z.begin(), z.begin() + 5))})
+        png.insert(png.end(), c.begin(), c.end());
+    for (std::size_t cut = 1; cut <= 4; ++cut) {
+        const Bytes shorter(png.begin(), png.end() - long(cut));
+        EXPECT_EQ(DecodeError(shorter), "damaged PNG file (the file ends early)") << cut;
+    }
+}
+
 }  // namespace
 }  // namespace glintra::render
