@@ -80,17 +80,21 @@ CpuFeatures ReadCpuFeatures() {
 #endif
 
 SimdLevel DetectLevel() {
-#if GLINTRA_HAVE_SSE2
-    return Lower(SimdLevelFor(ReadCpuFeatures()), BuildSimdLevel());
-#else
-    return SimdLevel::Plain;
-#endif
+    return Lower(SimdLevelFor(MachineCpuFeatures()), BuildSimdLevel());
 }
 
 constexpr int kUnset = -1;
 std::atomic<int> g_active{kUnset};
 
 }  // namespace
+
+CpuFeatures MachineCpuFeatures() {
+#if GLINTRA_HAVE_SSE2
+    return ReadCpuFeatures();
+#else
+    return CpuFeatures{};
+#endif
+}
 
 SimdLevel SimdLevelFor(const CpuFeatures& cpu) {
     if (!cpu.sse2) return SimdLevel::Plain;

@@ -38,6 +38,10 @@ struct CpuFeatures {
 // Sse2 needs SSE2. A pure function of its argument.
 SimdLevel SimdLevelFor(const CpuFeatures& cpu);
 
+// What this processor and system report (all false where the build carries
+// no vector code, or off x86-64).
+CpuFeatures MachineCpuFeatures();
+
 // `machine` capped by the value of GLINTRA_SIMD (null when it is unset); a
 // value that names no level caps nothing.
 SimdLevel CappedSimdLevel(SimdLevel machine, const char* environmentValue);

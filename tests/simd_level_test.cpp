@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "display/simd.h"
 
@@ -64,6 +68,44 @@ TEST(SimdLevelChoice, TheEnvironmentOnlyLowersTheLevel) {
         EXPECT_EQ(CappedSimdLevel(c.machine, c.value), c.level)
             << SimdLevelName(c.machine) << " with " << (c.value ? c.value : "(unset)");
     }
+}
+
+// The flags the Linux kernel lists for the first processor, or an empty set.
+std::set<std::string> KernelCpuFlags() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::set<std::string> flags;
+        for (std::string w; words >> w;) flags.insert(w);
+        return flags;
+    }
+    return {};
+}
+
+// The kernel reads the same CPUID bits, and lists avx only when it saves the
+// YMM registers, so its flags are an outside check of what this build reads.
+TEST(SimdLevelChoice, TheMachinesFeaturesAreThoseTheKernelLists) {
+#if !defined(__linux__) || !defined(__x86_64__) || defined(GLINTRA_NO_SIMD)
+    GTEST_SKIP() << "needs Linux on x86-64";
+#else
+    const std::set<std::string> flags = KernelCpuFlags();
+    ASSERT_TRUE(flags.count("sse2")) << "no flags read from /proc/cpuinfo";
+    const auto has = [&](const char* f) { return flags.count(f) == 1; };
+    const CpuFeatures cpu = MachineCpuFeatures();
+    EXPECT_EQ(cpu.sse2, has("sse2"));
+    EXPECT_EQ(cpu.ssse3, has("ssse3"));
+    // A kernel that does not save the YMM registers hides avx and what
+    // builds on it, whatever CPUID says.
+    const bool ymm = cpu.osxsave && cpu.ymmStateSaved;
+    EXPECT_EQ(cpu.avx && ymm, has("avx"));
+    EXPECT_EQ(cpu.fma && ymm, has("fma"));
+    EXPECT_EQ(cpu.avx2 && ymm, has("avx2"));
+#if !defined(GLINTRA_SIMD_BASELINE)
+    EXPECT_EQ(MachineSimdLevel(), SimdLevelFor(cpu));
+#endif
+#endif
 }
 
 // Run once plainly and once with GLINTRA_SIMD set (scripts/test.sh does both):
