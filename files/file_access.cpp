@@ -304,6 +304,20 @@ void RemovePendingTemporaryFiles() noexcept {
         ::nanosleep(&pause, nullptr);
 #endif
     }
+#ifdef _WIN32
+    // Windows removes no file that is open. The threads that write them see
+    // gLeaving at their next step and drop their files themselves; wait for
+    // that (at most two seconds), then remove what is left.
+    const auto anyNamed = [] {
+        for (const PendingTemp& entry : gPending) {
+            if (entry.state.load() == kNamed) return true;
+        }
+        return false;
+    };
+    for (int waited = 0; anyNamed() && waited < 2000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#endif
     for (PendingTemp& entry : gPending) {
         if (entry.state.load() != kNamed) continue;
 #ifdef _WIN32
@@ -460,6 +474,7 @@ bool FileReplacement::Begin(const fs::path& target, std::string& error) {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
+    if (StoppedForExit()) return false;
     if (file_ == nullptr) return false;
     errno = 0;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -470,6 +485,10 @@ bool FileReplacement::Write(std::string_view bytes) {
 }
 
 bool FileReplacement::Flush(std::string& error) {
+    if (StoppedForExit()) {
+        error = "cannot be written (the run is being stopped)";
+        return false;
+    }
     if (file_ == nullptr) {
         error = "cannot be written (nothing to write to)";
         return false;
@@ -512,6 +531,10 @@ bool FileReplacement::Replace(std::string& error) {
     }
     flushed_ = false;
     if (temp_.empty()) return true;  // written into the target itself
+    if (StoppedForExit()) {
+        error = "cannot be replaced (the run is being stopped)";
+        return false;
+    }
     std::error_code ec;
     fs::rename(temp_, target_, ec);
     if (ec) {
@@ -524,6 +547,12 @@ bool FileReplacement::Replace(std::string& error) {
 #ifndef _WIN32
     SyncFolder(target_.parent_path());
 #endif
+    return true;
+}
+
+bool FileReplacement::StoppedForExit() {
+    if (!gLeaving.load()) return false;
+    Abort();
     return true;
 }
 

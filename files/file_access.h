@@ -118,6 +118,10 @@ class FileReplacement {
     const std::filesystem::path& Target() const { return target_; }
 
   private:
+    // Drops the new content when the process is being stopped (see
+    // RemovePendingTemporaryFiles), so that no temporary file stays open.
+    bool StoppedForExit();
+
     std::filesystem::path target_;
     std::filesystem::path temp_;  // empty when writing into the target directly
     int pendingSlot_ = -1;        // the temporary file's entry in the signal table
