@@ -97,7 +97,9 @@ std::string RandomName() {
 // signals while it makes a temporary file and counts itself in gCreating, so
 // that the handler, which first sets gLeaving, can wait until no temporary
 // file is half made and none is made after it looked.
-constexpr int kPendingSlots = 256;
+// Room for more writes at once than glintra-render has workers (256) and its
+// report; a replacement that finds no room works all the same.
+constexpr int kPendingSlots = 320;
 constexpr std::size_t kPendingNameChars = 4096;
 enum : int { kFree = 0, kClaimed = 1, kNamed = 2 };
 

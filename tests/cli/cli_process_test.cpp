@@ -53,15 +53,42 @@ class RenderProcess : public RenderCli {
         return child;
     }
 
-    // Waits (at most 60 s) for the first temporary file in `folder`.
-    static bool AwaitTemporaryFile(const fs::path& folder) {
+    // Waits (at most 60 s) until the batch has begun to write into the empty
+    // `folder`. Polling may miss the short life of a temporary file on a busy
+    // machine, so a finished output counts too; the checks after the signal
+    // hold either way.
+    static bool AwaitWriting(const fs::path& folder) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
-            if (TemporaryFilesIn(folder) > 0) return true;
+            if (EntriesIn(folder) > 0) return true;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return false;
     }
+
+    static std::size_t EntriesIn(const fs::path& folder) {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) ++n;
+        return n;
+    }
+
+    // Waits (at most 60 s) until a temporary file shows in out/ or an output
+    // there no longer holds its old bytes.
+    bool AwaitFirstOutput(int inputs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            if (TemporaryFilesIn(dir / "out") > 0) return true;
+            for (int i = 0; i < inputs; ++i) {
+                const Bytes now = ReadBytes(dir / "out" / ("in" + std::to_string(i) + ".png"));
+                if (std::string(now.begin(), now.end()) != OldOutput(i)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    static std::string OldOutput(int i) { return "old output " + std::to_string(i); }
 };
 
 TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWhole) {
@@ -75,7 +102,7 @@ TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWho
     for (int i = 0; i < kInputs; ++i) {
         const std::string name = "in" + std::to_string(i) + ".png";
         WriteBytes(dir / name, picture);
-        WriteText(dir / "out" / name, "old output " + std::to_string(i));
+        WriteText(dir / "out" / name, OldOutput(i));
         args.push_back(name);
     }
     ASSERT_EQ(Run("--blur 100 in0.png expected.png").code, 0);
@@ -89,7 +116,7 @@ TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWho
         SCOPED_TRACE(::strsignal(c.signal));
         const pid_t child = Start(args);
         ASSERT_GT(child, 0);
-        ASSERT_TRUE(AwaitTemporaryFile(dir / "out"));
+        ASSERT_TRUE(AwaitFirstOutput(kInputs));
         ::kill(child, c.signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -102,10 +129,9 @@ TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWho
             const Bytes now = ReadBytes(output);
             if (now == expected) {
                 ++replaced;
-                WriteText(output, "old output " + std::to_string(i));
+                WriteText(output, OldOutput(i));
             } else {
-                const std::string old = "old output " + std::to_string(i);
-                EXPECT_EQ(std::string(now.begin(), now.end()), old) << output;
+                EXPECT_EQ(std::string(now.begin(), now.end()), OldOutput(i)) << output;
             }
         }
         EXPECT_LT(replaced, kInputs) << "the signal came after the batch";
@@ -114,14 +140,15 @@ TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWho
 
 TEST_F(RenderProcess, AHangUpIgnoredAtStartStaysIgnored) {
     std::vector<std::string> args = {"--jobs", "2", "--blur", "100", "--out-dir", "out"};
-    for (int i = 0; i < 6; ++i) {
+    const Bytes picture = EncodePng(Screenshot(800, 800));
+    for (int i = 0; i < 12; ++i) {
         const std::string name = "in" + std::to_string(i) + ".png";
-        WriteBytes(dir / name, EncodePng(Screenshot(800, 800)));
+        WriteBytes(dir / name, picture);
         args.push_back(name);
     }
     fs::create_directory(dir / "out");
     const pid_t child = Start(args, true);
-    ASSERT_TRUE(AwaitTemporaryFile(dir / "out"));
+    ASSERT_TRUE(AwaitWriting(dir / "out"));
     ::kill(child, SIGHUP);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -129,7 +156,7 @@ TEST_F(RenderProcess, AHangUpIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     int written = 0;
     for (const auto& e : fs::directory_iterator(dir / "out")) written += e.path().extension() == ".png";
-    EXPECT_EQ(written, 6);
+    EXPECT_EQ(written, 12);
     EXPECT_EQ(TemporaryFilesIn(dir / "out"), 0);
 }
 
