@@ -93,7 +93,8 @@ std::string RandomName() {
 
 // The temporary files of the replacements under way, for a signal handler.
 // An entry is claimed (kClaimed), gets its name, and is then published
-// (kNamed); the handler reads only published names. A thread blocks the
+// (kNamed); the handler takes only published names (kRemoving), and an entry
+// it took is never given out again, so no name changes while it reads it. A thread blocks the
 // signals while it makes a temporary file and counts itself in gCreating, so
 // that the handler, which first sets gLeaving, can wait until no temporary
 // file is half made and none is made after it looked.
@@ -101,7 +102,7 @@ std::string RandomName() {
 // report; a replacement that finds no room works all the same.
 constexpr int kPendingSlots = 320;
 constexpr std::size_t kPendingNameChars = 4096;
-enum : int { kFree = 0, kClaimed = 1, kNamed = 2 };
+enum : int { kFree = 0, kClaimed = 1, kNamed = 2, kRemoving = 3 };
 
 struct PendingTemp {
     std::atomic<int> state{kFree};
@@ -128,7 +129,8 @@ int ListPending(const fs::path& path) {
 }
 
 void UnlistPending(int& slot) {
-    if (slot >= 0) gPending[slot].state.store(kFree);
+    int expected = kNamed;
+    if (slot >= 0) gPending[slot].state.compare_exchange_strong(expected, kFree);
     slot = -1;
 }
 
@@ -321,7 +323,8 @@ void RemovePendingTemporaryFiles() noexcept {
     }
 #endif
     for (PendingTemp& entry : gPending) {
-        if (entry.state.load() != kNamed) continue;
+        int expected = kNamed;
+        if (!entry.state.compare_exchange_strong(expected, kRemoving)) continue;
 #ifdef _WIN32
         ::_wunlink(entry.name);
 #else
