@@ -40,6 +40,13 @@ class RenderProcess : public RenderCli {
             const int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, STDOUT_FILENO);
             ::dup2(devnull, STDERR_FILENO);
+            // The test itself may have been started with signals ignored or
+            // blocked (a background job ignores SIGINT): the program starts
+            // with the defaults, but for a hang-up ignored as nohup does.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
             if (ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
             if (::chdir(dir.c_str()) != 0) ::_exit(127);
             std::vector<std::string> copies = args;
