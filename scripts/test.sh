@@ -73,6 +73,11 @@ if [[ -x tests/cli/run-wine-batch.sh ]]; then
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
 fi
 
+if [[ -x tests/cli/run-wine-stop.sh ]]; then
+  step "glintra-render.exe under Wine: Ctrl+C, closed standard error, Windows device names"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-stop.sh
+fi
+
 if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh

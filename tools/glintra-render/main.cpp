@@ -1,10 +1,12 @@
-// main.cpp - entry point of glintra-render: hands the arguments, as UTF-8,
-// to Run. On Windows the wide-character entry point keeps file names that
-// fall outside the ANSI code page intact.
+// main.cpp - entry point of glintra-render: guards the process (standard
+// descriptors, stopping signals), then hands the arguments, as UTF-8, to
+// Run. On Windows the wide-character entry point keeps file names that fall
+// outside the ANSI code page intact.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/glintra-render/process_guard.h"
 #include "tools/glintra-render/render_run.h"
 
 #ifdef _WIN32
@@ -44,6 +46,7 @@ std::string Utf8FromWide(const wchar_t* text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (!glintra::render::GuardProcess()) return glintra::render::kExitBadInput;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(Utf8FromWide(argv[i]));
     return glintra::render::Run(args);
@@ -52,6 +55,7 @@ int wmain(int argc, wchar_t** argv) {
 #else
 
 int main(int argc, char** argv) {
+    if (!glintra::render::GuardProcess()) return glintra::render::kExitBadInput;
     return glintra::render::Run(std::vector<std::string>(argv + 1, argv + argc));
 }
 
