@@ -70,6 +70,8 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     const PictureKind kind{options.output, options.compare};
     const PixelBudget::Share share(BatchPixelBudget(),
                                    BudgetShare(PicturePixels(bytes, kind), in.Size()));
+    // Read into room of the file's size: no growth by doubling.
+    bytes.reserve(std::size_t(std::min<std::uintmax_t>(in.Size(), kMaxInputBytes)) + 1);
     if (!in.Read(kMaxInputBytes + 1, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
@@ -144,7 +146,7 @@ int RunGuarded(const std::vector<std::string>& args) {
         return Report(error, kExitBadInput);
     }
     if (options.showHelp) return PrintText(UsageText());
-    if (options.showVersion) return PrintText(std::string("glintra-render ") + kVersion + "\n");
+    if (options.showVersion) return PrintText(VersionText());
     return options.IsBatch() ? RunBatch(options) : RunSingle(options);
 }
 
