@@ -61,7 +61,8 @@ class RenderSafety : public RenderCli {
         long peakKib = 0;
         std::string err;
     };
-    Child Spawn(const std::vector<std::string>& args, bool oneThreadOnly = false) {
+    enum class Limit { None, OneTask, AddressSpace };
+    Child Spawn(const std::vector<std::string>& args, Limit limit = Limit::None) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int devnull = ::open("/dev/null", O_WRONLY);
@@ -69,7 +70,13 @@ class RenderSafety : public RenderCli {
             ::dup2(devnull, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            if (oneThreadOnly) {
+            if (limit == Limit::AddressSpace) {
+                // Room for the program and a few workers, not for 64 of
+                // them with their stacks and heaps.
+                const rlimit space{100u << 20, 100u << 20};
+                if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(124);
+            }
+            if (limit == Limit::OneTask) {
                 // As root the limit would not hold: become a user of our own
                 // with no other process, which the limit then allows one
                 // task (this one), so no thread can be started.
@@ -217,27 +224,43 @@ TEST_F(RenderSafety, CompareClipIsAsHighAsTheTallerPart) {
         for (int x = 0; x < low.Width(); ++x) ASSERT_EQ(out.Pixel(x, y), low.Pixel(x, y));
 }
 
-TEST_F(RenderSafety, ABatchThatMayStartNoThreadRendersOnTheCallingThread) {
+TEST_F(RenderSafety, ABatchUnderAThreadOrMemoryLimitRendersEveryFile) {
     // The other user must reach the files: the folder open to all, an
     // output folder it may write into.
     ::chmod(dir.c_str(), 0777);
-    fs::create_directory(dir / "out");
-    ::chmod((dir / "out").c_str(), 0777);
-    std::vector<std::string> args = {"--jobs", "4", "--out-dir", "out"};
-    for (int i = 0; i < 6; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".png";
-        WriteBytes(dir / name, EncodePng(Screenshot(30 + i, 20)));
-        ::chmod((dir / name).c_str(), 0644);
-        args.push_back(name);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("f" + std::to_string(i) + ".png");
+        WriteBytes(dir / names.back(), EncodePng(Screenshot(30 + i, 20)));
+        ::chmod((dir / names.back()).c_str(), 0644);
     }
-    const Child child = Spawn(args, /*oneThreadOnly=*/true);
-    EXPECT_EQ(child.code, 0);
-    std::vector<std::string> written;
-    for (const auto& e : fs::directory_iterator(dir / "out"))
-        written.push_back(e.path().filename());
-    std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"f0.png", "f1.png", "f2.png", "f3.png", "f4.png",
-                                                 "f5.png"}));
+    struct Case {
+        const char* what;
+        Limit limit;
+    };
+    const Case cases[] = {{"no thread can be started", Limit::OneTask},
+                          {"an address-space limit", Limit::AddressSpace}};
+    for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow memory does not fit any address-space limit.
+        if (c.limit == Limit::AddressSpace) continue;
+#endif
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        ::chmod((dir / "out").c_str(), 0777);
+        std::vector<std::string> args = {"--jobs", "64", "--out-dir", "out"};
+        args.insert(args.end(), names.begin(), names.end());
+        const Child child = Spawn(args, c.limit);
+        EXPECT_EQ(child.code, 0) << c.what << ": " << child.err;
+        EXPECT_EQ(child.err, "glintra-render: 20 of 20 files rendered, 0 failed\n") << c.what;
+        std::vector<std::string> written;
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            written.push_back(e.path().filename());
+        std::sort(written.begin(), written.end());
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(written, expected) << c.what;
+    }
 }
 
 TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {

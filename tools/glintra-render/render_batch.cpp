@@ -235,21 +235,36 @@ int RunBatch(const RenderOptions& options) {
     std::vector<InputOutcome> outcomes(items.size());
     Progress progress(items.size(), StandardErrorIsTerminal());
 
+    // Each worker takes the next input until none is left. A worker that runs
+    // out of memory (an address-space limit, a full machine) stops, and its
+    // input is tried again at the end on the calling thread alone, with the
+    // memory of the others given back.
     std::atomic<std::size_t> next{0};
+    std::vector<char> again(items.size(), 0);
+    const auto render = [&](std::size_t i) {
+        const BatchItem& item = items[i];
+        InputOutcome& outcome = outcomes[i];
+        if (!item.error.empty()) {
+            outcome.input = item.input;
+            outcome.output = item.output;
+            outcome.exitCode = kExitBadInput;
+            outcome.error = item.error;
+        } else {
+            outcome = RenderOneFile(options, item.input, item.output, measure);
+        }
+    };
+    const auto finish = [&](std::size_t i) {
+        if (!outcomes[i].ok) progress.Error(outcomes[i].error);
+        progress.FileDone();
+    };
     const auto work = [&] {
         for (std::size_t i = next++; i < items.size(); i = next++) {
-            const BatchItem& item = items[i];
-            InputOutcome& outcome = outcomes[i];
-            if (!item.error.empty()) {
-                outcome.input = item.input;
-                outcome.output = item.output;
-                outcome.exitCode = kExitBadInput;
-                outcome.error = item.error;
-            } else {
-                outcome = RenderOneFile(options, item.input, item.output, measure);
+            render(i);
+            if (outcomes[i].outOfMemory) {
+                again[i] = 1;
+                return;
             }
-            if (!outcome.ok) progress.Error(outcome.error);
-            progress.FileDone();
+            finish(i);
         }
     };
     // A thread that cannot be started (a process or memory limit) is no
@@ -264,6 +279,14 @@ int RunBatch(const RenderOptions& options) {
     }
     work();
     for (std::thread& thread : threads) thread.join();
+    // What is left when every worker stopped, and what ran out of memory
+    // beside others, in the order given.
+    for (std::size_t i = std::min(next.load(), items.size()); i < items.size(); ++i) again[i] = 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (again[i] == 0) continue;
+        render(i);
+        finish(i);
+    }
 
     const std::size_t failed = std::size_t(std::count_if(
         outcomes.begin(), outcomes.end(), [](const InputOutcome& o) { return !o.ok; }));

@@ -78,6 +78,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     Image capture;
     if (!DecodePng(bytes, MaxInputWidth(kind), MaxInputHeight(kind), capture, error)) {
         if (error.rfind("image is", 0) == 0) error += LimitedBy(kind);
+        outcome.outOfMemory = error == "out of memory";
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
     bytes = {};
@@ -160,6 +161,7 @@ InputOutcome RenderOneFile(const RenderOptions& options, const std::string& inpu
     try {
         return RenderOrFail(options, outcome, measure);
     } catch (const std::bad_alloc&) {
+        outcome.outOfMemory = true;
         return Failed(outcome, InputNamed(input) + ": out of memory", kExitFailed);
     } catch (const std::exception& e) {
         return Failed(outcome, InputNamed(input) + ": " + e.what(), kExitFailed);
