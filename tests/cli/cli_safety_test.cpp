@@ -70,6 +70,9 @@ class RenderSafety : public RenderCli {
             ::dup2(devnull, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            // The leak check of a sanitizer build starts a thread at exit,
+            // which a limit refuses; the limits are about the program.
+            if (limit != Limit::None) ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             if (limit == Limit::AddressSpace) {
                 // Room for the program and a few workers, not for 64 of
                 // them with their stacks and heaps.
