@@ -63,6 +63,14 @@ class RenderSafety : public RenderCli {
     };
     enum class Limit { None, OneTask, AddressSpace };
     Child Spawn(const std::vector<std::string>& args, Limit limit = Limit::None) {
+        // Another user may not reach the build folder (a checkout under
+        // /root): it runs a copy of the program in the test folder.
+        std::string exe = GLINTRA_RENDER_EXE;
+        if (limit == Limit::OneTask) {
+            exe = (dir / "glintra-render").string();
+            fs::copy_file(GLINTRA_RENDER_EXE, exe, fs::copy_options::overwrite_existing);
+            ::chmod(exe.c_str(), 0755);
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int devnull = ::open("/dev/null", O_WRONLY);
@@ -92,7 +100,6 @@ class RenderSafety : public RenderCli {
                 if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(124);
             }
             std::vector<char*> argv;
-            std::string exe = GLINTRA_RENDER_EXE;
             argv.push_back(exe.data());
             std::vector<std::string> copies = args;
             for (std::string& a : copies) argv.push_back(a.data());
@@ -110,6 +117,7 @@ class RenderSafety : public RenderCli {
         const Bytes err = ReadBytes(dir / "spawn-err.txt");
         child.err.assign(err.begin(), err.end());
         fs::remove(dir / "spawn-err.txt");
+        if (exe != GLINTRA_RENDER_EXE) fs::remove(exe);
         return child;
     }
 };
