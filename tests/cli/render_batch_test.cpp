@@ -64,6 +64,8 @@ TEST(BatchPlan, ClaimsKnowAFileByItsNameAndByItsIdentity) {
     for (const char* name : {"in/face.png", "in/other.png"})
         std::ofstream(root / name) << name;
     fs::create_hard_link(root / "in/face.png", root / "out/hard.png");
+    std::ofstream(root / "out/kept.png") << "kept";
+    fs::create_hard_link(root / "out/kept.png", root / "out/kept-too.png");
     fs::create_symlink(root / "in", root / "via");
     fs::create_symlink("face.png", root / "in/link.png");
     fs::create_symlink("new.png", root / "out/dangling.png");
@@ -84,6 +86,8 @@ TEST(BatchPlan, ClaimsKnowAFileByItsNameAndByItsIdentity) {
         {r + "out/./face.png", Kind::Output, "first"},
         {r + "out/new.png", Kind::None, ""},
         {r + "out/dangling.png", Kind::Output, "first"},  // it would make out/new.png
+        {r + "out/kept.png", Kind::None, ""},
+        {r + "out/kept-too.png", Kind::Output, "first"},  // the same file
         {"-", Kind::None, ""},
         {"-", Kind::None, ""},
     };

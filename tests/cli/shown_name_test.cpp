@@ -14,6 +14,9 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreEscaped) {
     } cases[] = {
         {"face.png", "face.png"},
         {"fénix/zifferblatt-ä €𝄞.png", "fénix/zifferblatt-ä €𝄞.png"},  // 2, 3 and 4 bytes
+        // Lead bytes at their edges: U+00A9, U+07FF, U+0800, U+FFFD, U+10000, U+10FFFF.
+        {"\xc2\xa9\xdf\xbf\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+         "\xc2\xa9\xdf\xbf\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
