@@ -26,6 +26,8 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreEscaped) {
         {"\xc0\xaf", "\\xc0\\xaf"},                  // overlong "/"
         {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},         // overlong, three bytes
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},         // a surrogate
+        {"\xed\xbf\xbf", "\\xed\\xbf\\xbf"},         // the last one
+        {"\xc2\x80", "\\u0080"},                    // the first C1 control
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
         {"end\xc3", "end\\xc3"},                     // cut short
         {"\xc3(", "\\xc3("},
