@@ -74,7 +74,8 @@ class RenderSafety : public RenderCli {
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int devnull = ::open("/dev/null", O_WRONLY);
-            const int err = ::open((dir / "spawn-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int err =
+                ::open((dir / "spawn-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             ::dup2(devnull, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -175,9 +176,9 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
 }
 
 TEST_F(RenderSafety, EveryParseErrorIsOurOneLine) {
-    const char* cases[] = {"--help=1",  "-h=1",       "-hx face.png o.png", "--version=",
-                           "--light=",  "--jobs= --out-dir o face.png",     "--out-dir=",
-                           "-q a b",    "--clip=no face.png o.png"};
+    const char* cases[] = {"--help=1",   "-h=1",     "-hx face.png o.png",
+                           "--version=", "--light=", "--jobs= --out-dir o face.png",
+                           "--out-dir=", "-q a b",   "--clip=no face.png o.png"};
     for (const char* args : cases) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 2) << args;

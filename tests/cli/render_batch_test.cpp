@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,12 +57,11 @@ TEST(BatchPlan, PlanGivesEachOutputToTheFirstInputNamingIt) {
 
 TEST(BatchPlan, ClaimsKnowAFileByItsNameAndByItsIdentity) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() /
-                          ("glintra-claims-" + std::to_string(std::random_device{}()));
+    const fs::path root =
+        fs::temp_directory_path() / ("glintra-claims-" + std::to_string(std::random_device{}()));
     fs::create_directories(root / "in");
     fs::create_directories(root / "out");
-    for (const char* name : {"in/face.png", "in/other.png"})
-        std::ofstream(root / name) << name;
+    for (const char* name : {"in/face.png", "in/other.png"}) std::ofstream(root / name) << name;
     fs::create_hard_link(root / "in/face.png", root / "out/hard.png");
     std::ofstream(root / "out/kept.png") << "kept";
     fs::create_hard_link(root / "out/kept.png", root / "out/kept-too.png");
@@ -79,9 +78,9 @@ TEST(BatchPlan, ClaimsKnowAFileByItsNameAndByItsIdentity) {
         {r + "out/face.png", Kind::None, ""},
         {r + "in/face.png", Kind::Input, r + "in/face.png"},
         {r + "out/../in/face.png", Kind::Input, r + "in/face.png"},  // the same name
-        {r + "via/other.png", Kind::Input, r + "in/other.png"},     // through a linked folder
-        {r + "in/link.png", Kind::Input, r + "in/face.png"},        // a link to an input
-        {r + "out/hard.png", Kind::Input, r + "in/face.png"},       // a hard link
+        {r + "via/other.png", Kind::Input, r + "in/other.png"},      // through a linked folder
+        {r + "in/link.png", Kind::Input, r + "in/face.png"},         // a link to an input
+        {r + "out/hard.png", Kind::Input, r + "in/face.png"},        // a hard link
         {r + "out/face.png", Kind::Output, "first"},                 // claimed above
         {r + "out/./face.png", Kind::Output, "first"},
         {r + "out/new.png", Kind::None, ""},

@@ -149,22 +149,37 @@ TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
         previous = line;
     }
     EXPECT_GE(examples, 5);
-    for (const char* text :
-         {"Usage: glintra-render [options] INPUT.png OUTPUT.png\n",
-          "\n       glintra-render [options] --out-dir DIR INPUT.png...\n",
-          "\nSettings (applied in the order given):\n", "\nWhat is written:\n",
-          "\nMany files at once:\n", "\nLimits:\n", "\nEnvironment:\n  GLINTRA_SIMD ",
-          "\nExit status:\n  0 ", "\n  2 ", "\n  3 ", "  -h, --help ", "8192 x 8192",
-          "2048 x 4096", "4092 x 8192", "256 MB", "1..256", "(default 128)",
-          "row 1 MIP, row 2 AMOLED", "--report FILE", "--suffix TEXT", "--preset Glintra.ini:3",
-          "--compare", "--report faces.json", "--out-dir"})
+    for (const char* text : {"Usage: glintra-render [options] INPUT.png OUTPUT.png\n",
+                             "\n       glintra-render [options] --out-dir DIR INPUT.png...\n",
+                             "\nSettings (applied in the order given):\n",
+                             "\nWhat is written:\n",
+                             "\nMany files at once:\n",
+                             "\nLimits:\n",
+                             "\nEnvironment:\n  GLINTRA_SIMD ",
+                             "\nExit status:\n  0 ",
+                             "\n  2 ",
+                             "\n  3 ",
+                             "  -h, --help ",
+                             "8192 x 8192",
+                             "2048 x 4096",
+                             "4092 x 8192",
+                             "256 MB",
+                             "1..256",
+                             "(default 128)",
+                             "row 1 MIP, row 2 AMOLED",
+                             "--report FILE",
+                             "--suffix TEXT",
+                             "--preset Glintra.ini:3",
+                             "--compare",
+                             "--report faces.json",
+                             "--out-dir"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
 TEST(RenderOptions, VersionNamesTheLibrariesAndTheLicence) {
     const std::string version = VersionText();
-    for (const char* text : {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "zlib 1.",
-                             "CLI11 2."})
+    for (const char* text :
+         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "zlib 1.", "CLI11 2."})
         EXPECT_NE(version.find(text), std::string::npos) << text << " in " << version;
 }
 

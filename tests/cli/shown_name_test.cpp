@@ -20,16 +20,17 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreEscaped) {
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
-        {"\xc2\x85\xc2\x9b\xc2\xa0", "\\u0085\\u009b\xc2\xa0"},  // C1 controls; no-break space stays
-        {"\xe2\x80\xa8\xe2\x80\xa9", "\\u2028\\u2029"},          // line and paragraph separators
+        {"\xc2\x85\xc2\x9b\xc2\xa0",
+         "\\u0085\\u009b\xc2\xa0"},                      // C1 controls; no-break space stays
+        {"\xe2\x80\xa8\xe2\x80\xa9", "\\u2028\\u2029"},  // line and paragraph separators
         {"\xff\xfe", "\\xff\\xfe"},
-        {"\xc0\xaf", "\\xc0\\xaf"},                  // overlong "/"
-        {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},         // overlong, three bytes
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},         // a surrogate
-        {"\xed\xbf\xbf", "\\xed\\xbf\\xbf"},         // the last one
-        {"\xc2\x80", "\\u0080"},                    // the first C1 control
+        {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong "/"
+        {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},           // overlong, three bytes
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+        {"\xed\xbf\xbf", "\\xed\\xbf\\xbf"},           // the last one
+        {"\xc2\x80", "\\u0080"},                       // the first C1 control
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-        {"end\xc3", "end\\xc3"},                     // cut short
+        {"end\xc3", "end\\xc3"},                       // cut short
         {"\xc3(", "\\xc3("},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapeForLine(c.in), c.out) << c.out;

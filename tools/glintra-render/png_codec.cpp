@@ -52,10 +52,18 @@ void* NoteFailure(void* p) {
     if (p == nullptr) t_allocationFailed = true;
     return p;
 }
-void* Malloc(std::size_t size) { return NoteFailure(std::malloc(size)); }
-void* Realloc(void* p, std::size_t size) { return NoteFailure(std::realloc(p, size)); }
-void* Calloc(std::size_t count, std::size_t size) { return NoteFailure(std::calloc(count, size)); }
-void Free(void* p) { std::free(p); }
+void* Malloc(std::size_t size) {
+    return NoteFailure(std::malloc(size));
+}
+void* Realloc(void* p, std::size_t size) {
+    return NoteFailure(std::realloc(p, size));
+}
+void* Calloc(std::size_t count, std::size_t size) {
+    return NoteFailure(std::calloc(count, size));
+}
+void Free(void* p) {
+    std::free(p);
+}
 
 spng_alloc g_noticingAlloc = {Malloc, Realloc, Calloc, Free};
 

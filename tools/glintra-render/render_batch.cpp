@@ -168,11 +168,11 @@ void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
         case PathClaims::ClashKind::None:
             return;
         case PathClaims::ClashKind::Input:
-            item.error = clash.other == item.input
-                             ? ShownName(item.input) +
-                                   ": its output would replace the input itself" + remedy
-                             : ShownName(item.input) + ": its output " + ShownName(item.output) +
-                                   " is the input " + ShownName(clash.other) + remedy;
+            item.error =
+                clash.other == item.input
+                    ? ShownName(item.input) + ": its output would replace the input itself" + remedy
+                    : ShownName(item.input) + ": its output " + ShownName(item.output) +
+                          " is the input " + ShownName(clash.other) + remedy;
             return;
         case PathClaims::ClashKind::Output:
             item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
@@ -190,10 +190,10 @@ RunPlan PlanRun(const RenderOptions& options) {
     for (const std::string& input : options.inputs) claims.AddInput(input);
     const bool batch = options.IsBatch();
     for (const std::string& input : options.inputs) {
-        BatchItem item{input,
-                       batch ? BatchOutputPath(input, options.outDir, options.suffix)
-                             : options.outputPath,
-                       {}};
+        BatchItem item{
+            input,
+            batch ? BatchOutputPath(input, options.outDir, options.suffix) : options.outputPath,
+            {}};
         ClaimOutput(claims, batch, item);
         plan.items.push_back(std::move(item));
     }

@@ -384,8 +384,9 @@ std::vector<std::string> PrepareArguments(const std::vector<std::string>& args,
                 }
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw OptionError(arg.rfind("-h", 0) == 0 ? "-h takes no value"
-                                                     : "unknown option '" + arg + "' (see --help)");
+            throw OptionError(arg.rfind("-h", 0) == 0
+                                  ? "-h takes no value"
+                                  : "unknown option '" + arg + "' (see --help)");
         }
         prepared.push_back(arg);
     }
@@ -430,7 +431,8 @@ std::string Filled(const std::string& text, const std::string& first, std::size_
 // One entry: `left` (an option's names, a limit, an example) and its text.
 std::string Entry(const std::string& left, const std::string& text) {
     const std::string lead = "  " + left;
-    if (lead.size() + 2 > kHelpIndent) return lead + "\n" + Filled(text, std::string(kHelpIndent, ' '), kHelpIndent);
+    if (lead.size() + 2 > kHelpIndent)
+        return lead + "\n" + Filled(text, std::string(kHelpIndent, ' '), kHelpIndent);
     return Filled(text, lead + std::string(kHelpIndent - lead.size(), ' '), kHelpIndent);
 }
 
@@ -470,13 +472,12 @@ std::string LimitsText() {
         return Size(MaxInputWidth(kind), MaxInputHeight(kind));
     };
     return "\nLimits:\n" +
-           Entry("INPUT.png", "at most " + Size(kMaxSide, kMaxSide) + " pixels and " +
-                                  SizeInWords(kMaxInputBytes) + "; with --sheet " +
-                                  max(OutputKind::Sheet, false) + ", with --compare " +
-                                  max(OutputKind::Viewer, true) + ", with both " +
-                                  max(OutputKind::Sheet, true) +
-                                  ", so that no picture written is larger than " +
-                                  Size(kMaxSide, kMaxSide)) +
+           Entry("INPUT.png",
+                 "at most " + Size(kMaxSide, kMaxSide) + " pixels and " +
+                     SizeInWords(kMaxInputBytes) + "; with --sheet " +
+                     max(OutputKind::Sheet, false) + ", with --compare " +
+                     max(OutputKind::Viewer, true) + ", with both " + max(OutputKind::Sheet, true) +
+                     ", so that no picture written is larger than " + Size(kMaxSide, kMaxSide)) +
            Entry("--preset FILE", "at most " + SizeInWords(kMaxPrefFileBytes)) +
            Entry("--jobs N", Range(1, kMaxJobs) + " workers");
 }
@@ -548,8 +549,7 @@ std::string VersionText() {
            CLI11_VERSION + "\n";
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 LightSettings DefaultRenderSettings() {
     PresetTable table;

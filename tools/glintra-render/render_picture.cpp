@@ -138,7 +138,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     const int rightWidth = kind.output == OutputKind::Sheet  ? width * kSheetColumns
                            : kind.output == OutputKind::Clip ? clip.Width()
                                                              : width;
-    const int rightHeight = kind.output == OutputKind::Clip ? clip.Height() : height * CellRows(kind);
+    const int rightHeight =
+        kind.output == OutputKind::Clip ? clip.Height() : height * CellRows(kind);
     const int pictureHeight = std::max(height, rightHeight);
     made.picture.Reset(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
