@@ -48,18 +48,19 @@ std::string Damaged(const std::string& why) {
 // error"), which would blame the file for the machine's want of memory.
 thread_local bool t_allocationFailed = false;
 
-void* NoteFailure(void* p) {
-    if (p == nullptr) t_allocationFailed = true;
+// A null answer to a request for no bytes is no failure.
+void* NoteFailure(void* p, std::size_t size) {
+    if (p == nullptr && size != 0) t_allocationFailed = true;
     return p;
 }
 void* Malloc(std::size_t size) {
-    return NoteFailure(std::malloc(size));
+    return NoteFailure(std::malloc(size), size);
 }
 void* Realloc(void* p, std::size_t size) {
-    return NoteFailure(std::realloc(p, size));
+    return NoteFailure(std::realloc(p, size), size);
 }
 void* Calloc(std::size_t count, std::size_t size) {
-    return NoteFailure(std::calloc(count, size));
+    return NoteFailure(std::calloc(count, size), count * size);
 }
 void Free(void* p) {
     std::free(p);
