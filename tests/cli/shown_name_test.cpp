@@ -28,7 +28,7 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreEscaped) {
         {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},           // overlong, three bytes
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
         {"\xed\xbf\xbf", "\\xed\\xbf\\xbf"},           // the last one
-        {"\xc2\x80", "\\u0080"},                       // the first C1 control
+        {"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},        // the first and last C1 controls
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
         {"end\xc3", "end\\xc3"},                       // cut short
         {"\xc3(", "\\xc3("},
