@@ -409,10 +409,10 @@ TEST_F(RenderCli, HelpAndVersion) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Usage: glintra-render [options] INPUT.png OUTPUT.png"),
               std::string::npos);
-    EXPECT_NE(help.out.find("columns bright sun"), std::string::npos);
+    EXPECT_EQ(help.out, UsageText());
     const Result version = Run("--version");
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, "glintra-render 1.3.0\n");
+    EXPECT_EQ(version.out, VersionText());
 }
 
 }  // namespace

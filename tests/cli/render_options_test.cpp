@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,11 +133,54 @@ TEST(RenderOptions, HelpAndVersionStopTheParse) {
     EXPECT_TRUE(o.showHelp);
     ASSERT_TRUE(Parse({"--version"}, o, error));
     EXPECT_TRUE(o.showVersion);
+}
+
+TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
     const std::string usage = UsageText();
-    for (const char* text : {"row 1 MIP, row 2 AMOLED", "--out-dir DIR", "--jobs N", "--compare",
-                             "--report FILE", "--suffix TEXT", "1..256", "--version",
-                             "an output that would replace its own\ninput", "exit\ncode 2"})
+    std::istringstream lines(usage);
+    std::string previous = "x";
+    int examples = 0;
+    bool inExamples = false;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(line.empty() && previous.empty()) << "two blank lines before " << line;
+        if (inExamples && line.rfind("  glintra-render ", 0) == 0) ++examples;
+        if (line == "Examples:") inExamples = true;
+        previous = line;
+    }
+    EXPECT_GE(examples, 5);
+    for (const char* text : {"Usage: glintra-render [options] INPUT.png OUTPUT.png\n",
+                             "\n       glintra-render [options] --out-dir DIR INPUT.png...\n",
+                             "\nSettings (applied in the order given):\n",
+                             "\nWhat is written:\n",
+                             "\nMany files at once:\n",
+                             "\nLimits:\n",
+                             "\nEnvironment:\n  GLINTRA_SIMD ",
+                             "\nExit status:\n  0 ",
+                             "\n  2 ",
+                             "\n  3 ",
+                             "  -h, --help ",
+                             "8192 x 8192",
+                             "2048 x 4096",
+                             "4092 x 8192",
+                             "256 MB",
+                             "1..256",
+                             "(default 128)",
+                             "row 1 MIP, row 2 AMOLED",
+                             "--report FILE",
+                             "--suffix TEXT",
+                             "--preset Glintra.ini:3",
+                             "--compare",
+                             "--report faces.json",
+                             "--out-dir"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
+}
+
+TEST(RenderOptions, VersionNamesTheLibrariesAndTheLicence) {
+    const std::string version = VersionText();
+    for (const char* text :
+         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "zlib 1.", "CLI11 2."})
+        EXPECT_NE(version.find(text), std::string::npos) << text << " in " << version;
 }
 
 TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
@@ -185,7 +229,14 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--jobs", "2", "a", "b"}, {"--jobs works only with --out-dir"}},
         {{"--out-dir", "o"}, {"--out-dir", "one or more INPUT.png"}},
         {{"--out-dir", "o", "a", "-"}, {"--out-dir", "standard input"}},
-        {{"--out-dir", "", "a"}, {"--out-dir needs a folder name"}},
+        {{"--out-dir", "", "a"}, {"--out-dir: empty value (allowed a folder)"}},
+        {{"--out-dir=", "a", "b"}, {"--out-dir: empty value"}},
+        {{"--report=", "a", "b"}, {"--report: empty value"}},
+        {{"--light=", "a", "b"}, {"--light: empty value", "bright-sun"}},
+        {{"--scale=", "a", "b"}, {"--scale: empty value", "0..255"}},
+        {{"--help=1"}, {"--help takes no value"}},
+        {{"-h=1"}, {"-h takes no value"}},
+        {{"-x", "a", "b"}, {"unknown option '-x'"}},
         {{"a", "b", "--out-dir"}, {"--out-dir needs a value"}},
     };
     for (const Case& c : cases) {

@@ -79,6 +79,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
 // The text --help prints.
 std::string UsageText();
 
+// The text --version prints: the version, the libraries built in (from their
+// headers) and the licence.
+std::string VersionText();
+
 // The names of the choices of --light and --display, by setting value.
 const char* LightName(std::int64_t filterMode);
 const char* DisplayName(std::int64_t displayMode);

@@ -131,13 +131,17 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     }
 
     // Side by side: the input at the top left, the gap, then the picture.
-    // A clip is no larger than the input: it sits centred in height, and
-    // the picture is no wider than it needs to be.
+    // A clip sits centred in height; it is at least 10 pixels a side, so
+    // beside an input lower than that the picture is as high as the clip.
+    // The picture is no wider than it needs to be.
     const int left = width + kCompareGap;
     const int rightWidth = kind.output == OutputKind::Sheet  ? width * kSheetColumns
                            : kind.output == OutputKind::Clip ? clip.Width()
                                                              : width;
-    made.picture.Reset(left + rightWidth, height * CellRows(kind), 24);
+    const int rightHeight =
+        kind.output == OutputKind::Clip ? clip.Height() : height * CellRows(kind);
+    const int pictureHeight = std::max(height, rightHeight);
+    made.picture.Reset(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
@@ -146,7 +150,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
             pass.DrawImage(viewer, left, 0);
             return;
         case OutputKind::Clip:
-            pass.DrawImage(clip, left, (height - clip.Height()) / 2);
+            pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
             DrawSheet(sim, capture, settings, made.picture, left);

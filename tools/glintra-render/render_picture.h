@@ -54,7 +54,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 
 // The picture of `kind`, with the input beside it when kind.compare is set:
 // the input at the top left, kCompareGap columns of the background colour,
-// then the picture (a clip centred in height). Also fills `made.simulated`
+// then the picture (a clip centred in height; the picture is as high as the
+// taller of the two). Also fills `made.simulated`
 // and `made.background`.
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made);

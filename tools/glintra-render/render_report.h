@@ -27,7 +27,8 @@ struct InputOutcome {
     std::string output;  // the file written ("-" for standard output)
     bool ok = false;
     int exitCode = 0;
-    std::string error;  // the reason when not ok, without the file name
+    std::string error;         // the reason when not ok, without the file name
+    bool outOfMemory = false;  // failed for want of memory (worth a try alone)
     int width = 0;
     int height = 0;
     PictureFigures inputFigures;
