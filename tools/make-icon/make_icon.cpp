@@ -2,9 +2,12 @@
 //
 // The build runs this on the build machine to make glintra.ico from the one
 // source of the badge (overlay/badge_icon.cpp), so the icon and the badge the
-// viewer draws cannot drift apart. The icon holds the badge at its own
-// 68 x 68 and reduced to 48, 32 and 16 pixels (area averages of the
-// alpha-weighted colours), each as a 32-bit picture with its AND mask.
+// viewer draws cannot drift apart. The icon holds the sizes Windows asks
+// for: 256 pixels for Explorer's large views, stored as a PNG as Windows
+// expects at that size (the badge's pixels made four times as wide and
+// high, then reduced), and 64, 48, 40, 32, 24 and 16 pixels reduced from
+// the badge's own 68, each a 32-bit picture with its AND mask. Reductions
+// average the area each target pixel covers, colours weighted by alpha.
 //
 //   glintra-make-icon OUT.ico [BADGE.pam]
 // The optional PAM file is the badge itself (RGB_ALPHA, top row first), for
@@ -24,13 +27,20 @@ namespace {
 using glintra::Image;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kIconSizes[] = {glintra::kBadgeIconSize, 48, 32, 16};
+// Largest first, as Windows lists them; the first is stored as a PNG.
+constexpr int kIconSizes[] = {256, 64, 48, 40, 32, 24, 16};
+constexpr int kPngSize = 256;
+constexpr int kEnlargement = 4;  // 68 x 4 = 272, reduced to 256
 
 void PutLe(Bytes& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-// The badge reduced to size x size: each target pixel averages the source
+void PutBe(Bytes& out, std::uint32_t value) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(std::uint8_t(value >> shift));
+}
+
+// The picture reduced to size x size: each target pixel averages the source
 // area it covers, colours weighted by their alpha. Rounds to nearest.
 Image Reduce(const Image& badge, int size) {
     const int n = badge.Width();
@@ -65,6 +75,86 @@ Image Reduce(const Image& badge, int size) {
             out.SetPixel(tx, ty, rgb[0] | rgb[1] << 8 | rgb[2] << 16 | alpha << 24);
         }
     }
+    return out;
+}
+
+// Each pixel of the picture as a factor x factor block.
+Image Enlarge(const Image& picture, int factor) {
+    Image out(picture.Width() * factor, picture.Height() * factor, 32);
+    for (int y = 0; y < out.Height(); ++y) {
+        for (int x = 0; x < out.Width(); ++x) out.SetPixel(x, y, picture.Pixel(x / factor, y / factor));
+    }
+    return out;
+}
+
+// The picture at a size of the icon: 256 from the enlarged badge, the others
+// straight from the badge.
+Image IconPicture(const Image& badge, int size) {
+    if (size > badge.Width()) return Reduce(Enlarge(badge, kEnlargement), size);
+    return Reduce(badge, size);
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::uint32_t Adler32(const Bytes& data) {
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return b << 16 | a;
+}
+
+void PutChunk(Bytes& out, const char* type, const Bytes& data) {
+    PutBe(out, std::uint32_t(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks: valid for every
+// PNG reader and a few lines long.
+Bytes StoredZlib(const Bytes& raw) {
+    Bytes out = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
+        out.push_back(at + length == raw.size() ? 1 : 0);  // last block?
+        PutLe(out, std::uint32_t(length), 2);
+        PutLe(out, std::uint32_t(~length & 0xFFFFu), 2);
+        out.insert(out.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + length));
+        at += length;
+    } while (at < raw.size());
+    PutBe(out, Adler32(raw));
+    return out;
+}
+
+// The picture as an 8-bit RGBA PNG, rows top first, no filter.
+Bytes Png(const Image& picture) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBe(header, std::uint32_t(picture.Width()));
+    PutBe(header, std::uint32_t(picture.Height()));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    PutChunk(out, "IHDR", header);
+    Bytes raw;
+    for (int y = 0; y < picture.Height(); ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const glintra::Colour c = picture.Pixel(x, y);
+            for (int shift : {0, 8, 16, 24}) raw.push_back(std::uint8_t(c >> shift));
+        }
+    }
+    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IEND", {});
     return out;
 }
 
@@ -107,15 +197,18 @@ Bytes IconImage(const Image& picture) {
 
 Bytes IconFile(const Image& badge) {
     std::vector<Bytes> images;
-    for (int size : kIconSizes) images.push_back(IconImage(Reduce(badge, size)));
+    for (int size : kIconSizes) {
+        const Image picture = IconPicture(badge, size);
+        images.push_back(size == kPngSize ? Png(picture) : IconImage(picture));
+    }
     Bytes out;
     PutLe(out, 0, 2);  // reserved
     PutLe(out, 1, 2);  // an icon
     PutLe(out, std::uint32_t(images.size()), 2);
     std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
-        out.push_back(std::uint8_t(kIconSizes[i]));  // width and height, below 256
-        out.push_back(std::uint8_t(kIconSizes[i]));
+        out.push_back(std::uint8_t(kIconSizes[i] & 0xFF));  // width and height; 0 means 256
+        out.push_back(std::uint8_t(kIconSizes[i] & 0xFF));
         PutLe(out, 0, 2);   // no palette, reserved
         PutLe(out, 1, 2);   // planes
         PutLe(out, 32, 2);  // bits per pixel
