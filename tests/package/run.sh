@@ -82,6 +82,31 @@ windows_readme() {
 }
 e2e_check "SHA256SUMS matches the files" sums_match
 e2e_check "README.txt has Windows line ends and names version $version" windows_readme
+# The texts README.txt quotes are the programs' own (their sources' constants).
+readme_quotes_the_programs() {
+    local text quoted ok=0
+    text=$(tr -d '\r' <"$unpacked/README.txt" | tr -s ' \n' '  ')
+    quoted=$(sed -n 's/.*kStartupFailureTitle\[\] = u"\([^"]*\)".*/\1/p; s/.*kStartupFailureText\[\] = u"\([^"]*\)".*/\1/p' \
+                 "$root/core/app.h"
+             sed -n 's/.*kViewerTitle\[\] = u"\([^"]*\)".*/\1/p' "$root/capture/viewer_window.h"
+             sed -n 's/.*kHeading = "\([^"]*\)".*/\1/p' "$root/overlay/panel.cpp" | tr '|' ' ')
+    [[ $(wc -l <<<"$quoted") == 4 ]] || { echo "  ..   expected four texts in the sources, found: $quoted"; return 1; }
+    while IFS= read -r line; do
+        grep -qF -- "\"$line\"" <<<"$text" || { echo "  ..   README.txt does not quote \"$line\""; ok=1; }
+    done <<<"$quoted"
+    return $ok
+}
+readme_has_sections() {
+    local heading ok=0
+    for heading in "What you need" "Starting it" "What you will see" "Shortcuts" "Where settings are kept" \
+        "Checking the download" "Removing it" "Reporting a problem"; do
+        grep -qx -- "$heading"$'\r' "$unpacked/README.txt" || { echo "  ..   no section \"$heading\""; ok=1; }
+    done
+    grep -q 'tried under Wine' "$unpacked/README.txt" || { echo "  ..   no status line"; ok=1; }
+    return $ok
+}
+e2e_check "README.txt quotes the titles and the failure text as the programs show them" readme_quotes_the_programs
+e2e_check "README.txt has the sections a first start needs, and its status" readme_has_sections
 license_is_ours() {
     ! grep -qv $'\r$' "$unpacked/LICENSE" && cmp -s <(tr -d '\r' <"$unpacked/LICENSE") "$root/LICENSE" &&
         grep -qx 'MIT License' "$root/LICENSE" &&
