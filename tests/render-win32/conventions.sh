@@ -102,6 +102,13 @@ run --out-dir=out -- "$folder/a*"
 check_eq "after --, a pattern is a file argument too: exit code" 0 "$rc"
 check_eq "... and its file is rendered" "a.png" "$(ls out 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
 
+# A path given to the file system as it stands: its "?" is no wildcard.
+raw='\\?\Z:'$(pwd | tr / '\\')'\'$(tr / '\\' <<<"$folder")
+rm -rf out
+run --out-dir out "$raw\a.png" "$raw\b*"
+check_eq "\\?\ paths, plain and with a pattern: exit code" 0 "$rc"
+check_eq "... and their files are rendered" "a.png b.png" "$(ls out 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
+
 # --- the start by double-click --------------------------------------------
 # plain TEXT : TEXT as a terminal shows it, without its escape sequences and
 # without spaces (Wine's console moves the cursor over them).

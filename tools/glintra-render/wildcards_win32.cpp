@@ -12,7 +12,17 @@
 namespace glintra::render {
 namespace {
 
-bool HasWildcard(const std::wstring& text) { return text.find_first_of(L"*?") != std::wstring::npos; }
+// The length of a leading "\\?\" or "\\.\" (a path handed to the file
+// system as it stands, or a device): its '?' is no wildcard.
+std::size_t RawPrefixLength(const std::wstring& text) {
+    const bool slashes = text.size() >= 4 && (text[0] == L'\\' || text[0] == L'/') &&
+                         (text[1] == L'\\' || text[1] == L'/') && (text[3] == L'\\' || text[3] == L'/');
+    return slashes && (text[2] == L'?' || text[2] == L'.') ? 4 : 0;
+}
+
+bool HasWildcard(const std::wstring& text) {
+    return text.find_first_of(L"*?", RawPrefixLength(text)) != std::wstring::npos;
+}
 
 // The folder part of a pattern as typed, up to and with its last separator
 // (or a bare drive, "C:*.png"); empty for a name in the current folder.
