@@ -50,7 +50,25 @@ name=glintra-light-$version-windows-x64
 zip_path=$root/dist/$name.zip
 
 step "building glintra.exe and glintra-render.exe (MinGW-w64, Release, stripped)"
-rm -rf "$build"
+# Each build starts afresh, but only a folder this script made is removed: a
+# GLINTRA_PACKAGE_BUILD that names the sources, a home folder or / must not be.
+marker=.glintra-package-build
+made_here() {
+  [[ -d "$build" && ! -L "$build" ]] || return 1
+  [[ -f "$build/$marker" || -z "$(ls -A "$build")" ]] && return 0
+  # A build folder of these sources from before the marker.
+  grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt" 2>/dev/null
+}
+if [[ -e "$build" || -L "$build" ]]; then
+  if made_here; then
+    rm -rf "$build"
+  else
+    echo "package.sh: $build is not a folder this script made; not removed (set GLINTRA_PACKAGE_BUILD to a new folder)" >&2
+    exit 2
+  fi
+fi
+mkdir -p "$build"
+touch "$build/$marker"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DGLINTRA_WERROR=ON -DGLINTRA_BUILD_TESTS=OFF \

@@ -160,6 +160,15 @@ else
 fi
 e2e_test_end
 
+e2e_test_begin "package.sh removes no build folder but its own"
+mkdir -p not-a-build
+echo keep >not-a-build/precious.txt
+(cd "$first" && GLINTRA_PACKAGE_BUILD=$E2E_WORK/not-a-build scripts/package.sh >out.txt 2>err.txt)
+e2e_check_eq "a folder with files of its own: exit code" 2 "$?"
+e2e_check "its file is still there" grep -qx keep not-a-build/precious.txt
+e2e_check "the line says it was not removed" grep -q "not removed" "$first/err.txt"
+e2e_test_end
+
 e2e_test_begin "outside a git checkout package.sh needs SOURCE_DATE_EPOCH"
 # The copies have no .git of their own (they sit inside this checkout).
 for value in unset "" "yesterday" "-5"; do
