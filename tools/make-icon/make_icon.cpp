@@ -5,7 +5,7 @@
 // viewer draws cannot drift apart. The icon holds the sizes Windows asks
 // for: 256 pixels for Explorer's large views, stored as a PNG as Windows
 // expects at that size (the badge's pixels made four times as wide and
-// high, then reduced), and 64, 48, 40, 32, 24 and 16 pixels reduced from
+// high, then reduced; the PNG's pixel runs compressed as copies), and 64, 48, 40, 32, 24 and 16 pixels reduced from
 // the badge's own 68, each a 32-bit picture with its AND mask. Reductions
 // average the area each target pixel covers, colours weighted by alpha.
 //
@@ -120,19 +120,83 @@ void PutChunk(Bytes& out, const char* type, const Bytes& data) {
     PutBe(out, Crc32(out.data() + start, out.size() - start));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks: valid for every
-// PNG reader and a few lines long.
-Bytes StoredZlib(const Bytes& raw) {
+// Bits in deflate's order: values from the lowest bit up, Huffman codes
+// from their highest bit.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : out_(out) {}
+    void Value(std::uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i) Bit((value >> i) & 1u);
+    }
+    void Code(std::uint32_t code, int bits) {
+        for (int i = bits - 1; i >= 0; --i) Bit((code >> i) & 1u);
+    }
+    void Flush() {
+        if (used_ != 0) out_.push_back(current_);
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    void Bit(std::uint32_t bit) {
+        current_ = std::uint8_t(current_ | bit << used_);
+        if (++used_ == 8) Flush();
+    }
+    Bytes& out_;
+    std::uint8_t current_ = 0;
+    int used_ = 0;
+};
+
+// A symbol of deflate's fixed literal/length code.
+void FixedSymbol(BitWriter& bits, int symbol) {
+    if (symbol < 144) {
+        bits.Code(std::uint32_t(0x30 + symbol), 8);
+    } else if (symbol < 256) {
+        bits.Code(std::uint32_t(0x190 + symbol - 144), 9);
+    } else if (symbol < 280) {
+        bits.Code(std::uint32_t(symbol - 256), 7);
+    } else {
+        bits.Code(std::uint32_t(0xC0 + symbol - 280), 8);
+    }
+}
+
+// A copy of `length` (3..258) bytes from one pixel (4 bytes) back.
+void FixedPixelMatch(BitWriter& bits, int length) {
+    static constexpr int kBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr int kExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    int code = 28;
+    while (kBase[code] > length) --code;
+    FixedSymbol(bits, 257 + code);
+    bits.Value(std::uint32_t(length - kBase[code]), kExtra[code]);
+    bits.Code(3, 5);  // distance code 3: 4 bytes back, no extra bits
+}
+
+// A zlib stream of one deflate block in the fixed code, where every run of
+// pixels equal to the one before becomes a copy: the badge's flat areas
+// shrink to a few bits a pixel, and the encoder stays a few lines long.
+Bytes PixelRunZlib(const Bytes& raw) {
     Bytes out = {0x78, 0x01};
+    BitWriter bits(out);
+    bits.Value(1, 1);  // the last block
+    bits.Value(1, 2);  // fixed Huffman codes
     std::size_t at = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-        out.push_back(at + length == raw.size() ? 1 : 0);  // last block?
-        PutLe(out, std::uint32_t(length), 2);
-        PutLe(out, std::uint32_t(~length & 0xFFFFu), 2);
-        out.insert(out.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + length));
-        at += length;
-    } while (at < raw.size());
+    while (at < raw.size()) {
+        std::size_t run = 0;
+        if (at >= 4) {
+            while (run < 258 && at + run < raw.size() && raw[at + run] == raw[at + run - 4]) ++run;
+        }
+        if (run >= 3) {
+            FixedPixelMatch(bits, int(run));
+            at += run;
+        } else {
+            FixedSymbol(bits, raw[at]);
+            ++at;
+        }
+    }
+    FixedSymbol(bits, 256);  // end of block
+    bits.Flush();
     PutBe(out, Adler32(raw));
     return out;
 }
@@ -153,7 +217,7 @@ Bytes Png(const Image& picture) {
             for (int shift : {0, 8, 16, 24}) raw.push_back(std::uint8_t(c >> shift));
         }
     }
-    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IDAT", PixelRunZlib(raw));
     PutChunk(out, "IEND", {});
     return out;
 }
