@@ -21,28 +21,41 @@ root=$PWD
 
 step() { printf '\n=== %s\n' "$*"; }
 
-# The tree's own commit only: a tree without .git unpacked inside another
-# checkout must not take that checkout's time.
-commit_time() {
-  command -v git >/dev/null 2>&1 || return 1
-  [[ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" == "$root" ]] || return 1
-  git -C "$root" log -1 --format=%ct 2>/dev/null
-}
-if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
-  SOURCE_DATE_EPOCH=$(commit_time) || {
-    echo "package.sh: $root is not a git checkout; set SOURCE_DATE_EPOCH to the release time in seconds since 1970" >&2
-    exit 2
-  }
-fi
-if [[ ! "$SOURCE_DATE_EPOCH" =~ ^[0-9]{1,12}$ ]] || ((10#$SOURCE_DATE_EPOCH < 315532800)); then
-  # Zip times start in 1980.
-  echo "package.sh: SOURCE_DATE_EPOCH must be seconds since 1970, from 1980 on (got '$SOURCE_DATE_EPOCH')" >&2
+missing_time() {
+  echo "package.sh: $root is not a git checkout; set SOURCE_DATE_EPOCH to the release time in seconds since 1970" >&2
   exit 2
+}
+check_time() {
+  # Zip times start in 1980.
+  if [[ ! "$SOURCE_DATE_EPOCH" =~ ^[0-9]{1,12}$ ]] || ((10#$SOURCE_DATE_EPOCH < 315532800)); then
+    echo "package.sh: SOURCE_DATE_EPOCH must be seconds since 1970, from 1980 on (got '$SOURCE_DATE_EPOCH')" >&2
+    exit 2
+  fi
+}
+# A wrong time, or none and no .git to take it from: said before anything is
+# installed or built.
+if [[ -n "${SOURCE_DATE_EPOCH:-}" ]]; then
+  check_time
+elif [[ ! -e "$root/.git" ]]; then
+  missing_time
 fi
-export SOURCE_DATE_EPOCH=$((10#$SOURCE_DATE_EPOCH))
 
 step "installing missing packages"
 scripts/install-deps.sh core windows package
+
+# The tree's own commit only: a tree without .git unpacked inside another
+# checkout must not take that checkout's time.
+commit_time() {
+  local top
+  top=$(git -C "$root" rev-parse --show-toplevel 2>/dev/null) || return 1
+  [[ "$(realpath "$top")" == "$(realpath "$root")" ]] || return 1
+  git -C "$root" log -1 --format=%ct 2>/dev/null
+}
+if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
+  SOURCE_DATE_EPOCH=$(commit_time) || missing_time
+  check_time
+fi
+export SOURCE_DATE_EPOCH=$((10#$SOURCE_DATE_EPOCH))
 
 version=$(scripts/version.sh)
 build=$(realpath -m "${GLINTRA_PACKAGE_BUILD:-$root/build/package}")
