@@ -94,6 +94,9 @@ for size in 64 48 40 32 24 16; do
     convert "$work/badge.pam" -scale "${size}x${size}" "$work/badge-$size.png"
 done
 icon_sizes="256 64 48 40 32 24 16"
+# The native glintra-render of the same build as MAKE-ICON, when it is there.
+strict_png_reader=$(dirname "$make_icon")/../glintra-render/glintra-render
+[[ -x "$strict_png_reader" ]] || echo "  ..   no $strict_png_reader: the PNG's checksums are not checked"
 
 # check_icon EXE : the icon group 1 of EXE and its pictures.
 check_icon() {
@@ -105,8 +108,14 @@ check_icon() {
     sizes=$(icotool -l "$ico" 2>/dev/null | sed -n 's/.*--width=\([0-9]*\).*--bit-depth=32.*/\1/p' | tr '\n' ' ')
     check "$name: it holds 32-bit pictures of $icon_sizes pixels" test "$sizes" = "$icon_sizes "
     # The first icon resource is the 256-pixel picture, stored as a PNG file.
+    wrestool -x --raw -t 3 -n 1 "$file" >"$work/$name-256-raw.png" 2>/dev/null
     check "$name: its 256-pixel picture is stored as a PNG" \
-        test "$(wrestool -x --raw -t 3 -n 1 "$file" 2>/dev/null | head -c 8 | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a
+        test "$(head -c 8 "$work/$name-256-raw.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a
+    # ImageMagick reads a PNG with a wrong zlib checksum; libspng does not.
+    if [[ -x "$strict_png_reader" ]]; then
+        check "$name: the PNG passes libspng's checks (CRCs, zlib stream and checksum)" \
+            "$strict_png_reader" --filters-off "$work/$name-256-raw.png" "$work/$name-256-read.png"
+    fi
     # ImageMagick reads each picture (icotool 0.32 stumbles over a PNG entry
     # followed by bitmaps: "incorrect total size of bitmap").
     index=0
