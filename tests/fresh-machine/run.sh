@@ -45,13 +45,21 @@ mount_in() { # mount_in TARGET ARGS... : mounts and remembers it
     mounted+=("$target")
 }
 
-# A previous run's mounts must be gone before its tree is removed.
-if [[ -d "$dir" ]]; then
+# Only a chroot this script made (or an empty folder) is removed; a previous
+# run's mounts must be gone first.
+marker=$dir/.glintra-fresh-machine
+if [[ -e "$dir" || -L "$dir" ]]; then
+    if [[ ! -d "$dir" || -L "$dir" ]] || { [[ ! -f "$marker" ]] && [[ -n "$(ls -A "$dir")" ]]; }; then
+        echo "fresh-machine: $dir is not a chroot this script made; not removed" >&2
+        exit 2
+    fi
     for sub in dev/shm dev/pts sys proc; do
-        mountpoint -q "$dir/$sub" 2>/dev/null && umount -l "$dir/$sub"
+        if mountpoint -q "$dir/$sub" 2>/dev/null; then umount -l "$dir/$sub"; fi
     done
     rm -rf --one-file-system "$dir"
 fi
+mkdir -p "$dir"
+touch "$marker"
 echo "=== debootstrap --variant=minbase $suite into $dir"
 debootstrap --variant=minbase "$suite" "$dir" "$mirror" >"$dir.debootstrap.log" 2>&1 ||
     { echo "fresh-machine: debootstrap failed (see $dir.debootstrap.log)" >&2; exit 2; }
