@@ -13,6 +13,9 @@
 # Inside, /proc, /sys, a private /dev/pts and /dev/shm are mounted, and
 # unmounted again at the end; the host's /dev is not shared. The exit code
 # is COMMAND's, or 2 when the chroot cannot be made.
+# The whole script is read before it runs (it runs for long, and bash reads a
+# script as it goes: an edit meanwhile would change what runs).
+{
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -82,3 +85,4 @@ rc=$?
 set -e
 echo "=== $command ended with $rc"
 exit $rc
+}
