@@ -3,7 +3,9 @@
 # those already present. Groups: core (native build and unit tests), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
-# (reading resources back from the exe, the release zip). The windows and fuzz
+# (reading resources and imports back from the exes, the release zip, and git
+# for the commit time and the copies of the sources), chroot (debootstrap, for
+# tests/fresh-machine/run.sh). The windows and fuzz
 # groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
@@ -14,7 +16,8 @@ declare -A groups=(
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
-  [package]="icoutils libxml2-utils imagemagick zip unzip"
+  [chroot]="debootstrap"
+  [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64"
 )
 
 wanted=()

@@ -2,7 +2,8 @@
 # run.sh - runs the Windows glintra-render.exe under Wine beside the native build and checks
 # that both read every kept PNG fuzz input alike (same exit code, same one-line message),
 # render the same pixels, and replace an existing output (a long name too) leaving no
-# temporary file. Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
+# temporary file; then conventions.sh (file patterns, the start by double-click).
+# Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
 #   tests/render-win32/run.sh            (scratch files in build/render-win32/)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -61,4 +62,6 @@ check "a 249-letter output name" "$wine" "$exe" face.png "$long"
 check "no temporary file left" [ -z "$(ls -a | grep -i '\.tmp' || true)" ]
 
 echo "$failures failed"
+echo "--- the Windows conventions: file patterns, a start by double-click"
+"$here/conventions.sh" || failures=$((failures + 1))
 [ "$failures" = 0 ]
