@@ -34,6 +34,7 @@ std::string LimitedBy(PictureKind kind) {
     std::string by;
     if (kind.output == OutputKind::Sheet) by += " --sheet";
     if (kind.compare) by += " --compare";
+    if (kind.labels) by += " --labels";
     return by.empty() ? by : " for" + by;
 }
 
@@ -50,7 +51,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     if (!ReadWholeFile(outcome.input, kMaxInputBytes, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const PictureKind kind{options.output, options.compare};
+    const PictureKind kind{options.output, options.compare, options.labels};
     Image capture;
     {
         const PixelBudget::Share share(BatchPixelBudget(), PicturePixels(bytes, kind));
