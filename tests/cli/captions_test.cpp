@@ -114,30 +114,46 @@ TEST(SheetLabels, InputBesideTheSheetIsCaptionedAndLimitsAllowForTheRows) {
     EXPECT_EQ(MaxInputWidth(kind), MaxInputWidth({OutputKind::Sheet, true, false}));
 }
 
-TEST(DrawCaption, CutsLongTextAtTheRowAndDrawsUnknownCharactersAsQuestionMarks) {
+TEST(DrawCaption, ReadsUtf8AndDrawsWhatTheFontLacksAsQuestionMarks) {
     const int band = CaptionRowHeight();
     struct Case {
         const char* text;
         const char* same_as;
     } cases[] = {
-        {"a\xE2\x86\x92" "b", "a?b"},  // U+2192 is not in the font
-        {"a\xFF" "b", "a?b"},          // a byte that starts no UTF-8 sequence
-        {"a\xC3", "a?"},                // a sequence cut short
+        {"a\xE2\x86\x92" "b", "a?b"},      // U+2192, three bytes, not in the font
+        {"a\xF0\x9F\x98\x80" "b", "a?b"},  // U+1F600, four bytes
+        {"a\xC4\x80" "b", "a?b"},          // U+0100, just past Latin-1
+        {"a\xFF" "b", "a?b"},              // a byte that starts no sequence
+        {"a\xC3(b", "a?(b"},               // a sequence broken off
+        {"a\xC3", "a?"},                   // ... or cut short
     };
     for (const Case& c : cases) {
-        Image got(40, band, 24), want(40, band, 24);
-        DrawCaption(got, 0, 0, 40, c.text);
-        DrawCaption(want, 0, 0, 40, c.same_as);
+        Image got(60, band, 24), want(60, band, 24);
+        DrawCaption(got, 0, 0, 60, c.text);
+        DrawCaption(want, 0, 0, 60, c.same_as);
         EXPECT_EQ(got, want) << c.text;
     }
-    Image accented(40, band, 24), plain(40, band, 24);
-    DrawCaption(accented, 0, 0, 40, "\xC3\xA9");
-    DrawCaption(plain, 0, 0, 40, "e");
-    EXPECT_NE(accented, plain);
 
-    // Wider than its row: drawn from the row's left edge, nothing outside it.
+    // U+00E9 in UTF-8 is the font's glyph 0xE9, in a row exactly one cell wide.
+    const CellFont& font = CaptionFont();
+    Image e(font.width, band, 24);
+    DrawCaption(e, 0, 0, font.width, "\xC3\xA9");
+    int ink = 0;
+    for (int y = 0; y < font.height; ++y)
+        for (int x = 0; x < font.width; ++x) {
+            const bool inked = font.Ink(0xE9, x, y);
+            ink += inked;
+            ASSERT_EQ(e.Pixel(x, kCaptionPadding + y) & 0xFFFFFF,
+                      inked ? kCaptionInk : kCaptionBackground);
+        }
+    EXPECT_GT(ink, 0);
+}
+
+TEST(DrawCaption, TextWiderThanItsRowIsCutAtTheRowsEdges) {
+    const int band = CaptionRowHeight();
+    // The sixth cell, an M inked in its first column, starts right at the cut.
     Image wide(50, band + 2, 24);
-    DrawCaption(wide, 10, 1, 30, "a caption far wider than its row");
+    DrawCaption(wide, 10, 1, 30, "a caMMM far wider than its row");
     for (int y = 0; y < wide.Height(); ++y)
         for (int x = 0; x < wide.Width(); ++x) {
             const bool inRow = x >= 10 && x < 40 && y >= 1 && y < 1 + band;
@@ -146,39 +162,125 @@ TEST(DrawCaption, CutsLongTextAtTheRowAndDrawsUnknownCharactersAsQuestionMarks) 
             }
         }
     Image expected(30, band, 24);
-    DrawCaption(expected, 0, 0, 30, "a caption");  // the first five cells are the same
+    DrawCaption(expected, 0, 0, 30, "a caM");  // the five cells that fit
     for (int y = 0; y < band; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(wide.Pixel(10 + x, 1 + y), expected.Pixel(x, y));
+
+    // A row partly outside the image is drawn where it overlaps.
+    Image corner(20, 10, 24);
+    DrawCaption(corner, -5, -5, 40, "MMMMMMM");
+    EXPECT_EQ(corner.Pixel(0, 0) & 0xFFFFFF, kCaptionBackground);
 }
 
-// The reader checks the file against itself: cut or damaged, it says no.
-TEST(BitmapFont, DamagedFontDataIsRefused) {
-    std::string gz(reinterpret_cast<const char*>(kCaptionFontGz), kCaptionFontGz_size);
-    CellFont font;
-    ASSERT_TRUE(ReadGzippedPcfFont(gz, font));
-    EXPECT_FALSE(ReadGzippedPcfFont(gz.substr(0, gz.size() / 2), font));
-    EXPECT_FALSE(ReadGzippedPcfFont("not gzip", font));
+// ---- the font reader on damaged copies of the baked-in font ----
 
+std::string BakedFontGz() {
+    return std::string(reinterpret_cast<const char*>(kCaptionFontGz), kCaptionFontGz_size);
+}
+
+std::string InflatedFont() {
+    std::string gz = BakedFontGz();
     std::string pcf(1 << 16, '\0');
-    // Inflate the same bytes once more for the plain reader.
     z_stream s{};
-    ASSERT_EQ(inflateInit2(&s, 16 + MAX_WBITS), Z_OK);
+    EXPECT_EQ(inflateInit2(&s, 16 + MAX_WBITS), Z_OK);
     s.next_in = reinterpret_cast<Bytef*>(gz.data());
     s.avail_in = uInt(gz.size());
     s.next_out = reinterpret_cast<Bytef*>(pcf.data());
     s.avail_out = uInt(pcf.size());
-    ASSERT_EQ(inflate(&s, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(inflate(&s, Z_FINISH), Z_STREAM_END);
     pcf.resize(s.total_out);
     inflateEnd(&s);
+    return pcf;
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | std::uint8_t(b[at + std::size_t(i)]);
+    return v;
+}
+void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void PutBe(std::string& b, std::size_t at, std::size_t size, std::uint32_t v) {
+    for (std::size_t i = 0; i < size; ++i) b[at + i] = char((v >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+// The file's table of contents: entry i at 8 + 16 i holds type, format, size, offset.
+std::size_t TocEntry(const std::string& pcf, std::uint32_t type) {
+    for (std::size_t at = 8; at + 16 <= pcf.size(); at += 16) {
+        if (Le32(pcf, at) == type) return at;
+    }
+    ADD_FAILURE() << "no table of type " << type;
+    return 0;
+}
+std::size_t TableAt(const std::string& pcf, std::uint32_t type) {
+    return Le32(pcf, TocEntry(pcf, type) + 12);
+}
+// Changes a table's format in the table of contents and in the table alike.
+void SetFormat(std::string& pcf, std::uint32_t type, std::uint32_t format) {
+    PutLe32(pcf, TocEntry(pcf, type) + 4, format);
+    PutLe32(pcf, TableAt(pcf, type), format);
+}
+
+constexpr std::uint32_t kMetrics = 4, kBitmaps = 8, kEncodings = 32;
+
+TEST(BitmapFont, CutOrDamagedFontDataIsRefused) {
+    CellFont font;
+    ASSERT_TRUE(ReadGzippedPcfFont(BakedFontGz(), font));
+    EXPECT_FALSE(ReadGzippedPcfFont(BakedFontGz().substr(0, kCaptionFontGz_size / 2), font));
+    EXPECT_FALSE(ReadGzippedPcfFont("not gzip", font));
+
+    const std::string pcf = InflatedFont();
     ASSERT_TRUE(ReadPcfFont(pcf, font));
-    // Cut in the header, the table of contents, before the metrics, in the bitmaps.
+    // Header, table of contents, before the metrics, in the bitmaps.
     for (std::size_t cut : {std::size_t(0), std::size_t(4), std::size_t(8), std::size_t(100),
                             std::size_t(200), pcf.size() / 2}) {
-        EXPECT_FALSE(ReadPcfFont(pcf.substr(0, cut), font)) << cut;
+        EXPECT_FALSE(ReadPcfFont(pcf.substr(0, cut), font)) << "cut at " << cut;
     }
-    std::string bad_magic = pcf;
-    bad_magic[1] = 'x';
-    EXPECT_FALSE(ReadPcfFont(bad_magic, font));
+
+    // The tables of this font store their numbers big-endian (format bit 2).
+    for (std::uint32_t type : {kMetrics, kBitmaps, kEncodings}) {
+        ASSERT_NE(Le32(pcf, TocEntry(pcf, type) + 4) & 4u, 0u) << type;
+    }
+    const std::uint32_t bitmapsFormat = Le32(pcf, TocEntry(pcf, kBitmaps) + 4);
+    const std::uint32_t metricsFormat = Le32(pcf, TocEntry(pcf, kMetrics) + 4);
+    const struct {
+        const char* name;
+        void (*damage)(std::string&);
+    } damages[] = {
+        {"wrong magic", [](std::string& f) { f[1] = 'x'; }},
+        {"a thousand tables", [](std::string& f) { PutLe32(f, 4, 1000); }},
+        {"bitmaps past the end",
+         [](std::string& f) { PutLe32(f, TocEntry(f, kBitmaps) + 8, std::uint32_t(f.size())); }},
+        {"format word differs from the table of contents",
+         [](std::string& f) { f[TableAt(f, kMetrics)] ^= 1; }},
+        {"more metrics than the table holds",
+         [](std::string& f) { PutBe(f, TableAt(f, kMetrics) + 4, 2, 0x7FFF); }},
+        {"codes beyond one byte",
+         [](std::string& f) { PutBe(f, TableAt(f, kEncodings) + 6, 2, 300); }},
+        {"two-byte encoding", [](std::string& f) { PutBe(f, TableAt(f, kEncodings) + 8, 2, 1); }},
+        {"glyphs past the bitmap data",
+         [](std::string& f) {
+             const std::size_t at = TableAt(f, kBitmaps);
+             std::uint32_t count = 0;
+             for (std::size_t i = 4; i < 8; ++i) count = (count << 8) | std::uint8_t(f[at + i]);
+             for (std::uint32_t i = 0; i < count; ++i) PutBe(f, at + 8 + 4 * i, 4, 0x7FFFFFFF);
+         }},
+    };
+    for (const auto& d : damages) {
+        std::string damaged = pcf;
+        d.damage(damaged);
+        EXPECT_FALSE(ReadPcfFont(damaged, font)) << d.name;
+    }
+
+    // Layouts this reader does not take: rows from the least significant bit,
+    // and metrics of sixteen-bit numbers.
+    std::string lsbFirst = pcf;
+    SetFormat(lsbFirst, kBitmaps, bitmapsFormat & ~8u);
+    EXPECT_FALSE(ReadPcfFont(lsbFirst, font));
+    std::string fullMetrics = pcf;
+    SetFormat(fullMetrics, kMetrics, metricsFormat & ~0x100u);
+    EXPECT_FALSE(ReadPcfFont(fullMetrics, font));
 }
 
 }  // namespace

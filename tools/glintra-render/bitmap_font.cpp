@@ -5,6 +5,9 @@
 // how the glyph rows are padded and in which order the bits of a row run.
 // Only three tables are needed here: the metrics (size and bearing of every
 // glyph), the bitmaps and the encodings (which glyph a character code has).
+// Fonts as X11's bdftopcf writes them for Linux are read: compressed metrics,
+// single-byte encodings, bitmap rows with the leftmost pixel in the most
+// significant bit. Other layouts are refused.
 #include "tools/glintra-render/bitmap_font.h"
 
 #include <zlib.h>
@@ -108,32 +111,19 @@ struct GlyphMetrics {
     int Height() const { return ascent + descent; }
 };
 
+// Compressed metrics: a count, then five bytes a glyph, each value + 0x80.
 bool ReadMetrics(const Table& table, std::vector<GlyphMetrics>& out) {
+    if ((table.format & kFormatKindMask) != kCompressedMetrics) return false;
     const TableReader r = table.Reader();
-    if ((table.format & kFormatKindMask) == kCompressedMetrics) {
-        const auto count = r.I16(4);
-        if (!count || *count < 0) return false;
-        out.resize(std::size_t(*count));
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            int v[5];
-            for (std::size_t k = 0; k < 5; ++k) {
-                const auto b = r.U8(6 + 5 * i + k);
-                if (!b) return false;
-                v[k] = int(*b) - 0x80;
-            }
-            out[i] = {v[0], v[1], v[2], v[3], v[4]};
-        }
-        return true;
-    }
-    const auto count = r.I32(4);
-    if (!count || *count < 0 || std::size_t(*count) > kMaxGlyphs) return false;
+    const auto count = r.I16(4);
+    if (!count || *count < 0) return false;
     out.resize(std::size_t(*count));
     for (std::size_t i = 0; i < out.size(); ++i) {
         int v[5];
         for (std::size_t k = 0; k < 5; ++k) {
-            const auto n = r.I16(8 + 12 * i + 2 * k);
-            if (!n) return false;
-            v[k] = *n;
+            const auto b = r.U8(6 + 5 * i + k);
+            if (!b) return false;
+            v[k] = int(*b) - 0x80;
         }
         out[i] = {v[0], v[1], v[2], v[3], v[4]};
     }
@@ -148,8 +138,8 @@ bool ReadEncodings(const Table& table, std::vector<std::uint16_t>& out) {
     if (*min2 < 0 || *max2 < *min2 || *max2 > 255 || *min1 < 0 || *max1 < *min1 || *max1 > 255) {
         return false;
     }
+    if (*min1 != 0) return false;  // no glyphs among the single-byte codes
     out.assign(kCellFontCodes, kNoGlyph);
-    if (*min1 != 0) return true;  // no glyphs among the single-byte codes
     for (int code = *min2; code <= *max2; ++code) {
         const auto index = r.I16(14 + 2 * std::size_t(code - *min2));
         if (!index) return false;
@@ -158,18 +148,22 @@ bool ReadEncodings(const Table& table, std::vector<std::uint16_t>& out) {
     return true;
 }
 
-// Where glyph i's rows start in the bitmap table, and how rows are laid out.
+// Where glyph i's rows start in the bitmap table, and how rows are padded.
 struct BitmapLayout {
     std::size_t dataStart = 0;
     std::size_t dataSize = 0;
     std::size_t padBytes = 1;
-    std::size_t unitBytes = 1;
-    bool msbFirst = true;
-    bool bigEndian = true;
     std::vector<std::uint32_t> offsets;
 };
 
 bool ReadBitmapLayout(const Table& table, BitmapLayout& out) {
+    // Rows must run from the most significant bit, byte after byte: with the
+    // bits first and the bytes last in a scan unit of several bytes, rows
+    // would need their bytes swapped.
+    const bool msbFirst = (table.format & kMostSignificantBitFirst) != 0;
+    const bool bigEndian = (table.format & kBigEndianBytes) != 0;
+    const std::size_t unitBytes = std::size_t(1) << ((table.format >> 4) & 3u);
+    if (!msbFirst || (!bigEndian && unitBytes > 1)) return false;
     const TableReader r = table.Reader();
     const auto count = r.I32(4);
     if (!count || *count < 0 || std::size_t(*count) > kMaxGlyphs) return false;
@@ -188,29 +182,20 @@ bool ReadBitmapLayout(const Table& table, BitmapLayout& out) {
     }
     out.dataSize = *dataSize;
     out.padBytes = std::size_t(1) << (table.format & 3u);
-    out.unitBytes = std::size_t(1) << ((table.format >> 4) & 3u);
-    out.msbFirst = (table.format & kMostSignificantBitFirst) != 0;
-    out.bigEndian = (table.format & kBigEndianBytes) != 0;
     return true;
 }
 
 // Whether pixel (x, y) of a glyph `metrics` stored at `offset` is inked.
-// Rows are padded to padBytes; when byte and bit order differ, the bytes of
-// each scan unit are stored in reverse.
+// Each row is padded to a multiple of padBytes.
 std::optional<bool> GlyphInk(const Table& table, const BitmapLayout& layout, std::size_t offset,
                              const GlyphMetrics& metrics, int x, int y) {
     const std::size_t rowBytes =
         (std::size_t(metrics.Width()) + 8 * layout.padBytes - 1) / (8 * layout.padBytes) *
         layout.padBytes;
-    std::size_t byte = std::size_t(y) * rowBytes + std::size_t(x) / 8;
-    if (layout.bigEndian != layout.msbFirst && layout.unitBytes > 1) {
-        const std::size_t inUnit = byte % layout.unitBytes;
-        byte = byte - inUnit + (layout.unitBytes - 1 - inUnit);
-    }
+    const std::size_t byte = std::size_t(y) * rowBytes + std::size_t(x) / 8;
     if (offset > layout.dataSize || layout.dataSize - offset <= byte) return std::nullopt;
     const auto b = std::uint8_t(table.bytes[layout.dataStart + offset + byte]);
-    const int bit = layout.msbFirst ? 7 - x % 8 : x % 8;
-    return ((b >> bit) & 1) != 0;
+    return ((b >> (7 - x % 8)) & 1) != 0;
 }
 
 }  // namespace
