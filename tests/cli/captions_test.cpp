@@ -133,6 +133,11 @@ TEST(DrawCaption, ReadsUtf8AndDrawsWhatTheFontLacksAsQuestionMarks) {
         DrawCaption(want, 0, 0, 60, c.same_as);
         EXPECT_EQ(got, want) << c.text;
     }
+    // A sequence cut short by the end of the text, though the bytes after it would finish it.
+    Image got(60, band, 24), want(60, band, 24);
+    DrawCaption(got, 0, 0, 60, std::string_view("a\xC3\xA9").substr(0, 2));
+    DrawCaption(want, 0, 0, 60, "a?");
+    EXPECT_EQ(got, want);
 
     // U+00E9 in UTF-8 is the font's glyph 0xE9, in a row exactly one cell wide.
     const CellFont& font = CaptionFont();
@@ -166,10 +171,17 @@ TEST(DrawCaption, TextWiderThanItsRowIsCutAtTheRowsEdges) {
     for (int y = 0; y < band; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(wide.Pixel(10 + x, 1 + y), expected.Pixel(x, y));
 
-    // A row partly outside the image is drawn where it overlaps.
-    Image corner(20, 10, 24);
-    DrawCaption(corner, -5, -5, 40, "MMMMMMM");
-    EXPECT_EQ(corner.Pixel(0, 0) & 0xFFFFFF, kCaptionBackground);
+    // A row partly outside the image is drawn where it overlaps, as the same
+    // row drawn into a larger image shows it, and nothing is written outside
+    // (the sanitizer build checks the writes). The cuts fall on inked rows and
+    // columns of M: its third row, and a cell starting at the right edge.
+    const int w = 20, h = 10, left = -4, top = -(kCaptionPadding + 2) - 1;
+    Image corner(w, h, 24);
+    DrawCaption(corner, left, top, 40, "MMMMMMM");
+    Image whole(w + 60, h + 60, 24);
+    DrawCaption(whole, left + 30, top + 30, 40, "MMMMMMM");
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(corner.Pixel(x, y), whole.Pixel(x + 30, y + 30));
 }
 
 // ---- the font reader on damaged copies of the baked-in font ----

@@ -13,32 +13,32 @@ namespace glintra::render {
 namespace {
 
 constexpr unsigned kMissingGlyph = '?';
+// Any code point past Latin-1: the font has none of them.
+constexpr unsigned kBeyondFont = 0x110000;
 
-// The code points of UTF-8 text; a malformed sequence gives one kMissingGlyph
-// per byte that does not fit.
+// The code points of UTF-8 text, as far as the font can tell them apart:
+// codes up to U+07FF exactly, longer sequences as kBeyondFont. A byte that
+// starts no sequence, or a sequence broken off, gives one kMissingGlyph.
 std::vector<unsigned> CodePoints(std::string_view text) {
     std::vector<unsigned> out;
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = std::uint8_t(text[i]);
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2
-                                          : (lead >> 3) == 30 ? 3 : -1;
-        unsigned code = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu
-                                        : extra == 2   ? lead & 0x0Fu
-                                                       : lead & 0x07u;
-        bool ok = extra >= 0 && i + std::size_t(extra) < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto next = std::uint8_t(text[i + std::size_t(k)]);
-            ok = (next >> 6) == 2;
-            code = (code << 6) | (next & 0x3Fu);
-        }
+        const std::size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                : lead >= 0xE0 && lead < 0xF0   ? 2
+                                                : lead >= 0xF0 && lead < 0xF5   ? 3
+                                                                                : 4;
+        bool ok = extra < 4 && text.size() - i > extra;
+        for (std::size_t k = 1; ok && k <= extra; ++k) ok = (std::uint8_t(text[i + k]) >> 6) == 2;
         if (!ok) {
             out.push_back(kMissingGlyph);
             ++i;
             continue;
         }
-        out.push_back(code);
-        i += std::size_t(extra) + 1;
+        out.push_back(extra == 0   ? lead
+                      : extra == 1 ? ((lead & 0x1Fu) << 6) | (std::uint8_t(text[i + 1]) & 0x3Fu)
+                                   : kBeyondFont);
+        i += extra + 1;
     }
     return out;
 }
