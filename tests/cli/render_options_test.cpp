@@ -207,6 +207,7 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--frob", "a", "b"}, {"unknown option '--frob'"}},
         {{"--filters-off=1", "a", "b"}, {"--filters-off takes no value"}},
         {{"--clip", "--sheet", "a", "b"}, {"--clip and --sheet"}},
+        {{"--labels", "--clip", "a", "b"}, {"--labels works only with --sheet"}},
         {{"a.png"}, {"expected INPUT.png and OUTPUT.png"}},
         {{}, {"expected INPUT.png and OUTPUT.png"}},
         {{"a", "b", "c"}, {"too many arguments"}},

@@ -256,6 +256,10 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                "colour, then the picture made of it (with --sheet:\n"
                "the input beside the eight tiles)",
                [&out] { out.compare = true; });
+    FlagOption(app, state, "--labels", kOutputGroup,
+               "a caption under each tile of --sheet: its light and\n"
+               "display (the sheet grows by the caption rows)",
+               [&out] { out.labels = true; });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
                 "write a JSON report to FILE (- for standard output): per\n"
@@ -307,6 +311,7 @@ std::string OptionNamed(const std::string& message) {
 void CheckForms(ParseState& state) {
     RenderOptions& out = state.out;
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
+    if (out.labels && !state.sheet) throw OptionError("--labels works only with --sheet");
     out.output = state.clip    ? OutputKind::Clip
                  : state.sheet ? OutputKind::Sheet
                                : OutputKind::Viewer;

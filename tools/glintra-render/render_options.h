@@ -48,6 +48,7 @@ struct RenderOptions {
     LightSettings settings;
     OutputKind output = OutputKind::Viewer;
     bool compare = false;             // the input beside what is made of it
+    bool labels = false;              // captions under the tiles of a sheet
     std::vector<std::string> inputs;  // one, or several in a batch; "-" is standard input
     std::string outputPath;           // the single form's OUTPUT; "-" is standard output
     std::string outDir;               // a batch's folder; empty in the single form

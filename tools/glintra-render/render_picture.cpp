@@ -7,6 +7,7 @@
 #include "display/draw.h"
 #include "display/frame.h"
 #include "settings/clipboard.h"
+#include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
 namespace {
@@ -24,11 +25,18 @@ void ClipOf(const Image& work, const LightSettings& settings, Image& out) {
     if (!MakeClipImage(work, settings[kScale], out)) out = Image();
 }
 
-// The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0).
+// The rows a caption adds under each row of tiles.
+int CaptionRows(PictureKind kind) {
+    return kind.labels ? CaptionRowHeight() : 0;
+}
+
+// The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
+// its caption under it when kind.labels is set.
 void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-               Image& out, int left) {
+               PictureKind kind, Image& out, int left) {
     const int width = capture.Width();
     const int height = capture.Height();
+    const int pitch = height + CaptionRows(kind);
     Image work;
     Image tile;
     DrawPass sheet(out);
@@ -38,7 +46,11 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
             cell[kDisplayMode] = row;
             cell[kFilterMode] = column;
             RenderOnto(sim, capture, cell, work, tile);
-            sheet.DrawImage(tile, left + column * width, row * height);
+            sheet.DrawImage(tile, left + column * width, row * pitch);
+            if (kind.labels) {
+                DrawCaption(out, left + column * width, row * pitch + height, width,
+                            TileCaption(cell));
+            }
         }
     }
 }
@@ -51,6 +63,11 @@ int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
 }
 
+// The height of the picture of `kind` made of an input `height` rows high.
+int PictureHeight(PictureKind kind, int height) {
+    return kind.output == OutputKind::Sheet ? kSheetRows * (height + CaptionRows(kind)) : height;
+}
+
 }  // namespace
 
 int MaxInputWidth(PictureKind kind) {
@@ -58,7 +75,8 @@ int MaxInputWidth(PictureKind kind) {
 }
 
 int MaxInputHeight(PictureKind kind) {
-    return kMaxSide / CellRows(kind);
+    const int captions = kind.output == OutputKind::Sheet ? CaptionRows(kind) : 0;
+    return kMaxSide / CellRows(kind) - captions;
 }
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out) {
@@ -81,7 +99,7 @@ void RenderSheet(const Image& capture, const LightSettings& settings, Image& out
     out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, out, 0);
+    DrawSheet(sim, capture, settings, PictureKind{OutputKind::Sheet}, out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
@@ -123,8 +141,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                 made.picture = std::move(clip);
                 return;
             case OutputKind::Sheet:
-                made.picture.Reset(width * kSheetColumns, height * kSheetRows, 24);
-                DrawSheet(sim, capture, settings, made.picture, 0);
+                made.picture.Reset(width * kSheetColumns, PictureHeight(kind, height), 24);
+                DrawSheet(sim, capture, settings, kind, made.picture, 0);
                 return;
         }
         return;
@@ -139,12 +157,15 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                            : kind.output == OutputKind::Clip ? clip.Width()
                                                              : width;
     const int rightHeight =
-        kind.output == OutputKind::Clip ? clip.Height() : height * CellRows(kind);
+        kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);
     made.picture.Reset(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
+    if (kind.labels && kind.output == OutputKind::Sheet) {
+        DrawCaption(made.picture, 0, height, width, kInputCaption);
+    }
     switch (kind.output) {
         case OutputKind::Viewer:
             pass.DrawImage(viewer, left, 0);
@@ -153,7 +174,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
             pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
-            DrawSheet(sim, capture, settings, made.picture, left);
+            DrawSheet(sim, capture, settings, kind, made.picture, left);
             return;
     }
 }

@@ -37,6 +37,7 @@ std::string LimitedBy(PictureKind kind) {
     std::string by;
     if (kind.output == OutputKind::Sheet) by += " --sheet";
     if (kind.compare) by += " --compare";
+    if (kind.labels) by += " --labels";
     return by.empty() ? by : " for" + by;
 }
 
@@ -67,7 +68,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     if (!in.Open(outcome.input, kMaxInputBytes, error) || !in.Read(kHeaderBytes, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const PictureKind kind{options.output, options.compare};
+    const PictureKind kind{options.output, options.compare, options.labels};
     const PixelBudget::Share share(BatchPixelBudget(),
                                    BudgetShare(PicturePixels(bytes, kind), in.Size()));
     // Read into room of the file's size: no growth by doubling.
