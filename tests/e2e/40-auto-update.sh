@@ -10,28 +10,28 @@ e2e_flip_logged() { (($(grep -cE 'standin: pattern (flipped|back)' "$E2E_LOG" 2>
 
 e2e_test_begin "autoUpdate on: the picture follows the simulator within two timer ticks"
 e2e_ini Glintra.ini 0,0,1,128,255,0,0,0
-if e2e_viewer_start --pattern --flip-file flip; then
+read -r cx cy <<<"$(e2e_canvas_block_point 0 416 416 --ini Glintra.ini)"
+if e2e_viewer_start --pattern --flip-file flip --watch "$cx,$cy"; then
     read -r px py <<<"$(e2e_block_point 0 --ini Glintra.ini)"
     plain=$(e2e_expected_block 0 --ini Glintra.ini)
     flipped=$(e2e_expected_block 0 --ini Glintra.ini --flipped)
     e2e_check_eq "block 0 before the flip" "$plain" "$(e2e_screen_pixel "$px" "$py")"
     # The next timer tick after the flip captures it, and the tick after that
-    # at the latest: two ticks of 250 ms. The time runs from the stand-in's
-    # repaint to the earliest moment the screen can have shown the change
-    # (the start of the last read that missed it), so the time the harness
-    # takes to read the screen is not counted.
+    # at the latest: two ticks of 250 ms, from the stand-in's repaint to the
+    # frame the viewer presents, both by the program's own clock (the logs of
+    # the stand-in and of the test host). The screen must show it too.
     for round in 1 2 3; do
         if ((round % 2)); then touch flip; want=$flipped; else rm -f flip; want=$plain; fi
-        span=$(e2e_wait_pixel_span "$px" "$py" "$want" 5)
+        took=$(e2e_wait_pixel "$px" "$py" "$want" 5)
+        e2e_check "change $round reached the screen ($took ms after the file changed)" test "$took" != timeout
         e2e_check "the stand-in logged flip $round" e2e_until 5 e2e_flip_logged "$round"
         at=$(grep -E 'standin: pattern (flipped|back)' "$E2E_LOG" | sed -n "${round}s/.* at \([0-9]*\) ms.*/\1/p")
-        if [[ "$span" == timeout || -z "$at" ]]; then
-            e2e_fail "change $round did not reach the screen within 5 s"
+        frame=$(e2e_until 5 e2e_frame_seen "$cx" "$cy" "$want" "${at:-0}")
+        if [[ -n "$at" && "$frame" =~ ^[0-9]+$ ]]; then
+            e2e_check "change $round: the viewer presented it $((frame - at)) ms after the flip (limit 500)" \
+                test $((frame - at)) -le 500
         else
-            read -r earliest latest <<<"$span"
-            took=$((earliest - at))
-            e2e_check "change $round reached the screen $took..$((latest - at)) ms after the flip (limit 500)" \
-                test "$took" -le 500
+            e2e_fail "change $round: no frame with it in the test host's log"
         fi
     done
     e2e_leave_with_escape

@@ -2,7 +2,8 @@
 
 e2e_test_begin "shortcuts change the picture as the core maps it; the status line lasts about 1.5 s"
 e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
-if e2e_viewer_start --pattern; then
+# The status point (see e2e_status_point) on the default 416 x 416 canvas.
+if e2e_viewer_start --pattern --watch $((416 - 8)),$((416 - 53)); then
     read -r sx sy <<<"$(e2e_status_point)"
     plain=$(e2e_expected_block 15 --ini Glintra.ini)
     e2e_check_eq "no status line at start" "$plain" "$(e2e_screen_pixel "$sx" "$sy")"
@@ -60,30 +61,29 @@ if e2e_viewer_start --pattern; then
         E2E_MIN_MARGIN=$((blur ? 14 : 0)) e2e_check_until "$keys: the screen shows slot 0 = $settings" 5 \
             e2e_shows_pattern 0 --ini expected.ini
     done
-    # The status line: shown after a status command, gone after six ticks of
-    # 250 ms, 1.25..1.5 s after it showed. Both moments are known to lie
-    # between the start of the last screen read that missed them and the end
-    # of the read that saw them; the check fails only when no moments within
-    # those spans give a time within 1.25..1.5 s, so the time the reads take
-    # on a busy machine is not counted against the program.
+    # The status line: shown after a status command, gone at the sixth tick
+    # of 250 ms after it showed, so 1.25..1.5 s later. Both moments are the
+    # frames the viewer presented (the test host's log), so the time the
+    # harness takes to read the screen does not count; the screen must show
+    # both as well.
     e2e_ini expected.ini "$settings"
     e2e_check_until "no status line before M" 5 \
         e2e_pixel_is "$sx" "$sy" "$(e2e_expected_block 15 --ini expected.ini)"
     e2e_ini expected.ini "2${settings:1}"
     plain=$(e2e_expected_block 15 --ini expected.ini)
     strip=$(e2e_under_strip "$plain")
+    cx=$((sx - E2E_VX)) cy=$((sy - E2E_VY))
+    pressed=$(e2e_now_ms)
     e2e_key "$E2E_VIEWER" m
-    shown=$(e2e_wait_pixel_span "$sx" "$sy" "$strip" 3)
-    e2e_check "M shows the status strip" test "$shown" != timeout
-    gone=$(e2e_wait_pixel_span "$sx" "$sy" "$plain" 4)
-    if [[ "$shown" != timeout && "$gone" != timeout ]]; then
-        read -r shown_from shown_to <<<"$shown"
-        read -r gone_from gone_to <<<"$gone"
-        shortest=$((gone_from - shown_to)) longest=$((gone_to - shown_from))
-        e2e_check "the status strip goes away after 1.25..1.5 s (after $shortest..$longest ms)" \
-            test "$longest" -ge 1250 -a "$shortest" -le 1500
+    e2e_check "M shows the status strip" test "$(e2e_wait_pixel "$sx" "$sy" "$strip" 3)" != timeout
+    e2e_check "and it goes away" test "$(e2e_wait_pixel "$sx" "$sy" "$plain" 4)" != timeout
+    shown=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$strip" "$pressed")
+    gone=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$plain" "${shown:-0}")
+    if [[ "$shown" =~ ^[0-9]+$ && "$gone" =~ ^[0-9]+$ ]]; then
+        e2e_check "the status strip goes away 1.25..1.5 s after it showed (after $((gone - shown)) ms)" \
+            test $((gone - shown)) -ge 1250 -a $((gone - shown)) -le 1500
     else
-        e2e_fail "the status strip did not go away within 4 s"
+        e2e_fail "the test host's log has no frames with the strip and without it after M"
     fi
     e2e_leave_with_escape
     e2e_check "Glintra.ini holds the last settings" grep -q "Default = 2${settings:1}" Glintra.ini

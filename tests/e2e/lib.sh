@@ -817,3 +817,30 @@ e2e_sleep_until() {
     ((left > 0)) && sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
     return 0
 }
+
+# --- the test host's frame log ------------------------------------------------------
+# Started with --watch X,Y (canvas pixels, repeatable), glintra-testhost.exe
+# logs every frame the viewer presents: "testhost: frame N at T ms: X,Y=0x..".
+# Its times are the program's own, so timing checks taken from them do not
+# depend on how long the harness takes to read the screen.
+
+# e2e_frame_seen X Y COLOUR AFTER_MS [LOG] : prints the time of the first
+# frame logged at or after AFTER_MS whose pixel X,Y is COLOUR; fails when
+# there is none (yet).
+e2e_frame_seen() {
+    local want
+    want=$(printf '0x%06X' $(($3)))
+    tr -d '\r' <"${5:-$E2E_LOG}" 2>/dev/null | awk -v point="$1,$2=$want" -v after="$4" '
+        $1 == "testhost:" && $2 == "frame" && $5 >= after {
+            for (i = 7; i <= NF; i++) if ($i == point) { print $5; found = 1; exit }
+        }
+        END { exit !found }'
+}
+
+# e2e_canvas_block_point I W H [expect-colours options] : "X Y" of block I's
+# sample point on a W x H canvas (for --watch, before the viewer exists).
+e2e_canvas_block_point() {
+    local i=$1 w=$2 h=$3
+    shift 3
+    e2e_expect --size "${w}x${h}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $3, $4; exit}'
+}

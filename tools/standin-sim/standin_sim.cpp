@@ -192,12 +192,7 @@ void PrintWindowContent(HWND hwnd, HDC dc, LPARAM flags) {
 // milliseconds since 1970, so that tests can time what follows an event from
 // the moment it really happened, not from when they asked for it.
 void LogEvent(const wchar_t* what) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    const unsigned long long unixMs = (ticks - 116444736000000000ULL) / 10000ULL;
-    std::fwprintf(stdout, L"standin: %ls at %llu ms\n", what, unixMs);
+    std::fwprintf(stdout, L"standin: %ls at %llu ms\n", what, WallClockMs());
     std::fflush(stdout);
 }
 
@@ -433,6 +428,15 @@ HWND StartStandInSimulator(const StandInOptions& options) {
     }
     WaitForSingleObject(g_state.ready, INFINITE);
     return g_state.window;
+}
+
+unsigned long long WallClockMs() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr unsigned long long kFrom1601To1970 = 116444736000000000ULL;  // in 100 ns
+    return (ticks - kFrom1601To1970) / 10000ULL;
 }
 
 std::wstring SystemErrorText(DWORD code) {

@@ -70,6 +70,10 @@ HWND StartStandInSimulator(const StandInOptions& options);
 // "CreateWindowExW failed: Invalid window handle (error 1400)".
 std::wstring StandInFailure();
 
+// The wall clock in milliseconds since 1970, as the stand-in's log lines
+// give it (the same clock as the shell's `date +%s%N`).
+unsigned long long WallClockMs();
+
 // The system's own text for an error code (FormatMessageW), one line.
 std::wstring SystemErrorText(DWORD code);
 
