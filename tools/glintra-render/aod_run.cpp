@@ -1,0 +1,235 @@
+// aod_run.cpp - the always-on check's run: frames in, verdict, heat map and
+// report out (see aod_run.h).
+#include "tools/glintra-render/aod_run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "display/draw.h"
+#include "display/frame.h"
+#include "tools/glintra-render/aod_check.h"
+#include "tools/glintra-render/file_io.h"
+#include "tools/glintra-render/png_codec.h"
+#include "tools/glintra-render/render_report.h"
+#include "tools/glintra-render/render_run.h"
+
+namespace glintra::render {
+namespace {
+
+int Report(const std::string& message, int code) {
+    std::fprintf(stderr, "glintra-render: %s\n", message.c_str());
+    return code;
+}
+
+// Seconds from milliseconds, without trailing zeros ("180", "180.5").
+std::string SecondsText(std::uint64_t ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 == 0) return text;
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    return text + "." + fraction;
+}
+
+// The same for a per cent in thousandths.
+std::string PercentText(std::int64_t milli) {
+    return SecondsText(std::uint64_t(milli));
+}
+
+std::string JsonSeconds(std::uint64_t ms) {
+    return JsonFixed(double(ms) / 1000.0);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
+}
+
+// An output (--heatmap or --report) that would replace a frame, or the other
+// output: the one line that says so, or empty.
+std::string OutputClash(const RenderOptions& options) {
+    const std::string& heat = options.aod.heatmapPath;
+    const std::string& report = options.reportPath;
+    const std::pair<const char*, const std::string*> outputs[] = {{"--heatmap", &heat},
+                                                                 {"--report", &report}};
+    for (const auto& [option, path] : outputs) {
+        if (path->empty() || *path == "-") continue;
+        for (const std::string& frame : options.inputs) {
+            if (SameFile(*path, frame)) {
+                return std::string(option) + " " + *path +
+                       ": is one of the frames; nothing was written";
+            }
+        }
+    }
+    if (!heat.empty() && heat != "-" && !report.empty() && report != "-" &&
+        SameFile(heat, report)) {
+        return "--heatmap and --report name the same file; nothing was written";
+    }
+    return std::string();
+}
+
+// The figures of one frame in the report.
+struct FrameFigures {
+    double litPercent = 0;
+    double meanLuminancePercent = 0;
+    double simulatedLitPercent = 0;
+    double simulatedMeanLuminancePercent = 0;
+};
+
+// Shows frames as the options' screen does, to measure what it lights.
+class ScreenSimulation {
+  public:
+    ScreenSimulation(const LightSettings& settings, int width, int height)
+        : settings_(settings) {
+        // The filtered picture is the same at every shown size; drawing it
+        // at full size onto the canvas saves the reduction.
+        settings_[kScale] = kFullScale;
+        sim_.Prepare(width, height);
+        canvas_.Reset(width, height, 24);
+    }
+
+    PictureFigures Measure(const Image& frame) {
+        DrawPass pass(canvas_);
+        RenderFrame(sim_, frame, settings_, work_, pass);
+        return MeasureLight(work_);
+    }
+
+  private:
+    LightSettings settings_;
+    DisplaySimulation sim_;
+    Image work_;
+    Image canvas_;
+};
+
+// "always-on check failed: most lit frame 10.500 % (frame 4, b.png), limit
+// 10 %; longest lit 240 s at pixel (3, 4), limit 180 s; 1 pixel over the time
+// limit".
+std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
+    const AodOptions& aod = options.aod;
+    std::string line = std::string("always-on check ") + (s.Passed() ? "passed" : "failed") +
+                       ": most lit frame " + JsonFixed(s.WorstLitPercent()) + " % (frame " +
+                       std::to_string(s.worstFrame) + ", " +
+                       options.inputs[std::size_t(s.worstFrame)] + "), limit " +
+                       PercentText(aod.litLimitMilli) + " %; ";
+    if (s.longestX >= 0) {
+        line += "longest lit " + SecondsText(s.longestLitMs) + " s at pixel (" +
+                std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + ")";
+    } else {
+        line += "no pixel lit";
+    }
+    line += ", limit " + SecondsText(std::uint64_t(aod.timeLimitMs)) + " s; " +
+            std::to_string(s.pixelsOverTimeLimit) +
+            (s.pixelsOverTimeLimit == 1 ? " pixel" : " pixels") + " over the time limit";
+    return line;
+}
+
+std::string ReportJson(const RenderOptions& options, const std::vector<std::uint32_t>& durations,
+                       const std::vector<FrameFigures>& figures, const AodSummary& s) {
+    std::string json = "{\"settings\": " + LightSettingsJson(options.settings) + ",\n";
+    json += " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
+            ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
+    json += " \"frames\": [\n";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const FrameFigures& f = figures[i];
+        json += "  {\"file\": " + JsonString(options.inputs[i]) +
+                ", \"seconds\": " + JsonSeconds(durations[i]) +
+                ", \"lit_percent\": " + JsonFixed(f.litPercent) +
+                ", \"mean_luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
+                ", \"simulated_lit_percent\": " + JsonFixed(f.simulatedLitPercent) +
+                ", \"simulated_mean_luminance_percent\": " +
+                JsonFixed(f.simulatedMeanLuminancePercent) + "}";
+        json += i + 1 < figures.size() ? ",\n" : "\n";
+    }
+    json += " ],\n \"worst_frame\": " + std::to_string(s.worstFrame) +
+            ", \"longest_lit_seconds\": " + JsonSeconds(s.longestLitMs) +
+            ", \"longest_lit_pixel\": " +
+            (s.longestX >= 0
+                 ? "[" + std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + "]"
+                 : std::string("null")) +
+            ", \"pixels_over_time_limit\": " + std::to_string(s.pixelsOverTimeLimit) +
+            ", \"passed\": " + (s.Passed() ? "true" : "false") + "}\n";
+    return json;
+}
+
+bool WriteOutput(const char* option, const std::string& path,
+                 const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::string reason;
+    if (WriteWholeFile(path, bytes, reason)) return true;
+    error = std::string(option) + " " + (path == "-" ? "output" : path) + ": " + reason;
+    return false;
+}
+
+}  // namespace
+
+int RunAodCheck(const RenderOptions& options) {
+    const AodOptions& aod = options.aod;
+    if (const std::string clash = OutputClash(options); !clash.empty())
+        return Report(clash, kExitBadInput);
+
+    std::vector<std::uint32_t> durations;
+    std::string error;
+    if (!FrameDurations(options.inputs, std::uint32_t(aod.intervalMs), durations, error))
+        return Report(error, kExitBadInput);
+
+    const bool measure = !options.reportPath.empty();
+    std::unique_ptr<AodCheck> check;
+    std::unique_ptr<ScreenSimulation> screen;
+    std::vector<FrameFigures> figures;
+    std::vector<std::uint8_t> bytes;
+    Image frame;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& file = options.inputs[i];
+        if (!ReadWholeFile(file, kMaxInputBytes, bytes, error) ||
+            !DecodePng(bytes, kMaxSide, kMaxSide, frame, error)) {
+            return Report(file + ": " + error, kExitBadInput);
+        }
+        if (!check) {
+            check = std::make_unique<AodCheck>(frame.Width(), frame.Height(),
+                                               AodLimits{aod.litLimitMilli, aod.timeLimitMs});
+            if (measure)
+                screen = std::make_unique<ScreenSimulation>(options.settings, frame.Width(),
+                                                            frame.Height());
+        } else if (frame.Width() != check->Width() || frame.Height() != check->Height()) {
+            return Report(file + ": the frame is " + std::to_string(frame.Width()) + " x " +
+                              std::to_string(frame.Height()) + " pixels, the first (" +
+                              options.inputs.front() + ") " + std::to_string(check->Width()) +
+                              " x " + std::to_string(check->Height()) +
+                              "; every frame must have the same size",
+                          kExitBadInput);
+        }
+        check->AddFrame(frame, durations[i]);
+        if (measure) {
+            const PictureFigures input = MeasureLight(frame);
+            const PictureFigures shown = screen->Measure(frame);
+            figures.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
+                               shown.meanLuminancePercent});
+        }
+    }
+    frame = Image();
+    bytes = {};
+    screen.reset();
+
+    const AodSummary summary = check->Summary();
+    Report(SummaryLine(options, summary), 0);
+
+    if (!aod.heatmapPath.empty()) {
+        Image heat;
+        check->DrawHeatmap(heat);
+        const std::vector<std::uint8_t> png = EncodePng(heat);
+        if (png.empty()) return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
+        if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
+            return Report(error, kExitBadInput);
+    }
+    if (measure) {
+        const std::string json = ReportJson(options, durations, figures, summary);
+        if (!WriteOutput("--report", options.reportPath,
+                         std::vector<std::uint8_t>(json.begin(), json.end()), error)) {
+            return Report(error, kExitBadInput);
+        }
+    }
+    return summary.Passed() ? kExitOk : kExitLimitBroken;
+}
+
+}  // namespace glintra::render
