@@ -349,7 +349,10 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                 "input its size, the settings, and of the input and the\n"
                 "simulated picture the lit pixels and mean luminance\n"
                 "in per cent and the number of colours",
-                [&out](const std::string& v) { out.reportPath = v; });
+                [&out](const std::string& v) {
+                    if (v.empty()) throw OptionError("--report needs a file name");
+                    out.reportPath = v;
+                });
 
     ValueOption(app, state, "--out-dir", "DIR", "a folder", kBatchGroup,
                 "render every INPUT into DIR, keeping its file name\n"
@@ -460,6 +463,25 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& args, RenderOptions& o
     return false;
 }
 
+// The arguments with each "--name=" (an empty value) before any "--" given
+// as "--name" and "": CLI11 would take the next argument as the value
+// instead, so that "--report= face.png in.png out.png" replaced face.png.
+std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    bool options = true;
+    for (const std::string& arg : args) {
+        if (arg == "--") options = false;
+        if (options && arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=' &&
+            arg.find('=') == arg.size() - 1) {
+            out.push_back(arg.substr(0, arg.size() - 1));
+            out.emplace_back();
+        } else {
+            out.push_back(arg);
+        }
+    }
+    return out;
+}
+
 std::string DescriptionText();
 
 // Help laid out as this program's usage lines, what it does, the option
@@ -539,7 +561,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
     DeclareOptions(app, state);
     try {
         // CLI11 takes the arguments last one first.
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        std::vector<std::string> reversed = WithEmptyValuesSplit(args);
+        std::reverse(reversed.begin(), reversed.end());
         app.parse(reversed);
         CheckForms(state);
         return true;
