@@ -70,39 +70,6 @@ std::string OutputClash(const RenderOptions& options) {
     return std::string();
 }
 
-// The figures of one frame in the report.
-struct FrameFigures {
-    double litPercent = 0;
-    double meanLuminancePercent = 0;
-    double simulatedLitPercent = 0;
-    double simulatedMeanLuminancePercent = 0;
-};
-
-// Shows frames as the options' screen does, to measure what it lights.
-class ScreenSimulation {
-  public:
-    ScreenSimulation(const LightSettings& settings, int width, int height)
-        : settings_(settings) {
-        // The filtered picture is the same at every shown size; drawing it
-        // at full size onto the canvas saves the reduction.
-        settings_[kScale] = kFullScale;
-        sim_.Prepare(width, height);
-        canvas_.Reset(width, height, 24);
-    }
-
-    PictureFigures Measure(const Image& frame) {
-        DrawPass pass(canvas_);
-        RenderFrame(sim_, frame, settings_, work_, pass);
-        return MeasureLight(work_);
-    }
-
-  private:
-    LightSettings settings_;
-    DisplaySimulation sim_;
-    Image work_;
-    Image canvas_;
-};
-
 // "always-on check failed: most lit frame 10.500 % (frame 4, b.png), limit
 // 10 %; longest lit 240 s at pixel (3, 4), limit 180 s; 1 pixel over the time
 // limit".
@@ -163,6 +130,55 @@ bool WriteOutput(const char* option, const std::string& path,
 
 }  // namespace
 
+AodFrames::ScreenSimulation::ScreenSimulation(const LightSettings& settings, int width,
+                                              int height)
+    : settings(settings) {
+    // The filtered picture is the same at every shown size; drawing it at
+    // full size onto the canvas saves the reduction.
+    this->settings[kScale] = kFullScale;
+    sim.Prepare(width, height);
+    canvas.Reset(width, height, 24);
+}
+
+PictureFigures AodFrames::ScreenSimulation::Measure(const Image& frame) {
+    DrawPass pass(canvas);
+    RenderFrame(sim, frame, settings, work, pass);
+    return MeasureLight(work);
+}
+
+AodFrames::AodFrames(const RenderOptions& options, bool measure)
+    : options_(options), measure_(measure) {}
+
+AodFrames::~AodFrames() = default;
+
+bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t durationMs,
+                    std::string& error) {
+    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error)) return false;
+    if (!check_) {
+        check_ = std::make_unique<AodCheck>(
+            frame_.Width(), frame_.Height(),
+            AodLimits{options_.aod.litLimitMilli, options_.aod.timeLimitMs});
+        if (measure_) {
+            screen_ = std::make_unique<ScreenSimulation>(options_.settings, frame_.Width(),
+                                                         frame_.Height());
+        }
+    } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
+        error = "the frame is " + std::to_string(frame_.Width()) + " x " +
+                std::to_string(frame_.Height()) + " pixels, the first (" +
+                options_.inputs.front() + ") " + std::to_string(check_->Width()) + " x " +
+                std::to_string(check_->Height()) + "; every frame must have the same size";
+        return false;
+    }
+    check_->AddFrame(frame_, durationMs);
+    if (measure_) {
+        const PictureFigures input = MeasureLight(frame_);
+        const PictureFigures shown = screen_->Measure(frame_);
+        figures_.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
+                            shown.meanLuminancePercent});
+    }
+    return true;
+}
+
 int RunAodCheck(const RenderOptions& options) {
     const AodOptions& aod = options.aod;
     if (const std::string clash = OutputClash(options); !clash.empty())
@@ -174,56 +190,31 @@ int RunAodCheck(const RenderOptions& options) {
         return Report(error, kExitBadInput);
 
     const bool measure = !options.reportPath.empty();
-    std::unique_ptr<AodCheck> check;
-    std::unique_ptr<ScreenSimulation> screen;
-    std::vector<FrameFigures> figures;
+    AodFrames frames(options, measure);
     std::vector<std::uint8_t> bytes;
-    Image frame;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& file = options.inputs[i];
         if (!ReadWholeFile(file, kMaxInputBytes, bytes, error) ||
-            !DecodePng(bytes, kMaxSide, kMaxSide, frame, error)) {
+            !frames.Add(bytes, durations[i], error)) {
             return Report(file + ": " + error, kExitBadInput);
         }
-        if (!check) {
-            check = std::make_unique<AodCheck>(frame.Width(), frame.Height(),
-                                               AodLimits{aod.litLimitMilli, aod.timeLimitMs});
-            if (measure)
-                screen = std::make_unique<ScreenSimulation>(options.settings, frame.Width(),
-                                                            frame.Height());
-        } else if (frame.Width() != check->Width() || frame.Height() != check->Height()) {
-            return Report(file + ": the frame is " + std::to_string(frame.Width()) + " x " +
-                              std::to_string(frame.Height()) + " pixels, the first (" +
-                              options.inputs.front() + ") " + std::to_string(check->Width()) +
-                              " x " + std::to_string(check->Height()) +
-                              "; every frame must have the same size",
-                          kExitBadInput);
-        }
-        check->AddFrame(frame, durations[i]);
-        if (measure) {
-            const PictureFigures input = MeasureLight(frame);
-            const PictureFigures shown = screen->Measure(frame);
-            figures.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
-                               shown.meanLuminancePercent});
-        }
     }
-    frame = Image();
     bytes = {};
-    screen.reset();
+    const AodCheck& check = frames.Check();
 
-    const AodSummary summary = check->Summary();
+    const AodSummary summary = check.Summary();
     Report(SummaryLine(options, summary), 0);
 
     if (!aod.heatmapPath.empty()) {
         Image heat;
-        check->DrawHeatmap(heat);
+        check.DrawHeatmap(heat);
         const std::vector<std::uint8_t> png = EncodePng(heat);
         if (png.empty()) return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
         if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
             return Report(error, kExitBadInput);
     }
     if (measure) {
-        const std::string json = ReportJson(options, durations, figures, summary);
+        const std::string json = ReportJson(options, durations, frames.Figures(), summary);
         if (!WriteOutput("--report", options.reportPath,
                          std::vector<std::uint8_t>(json.begin(), json.end()), error)) {
             return Report(error, kExitBadInput);
