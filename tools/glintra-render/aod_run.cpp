@@ -41,8 +41,23 @@ std::string JsonSeconds(std::uint64_t ms) {
     return JsonFixed(double(ms) / 1000.0);
 }
 
+// The key under which the file system finds `path` before it exists: its
+// absolute form, without "." and "..", and on Windows in one letter case.
+std::string PathKey(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+    if (ec) absolute = PathFromUtf8(path);
+    std::string key = absolute.lexically_normal().generic_string();
+#ifdef _WIN32
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+#endif
+    return key;
+}
+
+// True when `a` and `b` are one file: the same path, or links to one file.
 bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
+    if (PathKey(a) == PathKey(b)) return true;
     std::error_code ec;
     return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
 }
