@@ -4,8 +4,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <regex>
-
 #include "tests/cli/cli_fixture.h"
 #include "tools/glintra-render/heat_colours.h"
 
@@ -29,6 +27,14 @@ Image Lit(int lit) {
     std::vector<std::string> rows(10, std::string(10, '.'));
     for (int i = 0; i < lit; ++i) rows[std::size_t(i / 10)][std::size_t(i % 10)] = '#';
     return Drawn(rows);
+}
+
+// The figure that follows the first `key` at or after `from` in a report.
+std::string FigureAfter(const std::string& json, const std::string& key, std::size_t from) {
+    const std::size_t at = json.find(key, from);
+    if (at == std::string::npos) return "(missing)";
+    const std::size_t start = at + key.size();
+    return json.substr(start, json.find_first_not_of("0123456789.", start) - start);
 }
 
 class AodCli : public RenderCli {
@@ -154,16 +160,18 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
     // report gives them for the AMOLED screen.
     const Result single = Run("--display amoled --report - 0240000.png out.png");
     ASSERT_EQ(single.code, 0) << single.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        single.out, m,
-        std::regex("\"input_picture\": \\{\"lit_percent\": ([0-9.]+), \"mean_luminance_percent\": "
-                   "([0-9.]+).*\n.*\"simulated_picture\": \\{\"lit_percent\": ([0-9.]+), "
-                   "\"mean_luminance_percent\": ([0-9.]+)")));
-    const std::string faceEntry = "{\"file\": \"0240000.png\", \"seconds\": 120.000, \"lit_percent\": " +
-                                  m[1].str() + ", \"mean_luminance_percent\": " + m[2].str() +
-                                  ", \"simulated_lit_percent\": " + m[3].str() +
-                                  ", \"simulated_mean_luminance_percent\": " + m[4].str() + "}";
+    const std::size_t input = single.out.find("\"input_picture\": ");
+    const std::size_t simulated = single.out.find("\"simulated_picture\": ");
+    ASSERT_NE(input, std::string::npos) << single.out;
+    ASSERT_NE(simulated, std::string::npos) << single.out;
+    const std::string faceEntry =
+        "{\"file\": \"0240000.png\", \"seconds\": 120.000, \"lit_percent\": " +
+        FigureAfter(single.out, "\"lit_percent\": ", input) +
+        ", \"mean_luminance_percent\": " +
+        FigureAfter(single.out, "\"mean_luminance_percent\": ", input) +
+        ", \"simulated_lit_percent\": " + FigureAfter(single.out, "\"lit_percent\": ", simulated) +
+        ", \"simulated_mean_luminance_percent\": " +
+        FigureAfter(single.out, "\"mean_luminance_percent\": ", simulated) + "}";
     EXPECT_NE(r.out.find(faceEntry), std::string::npos) << r.out << "\nlacks " << faceEntry;
     const std::string expected[] = {
         "{\"settings\": {\"light\": \"bright-sun\", \"intensity\": 128, \"blue_filter\": 0, "
@@ -230,6 +238,11 @@ long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
 }
 
 TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: the figure would
+    // be its own, not the program's.
+    GTEST_SKIP() << "peak memory is not the program's under AddressSanitizer";
+#endif
     // Three watch-sized frames, each lit in its own place, given over and
     // over: 10 000 frames against 30, with the report and the heat map.
     for (int i = 0; i < 3; ++i) {
