@@ -86,6 +86,8 @@ TEST_F(AodCli, VerdictsWorkedOutByHand) {
          "passed: most lit frame 5.000 % (frame 0, only.png), limit 10 %; longest lit 60 s"},
         {"nothing lit", "", {"a.png"}, {off}, 0, "0.000 % (frame 0, a.png), limit 10 %; no pixel "
                                                  "lit, limit 180 s; 0 pixels over"},
+        {"a newline in a name stays on the line", "", {"new\nline.png"}, {on}, 0,
+         "(frame 0, new\\x0aline.png), limit 10 %"},
         {"limits of the options", "--interval 0.5 --lit-limit 11 --time-limit 1.5",
          {"a.png", "b.png", "c.png"}, {Lit(11), Lit(11), Lit(11)}, 0,
          "passed: most lit frame 11.000 % (frame 0, a.png), limit 11 %; longest lit 1.5 s at "

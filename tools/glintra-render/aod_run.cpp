@@ -18,8 +18,23 @@
 namespace glintra::render {
 namespace {
 
+// Prints one line on standard error: a control character in a file's name
+// (a newline, an escape) is shown as \xNN, so that the line stays one line
+// and cannot move the terminal's cursor.
 int Report(const std::string& message, int code) {
-    std::fprintf(stderr, "glintra-render: %s\n", message.c_str());
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    std::fprintf(stderr, "glintra-render: %s\n", line.c_str());
     return code;
 }
 
