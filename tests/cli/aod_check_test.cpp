@@ -13,15 +13,29 @@
 namespace glintra::render {
 namespace {
 
-// A frame drawn as text, one string per row: '#' lit white, '+' lit with
-// blue 1 only (the dimmest lit pixel), '.' black.
+// The colour of a pixel drawn as `c`: '#' white, 'r', 'g', '+' (or 'b') a 1
+// in red, green or blue alone (the dimmest lit pixels), '.' black.
+Colour Drawn(char c) {
+    switch (c) {
+        case '#':
+            return 0xFFFFFF;
+        case 'r':
+            return ComposeColour(1, 0, 0);
+        case 'g':
+            return ComposeColour(0, 1, 0);
+        case 'b':
+        case '+':
+            return ComposeColour(0, 0, 1);
+        default:
+            return 0;
+    }
+}
+
+// A frame drawn as text, one string per row.
 Image Frame(const std::vector<std::string>& rows, int bits = 24) {
     Image img(int(rows.front().size()), int(rows.size()), bits);
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) {
-            const char c = rows[std::size_t(y)][std::size_t(x)];
-            img.SetPixel(x, y, c == '#' ? 0xFFFFFF : c == '+' ? ComposeColour(0, 0, 1) : 0);
-        }
+        for (int x = 0; x < img.Width(); ++x) img.SetPixel(x, y, Drawn(rows[std::size_t(y)][std::size_t(x)]));
     return img;
 }
 
@@ -65,10 +79,14 @@ TEST(AodCheck, RunsOfLitTimeAgainstTheTimeLimit) {
          240'000, 1},
         {"the dimmest lit pixel counts as lit", {{kDim, 200'000}}, 200'000, 1},
         {"one frame is one run", {{kOn, kMinute}}, 60'000, 0},
+        {"a limit of 0: a millisecond lit breaks it", {{kOn, 1}, {kOff, 1}}, 1, -1},
         {"nothing lit", {{kOff, kMinute}, {kOff, kMinute}}, 0, 0},
     };
-    for (const Case& c : cases) {
-        const AodSummary s = CheckOf(c.sequence).Summary();
+    for (Case c : cases) {
+        // over -1: one pixel over a time limit of 0.
+        const AodLimits limits{10'000, c.over < 0 ? 0 : 180'000};
+        c.over = std::abs(c.over);
+        const AodSummary s = CheckOf(c.sequence, limits).Summary();
         EXPECT_EQ(s.longestLitMs, c.longestMs) << c.what;
         EXPECT_EQ(s.pixelsOverTimeLimit, c.over) << c.what;
         EXPECT_EQ(s.timeLimitBroken, c.over > 0) << c.what;
@@ -139,6 +157,9 @@ TEST(AodCheck, AddFrameCountsLitPixelsOfEitherDepth) {
         AodCheck check(3, 2, {});
         EXPECT_EQ(check.AddFrame(Frame({"#.+", "..#"}, bits), 1000), 3) << bits;
         EXPECT_EQ(check.AddFrame(Frame({"...", "..."}, bits), 1000), 0) << bits;
+        // Each channel alone lights a pixel.
+        EXPECT_EQ(check.AddFrame(Frame({"r.g", ".b."}, bits), 1000), 3) << bits;
+        EXPECT_EQ(check.AddFrame(Frame({"..g", "..."}, bits), 1000), 1) << bits;
     }
 }
 
@@ -199,6 +220,7 @@ TEST(FrameDurations, ByIntervalOrByTheTimesInTheNames) {
         // Only the leading digits of the base name count, not the folders'.
         {{"rec-2026/0000500-x.png", "rec-2026/0001500.png"}, 0, {1000, 1000}},
         {{"/tmp/7/10.png", "/tmp/7/12"}, 0, {2, 2}},
+        {{"0.png", "000000000000001.png"}, 0, {1, 1}},  // 15 digits are read
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> durations;
@@ -247,11 +269,26 @@ TEST(FrameDurations, NamesThatCannotTimeTheFramesAreErrorsNamingTheFile) {
 }
 
 TEST(FrameDurations, TheLongestSequenceFitsExactly) {
-    // Two frames, 2147483647 and 2147483648 ms apart in all: 2^32 - 1 ms.
-    std::vector<std::uint32_t> durations;
-    std::string error;
-    EXPECT_TRUE(FrameDurations({"0.png", "2147483647.png"}, 0, durations, error)) << error;
-    EXPECT_FALSE(FrameDurations({"0.png", "2147483648.png"}, 0, durations, error));
+    // 2^32 - 1 ms in all: three frames of 1431655765 ms, from any start.
+    for (const std::int64_t start : {std::int64_t(0), std::int64_t(1000)}) {
+        const auto name = [&](std::int64_t ms) { return std::to_string(start + ms) + ".png"; };
+        std::vector<std::uint32_t> durations;
+        std::string error;
+        EXPECT_TRUE(FrameDurations({name(0), name(1431655765), name(2863311530)}, 0, durations,
+                                   error))
+            << error;
+        EXPECT_EQ(durations, std::vector<std::uint32_t>(3, 1431655765u)) << start;
+        EXPECT_FALSE(FrameDurations({name(0), name(1431655765), name(2863311531)}, 0, durations,
+                                    error))
+            << start;
+    }
+}
+
+TEST(SecondsText, WholeAndFractionsWithoutTrailingZeros) {
+    EXPECT_EQ(SecondsText(180'000), "180");
+    EXPECT_EQ(SecondsText(180'500), "180.5");
+    EXPECT_EQ(SecondsText(1), "0.001");
+    EXPECT_EQ(SecondsText(4'294'967'295), "4294967.295");
 }
 
 }  // namespace

@@ -12,16 +12,6 @@ namespace {
 // The most digits read as a frame's time: 10^15 ms is some 31 000 years.
 constexpr std::size_t kMaxTimeDigits = 15;
 
-std::string Seconds(std::uint64_t ms) {
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 != 0) {
-        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-        while (fraction.back() == '0') fraction.pop_back();
-        text += "." + fraction;
-    }
-    return text + " s";
-}
-
 // The time a recorded frame's name begins with, in milliseconds.
 bool NameTime(const std::string& file, std::int64_t& ms, std::string& error) {
     const std::string name = BaseName(file);
@@ -69,7 +59,7 @@ bool DurationsFromNames(const std::vector<std::string>& files,
     }
     if (durations.size() + 1 != files.size() ||
         std::uint64_t(previous - first) + durations.back() > kMaxSequenceMs) {
-        error = "the frames' names span more than " + Seconds(kMaxSequenceMs) +
+        error = "the frames' names span more than " + SecondsText(kMaxSequenceMs) + " s" +
                 ", the longest sequence that can be checked";
         return false;
     }
@@ -78,6 +68,14 @@ bool DurationsFromNames(const std::vector<std::string>& files,
 }
 
 }  // namespace
+
+std::string SecondsText(std::uint64_t ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 == 0) return text;
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    return text + "." + fraction;
+}
 
 double LitPercent(std::int64_t lit, std::int64_t pixels) {
     return pixels > 0 ? 100.0 * double(lit) / double(pixels) : 0.0;
@@ -174,8 +172,8 @@ bool FrameDurations(const std::vector<std::string>& files, std::uint32_t interva
     durations.clear();
     if (intervalMs == 0) return DurationsFromNames(files, durations, error);
     if (std::uint64_t(intervalMs) * files.size() > kMaxSequenceMs) {
-        error = std::to_string(files.size()) + " frames of " + Seconds(intervalMs) +
-                " last longer than " + Seconds(kMaxSequenceMs) +
+        error = std::to_string(files.size()) + " frames of " + SecondsText(intervalMs) + " s" +
+                " last longer than " + SecondsText(kMaxSequenceMs) + " s" +
                 ", the longest sequence that can be checked";
         return false;
     }

@@ -55,6 +55,9 @@ struct AodSummary {
     double WorstLitPercent() const;
 };
 
+// Milliseconds as seconds without trailing zeros: "180", "180.5", "0.001".
+std::string SecondsText(std::uint64_t ms);
+
 // The share of `lit` in `pixels`, in per cent.
 double LitPercent(std::int64_t lit, std::int64_t pixels);
 

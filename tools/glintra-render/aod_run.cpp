@@ -38,16 +38,7 @@ int Report(const std::string& message, int code) {
     return code;
 }
 
-// Seconds from milliseconds, without trailing zeros ("180", "180.5").
-std::string SecondsText(std::uint64_t ms) {
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 == 0) return text;
-    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-    while (fraction.back() == '0') fraction.pop_back();
-    return text + "." + fraction;
-}
-
-// The same for a per cent in thousandths.
+// A per cent in thousandths, without trailing zeros ("10", "12.25").
 std::string PercentText(std::int64_t milli) {
     return SecondsText(std::uint64_t(milli));
 }
