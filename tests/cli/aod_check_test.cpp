@@ -35,7 +35,8 @@ Colour Drawn(char c) {
 Image Frame(const std::vector<std::string>& rows, int bits = 24) {
     Image img(int(rows.front().size()), int(rows.size()), bits);
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) img.SetPixel(x, y, Drawn(rows[std::size_t(y)][std::size_t(x)]));
+        for (int x = 0; x < img.Width(); ++x)
+            img.SetPixel(x, y, Drawn(rows[std::size_t(y)][std::size_t(x)]));
     return img;
 }
 
@@ -65,18 +66,28 @@ TEST(AodCheck, RunsOfLitTimeAgainstTheTimeLimit) {
         std::int64_t over;
     };
     const Case cases[] = {
-        {"three minutes in a row is the limit itself", {{kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}},
-         180'000, 0},
+        {"three minutes in a row is the limit itself",
+         {{kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}},
+         180'000,
+         0},
         {"a fourth minute breaks it",
-         {{kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}}, 240'000, 1},
+         {{kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute}},
+         240'000,
+         1},
         {"one second more breaks it", {{kOn, 60'000}, {kOn, 61'000}, {kOn, 60'000}}, 181'000, 1},
         {"one dark frame ends the run",
          {{kOn, kMinute}, {kOn, kMinute}, {kOff, kMinute}, {kOn, kMinute}, {kOn, kMinute}},
-         120'000, 0},
+         120'000,
+         0},
         {"a run after the break is counted afresh",
-         {{kOn, kMinute}, {kOff, kMinute}, {kOn, kMinute}, {kOn, kMinute}, {kOn, kMinute},
+         {{kOn, kMinute},
+          {kOff, kMinute},
+          {kOn, kMinute},
+          {kOn, kMinute},
+          {kOn, kMinute},
           {kOn, kMinute}},
-         240'000, 1},
+         240'000,
+         1},
         {"the dimmest lit pixel counts as lit", {{kDim, 200'000}}, 200'000, 1},
         {"one frame is one run", {{kOn, kMinute}}, 60'000, 0},
         {"a limit of 0: a millisecond lit breaks it", {{kOn, 1}, {kOff, 1}}, 1, -1},
@@ -123,13 +134,13 @@ TEST(AodCheck, LitShareAgainstTheLitLimit) {
         bool broken;
     };
     const Case cases[] = {
-        {{3, 10, 2}, 10'000, 1, false},   // exactly 10 % passes
-        {{3, 11, 2}, 10'000, 1, true},    // one pixel more fails
-        {{11, 4, 11}, 10'000, 0, true},   // the first of equal frames is the worst
-        {{5, 5}, 5'000, 0, false},        // a limit of 5 %
-        {{1}, 0, 0, true},                // a limit of 0: any lit pixel
+        {{3, 10, 2}, 10'000, 1, false},  // exactly 10 % passes
+        {{3, 11, 2}, 10'000, 1, true},   // one pixel more fails
+        {{11, 4, 11}, 10'000, 0, true},  // the first of equal frames is the worst
+        {{5, 5}, 5'000, 0, false},       // a limit of 5 %
+        {{1}, 0, 0, true},               // a limit of 0: any lit pixel
         {{0}, 0, 0, false},
-        {{11}, 10'999, 0, true},          // thousandths of a per cent count
+        {{11}, 10'999, 0, true},  // thousandths of a per cent count
         {{11}, 11'000, 0, false},
     };
     for (const Case& c : cases) {
@@ -237,23 +248,30 @@ TEST(FrameDurations, NamesThatCannotTimeTheFramesAreErrorsNamingTheFile) {
         std::string error;
     };
     const Case cases[] = {
-        {{"0000000.png", "shot.png"}, 0,
+        {{"0000000.png", "shot.png"},
+         0,
          "shot.png: its name does not begin with a time in milliseconds (as 0060000.png; or "
          "give --interval S)"},
-        {{"0060000.png", "0000000.png"}, 0,
+        {{"0060000.png", "0000000.png"},
+         0,
          "0000000.png: its time (0 ms) does not come after the frame before it (0060000.png, "
          "60000 ms); give the frames in time order"},
-        {{"5.png", "5.png"}, 0,
+        {{"5.png", "5.png"},
+         0,
          "5.png: its time (5 ms) does not come after the frame before it (5.png, 5 ms); give "
          "the frames in time order"},
-        {{"0000000.png"}, 0,
+        {{"0000000.png"},
+         0,
          "--interval names: a single frame has no next frame to time it by (give --interval S)"},
-        {{"0.png", "1234567890123456.png"}, 0,
+        {{"0.png", "1234567890123456.png"},
+         0,
          "1234567890123456.png: the time its name begins with has more than 15 digits"},
-        {{"0.png", "4294967295.png"}, 0,
+        {{"0.png", "4294967295.png"},
+         0,
          "the frames' names span more than 4294967.295 s, the longest sequence that can be "
          "checked"},
-        {{"0.png", "4294967294.png", "4294967295.png"}, 0,
+        {{"0.png", "4294967294.png", "4294967295.png"},
+         0,
          "the frames' names span more than 4294967.295 s, the longest sequence that can be "
          "checked"},
         {std::vector<std::string>(50'000, "f.png"), 86'400'000,
@@ -274,12 +292,12 @@ TEST(FrameDurations, TheLongestSequenceFitsExactly) {
         const auto name = [&](std::int64_t ms) { return std::to_string(start + ms) + ".png"; };
         std::vector<std::uint32_t> durations;
         std::string error;
-        EXPECT_TRUE(FrameDurations({name(0), name(1431655765), name(2863311530)}, 0, durations,
-                                   error))
+        EXPECT_TRUE(
+            FrameDurations({name(0), name(1431655765), name(2863311530)}, 0, durations, error))
             << error;
         EXPECT_EQ(durations, std::vector<std::uint32_t>(3, 1431655765u)) << start;
-        EXPECT_FALSE(FrameDurations({name(0), name(1431655765), name(2863311531)}, 0, durations,
-                                    error))
+        EXPECT_FALSE(
+            FrameDurations({name(0), name(1431655765), name(2863311531)}, 0, durations, error))
             << start;
     }
 }

@@ -61,35 +61,80 @@ TEST_F(AodCli, VerdictsWorkedOutByHand) {
         std::string summary;
     };
     const Case cases[] = {
-        {"lit exactly 180 s", "", {"a.png", "b.png", "c.png"}, {on, on, on}, 0,
+        {"lit exactly 180 s",
+         "",
+         {"a.png", "b.png", "c.png"},
+         {on, on, on},
+         0,
          "always-on check passed: most lit frame 1.000 % (frame 0, a.png), limit 10 %; longest "
          "lit 180 s at pixel (0, 0), limit 180 s; 0 pixels over the time limit"},
-        {"lit 240 s", "", {"a.png", "b.png", "c.png", "d.png"}, {on, on, on, on}, 3,
+        {"lit 240 s",
+         "",
+         {"a.png", "b.png", "c.png", "d.png"},
+         {on, on, on, on},
+         3,
          "always-on check failed: most lit frame 1.000 % (frame 0, a.png), limit 10 %; longest "
          "lit 240 s at pixel (0, 0), limit 180 s; 1 pixel over the time limit"},
-        {"by names, lit 180 s", "--interval names",
-         {"0000000.png", "0060000.png", "0120000.png", "0180000.png"}, {on, on, on, off}, 0,
+        {"by names, lit 180 s",
+         "--interval names",
+         {"0000000.png", "0060000.png", "0120000.png", "0180000.png"},
+         {on, on, on, off},
+         0,
          "longest lit 180 s at pixel (0, 0), limit 180 s; 0 pixels over"},
-        {"by names, lit 181 s", "--interval names",
-         {"0000000.png", "0060000.png", "0121000.png", "0181000.png"}, {on, on, on, off}, 3,
+        {"by names, lit 181 s",
+         "--interval names",
+         {"0000000.png", "0060000.png", "0121000.png", "0181000.png"},
+         {on, on, on, off},
+         3,
          "longest lit 181 s at pixel (0, 0), limit 180 s; 1 pixel over"},
-        {"by names, the last frame lasts as long as the one before", "--interval names",
-         {"0000000.png", "0090000.png", "0181000.png"}, {off, on, on}, 3,
+        {"by names, the last frame lasts as long as the one before",
+         "--interval names",
+         {"0000000.png", "0090000.png", "0181000.png"},
+         {off, on, on},
+         3,
          "longest lit 182 s at pixel (0, 0)"},
-        {"a break of one frame", "", {"a.png", "b.png", "c.png", "d.png", "e.png"},
-         {on, on, off, on, on}, 0, "longest lit 120 s at pixel (0, 0), limit 180 s; 0 pixels"},
-        {"exactly 10 % lit", "", {"a.png", "b.png"}, {Lit(10), Lit(3)}, 0,
+        {"a break of one frame",
+         "",
+         {"a.png", "b.png", "c.png", "d.png", "e.png"},
+         {on, on, off, on, on},
+         0,
+         "longest lit 120 s at pixel (0, 0), limit 180 s; 0 pixels"},
+        {"exactly 10 % lit",
+         "",
+         {"a.png", "b.png"},
+         {Lit(10), Lit(3)},
+         0,
          "passed: most lit frame 10.000 % (frame 0, a.png), limit 10 %"},
-        {"one pixel more", "", {"a.png", "b.png"}, {Lit(3), Lit(11)}, 3,
+        {"one pixel more",
+         "",
+         {"a.png", "b.png"},
+         {Lit(3), Lit(11)},
+         3,
          "failed: most lit frame 11.000 % (frame 1, b.png), limit 10 %; longest lit 120 s"},
-        {"one frame", "", {"only.png"}, {Lit(5)}, 0,
+        {"one frame",
+         "",
+         {"only.png"},
+         {Lit(5)},
+         0,
          "passed: most lit frame 5.000 % (frame 0, only.png), limit 10 %; longest lit 60 s"},
-        {"nothing lit", "", {"a.png"}, {off}, 0, "0.000 % (frame 0, a.png), limit 10 %; no pixel "
-                                                 "lit, limit 180 s; 0 pixels over"},
-        {"a newline in a name stays on the line", "", {"new\nline.png"}, {on}, 0,
+        {"nothing lit",
+         "",
+         {"a.png"},
+         {off},
+         0,
+         "0.000 % (frame 0, a.png), limit 10 %; no pixel "
+         "lit, limit 180 s; 0 pixels over"},
+        {"a newline in a name stays on the line",
+         "",
+         {"new\nline.png"},
+         {on},
+         0,
          "(frame 0, new\\x0aline.png), limit 10 %"},
-        {"limits of the options", "--interval 0.5 --lit-limit 11 --time-limit 1.5",
-         {"a.png", "b.png", "c.png"}, {Lit(11), Lit(11), Lit(11)}, 0,
+        {"limits of the options",
+         "--interval 0.5 --lit-limit 11 --time-limit 1.5",
+         {"a.png", "b.png", "c.png"},
+         {Lit(11), Lit(11), Lit(11)},
+         0,
          "passed: most lit frame 11.000 % (frame 0, a.png), limit 11 %; longest lit 1.5 s at "
          "pixel (0, 0), limit 1.5 s"},
     };
@@ -126,8 +171,10 @@ TEST_F(AodCli, BadFramesOrOutputsExit2WithOneLineAndWriteNothing) {
         {"a.png fifo.png", "fifo.png: "},
         {"--interval names a.png b.png",
          "a.png: its name does not begin with a time in milliseconds"},
-        {"--heatmap b.png a.png b.png", "--heatmap b.png: is one of the frames; nothing was written"},
-        {"--report ./a.png a.png b.png", "--report ./a.png: is one of the frames; nothing was written"},
+        {"--heatmap b.png a.png b.png",
+         "--heatmap b.png: is one of the frames; nothing was written"},
+        {"--report ./a.png a.png b.png",
+         "--report ./a.png: is one of the frames; nothing was written"},
         {"--report out.json --heatmap ./out.json a.png",
          "--heatmap and --report name the same file; nothing was written"},
         {"--heatmap folder.png a.png", "--heatmap folder.png: "},
@@ -153,9 +200,8 @@ TEST_F(AodCli, BadFramesOrOutputsExit2WithOneLineAndWriteNothing) {
 
 TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
     const Image face = Screenshot(10, 10);
-    const std::string files =
-        Sequence({"0000000.png", "0060000.png", "0120000.png", "0240000.png"},
-                 {Lit(12), Lit(12), Lit(1), face});
+    const std::string files = Sequence({"0000000.png", "0060000.png", "0120000.png", "0240000.png"},
+                                       {Lit(12), Lit(12), Lit(1), face});
     const Result r = Run("--aod-check --interval names --report -" + files);
     ASSERT_EQ(r.code, 3) << r.err;
     // The frames' own figures, and the simulated ones as the single-picture
@@ -168,8 +214,7 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
     ASSERT_NE(simulated, std::string::npos) << single.out;
     const std::string faceEntry =
         "{\"file\": \"0240000.png\", \"seconds\": 120.000, \"lit_percent\": " +
-        FigureAfter(single.out, "\"lit_percent\": ", input) +
-        ", \"mean_luminance_percent\": " +
+        FigureAfter(single.out, "\"lit_percent\": ", input) + ", \"mean_luminance_percent\": " +
         FigureAfter(single.out, "\"mean_luminance_percent\": ", input) +
         ", \"simulated_lit_percent\": " + FigureAfter(single.out, "\"lit_percent\": ", simulated) +
         ", \"simulated_mean_luminance_percent\": " +
@@ -197,12 +242,13 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
 TEST_F(AodCli, HeatMapShowsTheShareOfTimeLit) {
     // Three minutes: (0,0) lit in all three, (1,0) in one, (2,0) in two,
     // (0,1) never; with --time-limit 120 (0,0) breaks the limit.
-    const std::string files = Sequence({"a.png", "b.png", "c.png"},
-                                       {Drawn({"##.+", "...."}), Drawn({"#.#.", "...."}),
-                                        Drawn({"#.#.", "...."})});
+    const std::string files =
+        Sequence({"a.png", "b.png", "c.png"},
+                 {Drawn({"##.+", "...."}), Drawn({"#.#.", "...."}), Drawn({"#.#.", "...."})});
     const auto& map = HeatMapColours();
     for (const bool flagged : {false, true}) {
-        const Result r = Run("--aod-check --lit-limit 100 --heatmap - " + std::string(flagged ? "--time-limit 120" : "") + files,
+        const Result r = Run("--aod-check --lit-limit 100 --heatmap - " +
+                                 std::string(flagged ? "--time-limit 120" : "") + files,
                              "heat.png");
         EXPECT_EQ(r.code, flagged ? 3 : 0) << r.err;
         const Image heat = Decoded("heat.png");

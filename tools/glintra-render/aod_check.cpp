@@ -18,8 +18,9 @@ bool NameTime(const std::string& file, std::int64_t& ms, std::string& error) {
     std::size_t digits = 0;
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
     if (digits == 0) {
-        error = file + ": its name does not begin with a time in milliseconds "
-                       "(as 0060000.png; or give --interval S)";
+        error = file +
+                ": its name does not begin with a time in milliseconds "
+                "(as 0060000.png; or give --interval S)";
         return false;
     }
     if (digits > kMaxTimeDigits) {
@@ -34,8 +35,9 @@ bool NameTime(const std::string& file, std::int64_t& ms, std::string& error) {
 bool DurationsFromNames(const std::vector<std::string>& files,
                         std::vector<std::uint32_t>& durations, std::string& error) {
     if (files.size() < 2) {
-        error = "--interval names: a single frame has no next frame to time it by "
-                "(give --interval S)";
+        error =
+            "--interval names: a single frame has no next frame to time it by "
+            "(give --interval S)";
         return false;
     }
     std::int64_t first = 0, previous = 0;

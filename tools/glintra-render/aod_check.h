@@ -41,11 +41,11 @@ struct AodLimits {
 
 struct AodSummary {
     int frames = 0;
-    std::int64_t pixels = 0;       // per frame
-    std::uint64_t totalMs = 0;     // how long the sequence lasts
-    int worstFrame = -1;           // the first of the frames with the most lit pixels
+    std::int64_t pixels = 0;    // per frame
+    std::uint64_t totalMs = 0;  // how long the sequence lasts
+    int worstFrame = -1;        // the first of the frames with the most lit pixels
     std::int64_t worstLitPixels = 0;
-    std::uint64_t longestLitMs = 0;  // the longest run of any pixel
+    std::uint64_t longestLitMs = 0;    // the longest run of any pixel
     int longestX = -1, longestY = -1;  // the first pixel to reach it; -1 when none was lit
     std::int64_t pixelsOverTimeLimit = 0;
     bool litLimitBroken = false;
@@ -88,9 +88,9 @@ class AodCheck {
     int width_;
     int height_;
     AodLimits limits_;
-    std::vector<std::uint32_t> run_;     // the current run of lit time, per pixel
-    std::vector<std::uint32_t> litMs_;   // lit time in all, per pixel
-    std::vector<std::uint8_t> over_;     // 1 once a run broke the time limit
+    std::vector<std::uint32_t> run_;    // the current run of lit time, per pixel
+    std::vector<std::uint32_t> litMs_;  // lit time in all, per pixel
+    std::vector<std::uint8_t> over_;    // 1 once a run broke the time limit
     AodSummary summary_;
 };
 

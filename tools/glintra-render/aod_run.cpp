@@ -74,7 +74,7 @@ std::string OutputClash(const RenderOptions& options) {
     const std::string& heat = options.aod.heatmapPath;
     const std::string& report = options.reportPath;
     const std::pair<const char*, const std::string*> outputs[] = {{"--heatmap", &heat},
-                                                                 {"--report", &report}};
+                                                                  {"--report", &report}};
     for (const auto& [option, path] : outputs) {
         if (path->empty() || *path == "-") continue;
         for (const std::string& frame : options.inputs) {
@@ -116,8 +116,9 @@ std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
 std::string ReportJson(const RenderOptions& options, const std::vector<std::uint32_t>& durations,
                        const std::vector<FrameFigures>& figures, const AodSummary& s) {
     std::string json = "{\"settings\": " + LightSettingsJson(options.settings) + ",\n";
-    json += " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
-            ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
+    json +=
+        " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
+        ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
     json += " \"frames\": [\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const FrameFigures& f = figures[i];
@@ -151,8 +152,7 @@ bool WriteOutput(const char* option, const std::string& path,
 
 }  // namespace
 
-AodFrames::ScreenSimulation::ScreenSimulation(const LightSettings& settings, int width,
-                                              int height)
+AodFrames::ScreenSimulation::ScreenSimulation(const LightSettings& settings, int width, int height)
     : settings(settings) {
     // The filtered picture is the same at every shown size; drawing it at
     // full size onto the canvas saves the reduction.
@@ -185,9 +185,9 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
         }
     } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
         error = "the frame is " + std::to_string(frame_.Width()) + " x " +
-                std::to_string(frame_.Height()) + " pixels, the first (" +
-                options_.inputs.front() + ") " + std::to_string(check_->Width()) + " x " +
-                std::to_string(check_->Height()) + "; every frame must have the same size";
+                std::to_string(frame_.Height()) + " pixels, the first (" + options_.inputs.front() +
+                ") " + std::to_string(check_->Width()) + " x " + std::to_string(check_->Height()) +
+                "; every frame must have the same size";
         return false;
     }
     check_->AddFrame(frame_, durationMs);
@@ -230,7 +230,8 @@ int RunAodCheck(const RenderOptions& options) {
         Image heat;
         check.DrawHeatmap(heat);
         const std::vector<std::uint8_t> png = EncodePng(heat);
-        if (png.empty()) return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
+        if (png.empty())
+            return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
         if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
             return Report(error, kExitBadInput);
     }

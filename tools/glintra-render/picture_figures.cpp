@@ -71,9 +71,8 @@ double LinearFromSrgb(std::uint8_t value) {
 PictureFigures MeasurePicture(const Image& image) {
     // One bit for each of the 2^24 colours.
     std::vector<std::uint64_t> seen(std::size_t(1) << 18, 0);
-    PictureFigures figures = MeasureRows(image, [&seen](std::uint32_t key) {
-        seen[key >> 6] |= std::uint64_t(1) << (key & 63);
-    });
+    PictureFigures figures = MeasureRows(
+        image, [&seen](std::uint32_t key) { seen[key >> 6] |= std::uint64_t(1) << (key & 63); });
     for (std::uint64_t word : seen) figures.colours += std::popcount(word);
     return figures;
 }

@@ -124,9 +124,9 @@ NumberStatus ParseThousandths(const std::string& text, std::int64_t highMilli,
 
 // A number of seconds or a per cent for option `name`, as thousandths within
 // lowMilli..highMilli, or the error that says why not.
-std::int64_t ThousandthsFor(const std::string& name, const std::string& text,
-                            std::int64_t lowMilli, std::int64_t highMilli,
-                            const std::string& what, const std::string& allowed) {
+std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
+                            std::int64_t highMilli, const std::string& what,
+                            const std::string& allowed) {
     std::int64_t value = 0;
     switch (ParseThousandths(text, highMilli, value)) {
         case NumberStatus::Ok:
@@ -151,7 +151,7 @@ struct ParseState {
     bool outDirGiven = false;
     bool suffixGiven = false;
     bool jobsGiven = false;
-    bool displayGiven = false;  // --display or --preset chose the display mode
+    bool displayGiven = false;         // --display or --preset chose the display mode
     std::vector<std::string> aodOnly;  // the always-on check's options that were given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
@@ -264,12 +264,11 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 "the viewer records them) to the next frame's",
                 [&state, &aod, intervalAllowed](const std::string& v) {
                     state.aodOnly.push_back("--interval");
-                    aod.intervalMs = v == "names"
-                                         ? 0
-                                         : ThousandthsFor("--interval", v, 1,
-                                                          kMaxIntervalSeconds * 1000,
-                                                          "a number of seconds or names",
-                                                          intervalAllowed);
+                    aod.intervalMs =
+                        v == "names"
+                            ? 0
+                            : ThousandthsFor("--interval", v, 1, kMaxIntervalSeconds * 1000,
+                                             "a number of seconds or names", intervalAllowed);
                 });
     ValueOption(app, state, "--lit-limit", "P", "0..100", kAodGroup,
                 "the most of a frame lit, in per cent (default 10)",
@@ -284,9 +283,9 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 "(default 180)",
                 [&state, &aod, timeAllowed](const std::string& v) {
                     state.aodOnly.push_back("--time-limit");
-                    aod.timeLimitMs = ThousandthsFor("--time-limit", v, 0,
-                                                     kMaxTimeLimitSeconds * 1000,
-                                                     "a number of seconds", timeAllowed);
+                    aod.timeLimitMs =
+                        ThousandthsFor("--time-limit", v, 0, kMaxTimeLimitSeconds * 1000,
+                                       "a number of seconds", timeAllowed);
                 });
     ValueOption(app, state, "--heatmap", "OUT.png", "a file name or - for standard output",
                 kAodGroup,
@@ -409,8 +408,7 @@ void CheckAodForm(ParseState& state) {
     if (state.positional.empty())
         throw OptionError("--aod-check: expected one or more FRAME.png (see --help)");
     for (const std::string& file : state.positional) {
-        if (file == "-")
-            throw OptionError("--aod-check: standard input (-) cannot be a frame");
+        if (file == "-") throw OptionError("--aod-check: standard input (-) cannot be a frame");
     }
     if (out.reportPath == "-" && out.aod.heatmapPath == "-")
         throw OptionError("--heatmap -: standard output already takes the report");
