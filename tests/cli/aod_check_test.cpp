@@ -233,8 +233,8 @@ TEST(FrameDurations, ByIntervalOrByTheTimesInTheNames) {
         {{"/tmp/7/10.png", "/tmp/7/12"}, 0, {2, 2}},
         {{"0.png", "000000000000001.png"}, 0, {1, 1}},  // 15 digits are read
     };
+    std::vector<std::uint32_t> durations = {7};  // replaced, never added to
     for (const Case& c : cases) {
-        std::vector<std::uint32_t> durations;
         std::string error;
         EXPECT_TRUE(FrameDurations(c.files, c.intervalMs, durations, error)) << error;
         EXPECT_EQ(durations, c.expected) << c.files.front();
