@@ -254,7 +254,8 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                "the always-on rules: no frame more than the lit limit\n"
                "lit, no pixel lit longer than the time limit in a row\n"
                "(a pixel is lit when any channel is above 0). Exit\n"
-               "code 0 when both hold, 3 when a limit is broken",
+               "code 0 when both hold, 3 when a limit is broken.\n"
+               "With --report: each frame's figures and the verdict",
                [&aod] { aod.enabled = true; });
     const std::string intervalAllowed =
         "0.001.." + std::to_string(kMaxIntervalSeconds) + " or names";
