@@ -230,7 +230,7 @@ TEST(FrameDurations, ByIntervalOrByTheTimesInTheNames) {
         {{"0000000.png", "0060000.png", "0121000.png"}, 0, {60'000, 61'000, 61'000}},
         // Only the leading digits of the base name count, not the folders'.
         {{"rec-2026/0000500-x.png", "rec-2026/0001500.png"}, 0, {1000, 1000}},
-        {{"/tmp/7/10.png", "/tmp/7/12"}, 0, {2, 2}},
+        {{"/tmp/7/25.png", "/tmp/7/31"}, 0, {6, 6}},
         {{"0.png", "000000000000001.png"}, 0, {1, 1}},  // 15 digits are read
     };
     std::vector<std::uint32_t> durations = {7};  // replaced, never added to
@@ -300,6 +300,13 @@ TEST(FrameDurations, TheLongestSequenceFitsExactly) {
             FrameDurations({name(0), name(1431655765), name(2863311531)}, 0, durations, error))
             << start;
     }
+}
+
+TEST(FrameDurations, TheLongestSequenceFitsExactlyByInterval) {
+    std::vector<std::uint32_t> durations;
+    std::string error;
+    EXPECT_TRUE(FrameDurations({"a", "b", "c"}, 1431655765, durations, error)) << error;
+    EXPECT_FALSE(FrameDurations({"a", "b", "c", "d"}, 1431655765, durations, error));
 }
 
 TEST(SecondsText, WholeAndFractionsWithoutTrailingZeros) {
