@@ -231,6 +231,11 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
         " \"worst_frame\": 3, \"longest_lit_seconds\": 360.000, \"longest_lit_pixel\": [0, 0], "
         "\"pixels_over_time_limit\": ",
         "\"passed\": false}\n",
+        // Entries apart by commas, the last one without.
+        "\"lit_percent\": 1.000, ",
+        "},\n  {\"file\": \"0060000.png\"",
+        "},\n  {\"file\": \"0240000.png\"",
+        "}\n ],\n \"worst_frame\"",
     };
     for (const std::string& part : expected)
         EXPECT_NE(r.out.find(part), std::string::npos) << r.out << "\nlacks " << part;
