@@ -154,6 +154,8 @@ TEST_F(AodCli, BadFramesOrOutputsExit2WithOneLineAndWriteNothing) {
     WriteBytes(dir / "a.png", EncodePng(Lit(1)));
     WriteBytes(dir / "b.png", EncodePng(Lit(2)));
     WriteBytes(dir / "wide.png", EncodePng(Drawn({"#..........", "..........."})));
+    WriteBytes(dir / "tall.png",
+               EncodePng(Drawn(std::vector<std::string>(11, std::string(10, '.')))));
     WriteText(dir / "text.png", "not a picture");
     fs::create_directory(dir / "folder.png");
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
@@ -164,6 +166,9 @@ TEST_F(AodCli, BadFramesOrOutputsExit2WithOneLineAndWriteNothing) {
     const Case cases[] = {
         {"a.png wide.png",
          "wide.png: the frame is 11 x 2 pixels, the first (a.png) 10 x 10; every frame must "
+         "have the same size"},
+        {"a.png b.png tall.png",
+         "tall.png: the frame is 10 x 11 pixels, the first (a.png) 10 x 10; every frame must "
          "have the same size"},
         {"a.png missing.png b.png", "missing.png: "},
         {"a.png text.png", "text.png: not a PNG file"},
