@@ -219,6 +219,9 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--compare=yes", "a", "b"}, {"--compare takes no value"}},
         {{"--sheet=1", "a", "b"}, {"--sheet takes no value"}},
         {{"a", "b", "--report"}, {"--report needs a value"}},
+        // An empty value never takes the next argument for its own.
+        {{"--report=", "x.png", "a", "b"}, {"--report: empty value"}},
+        {{"--blur=", "7", "a", "b"}, {"--blur: empty value", "0..255"}},
         {{"--report", "-", "a", "-"}, {"--report -", "standard output"}},
         {{"--out-dir", "o", "--jobs", "0", "a"}, {"--jobs", "0 is out of range", "1..256"}},
         {{"--out-dir", "o", "--jobs=257", "a"}, {"--jobs", "257", "1..256"}},
@@ -267,6 +270,93 @@ TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {
     ASSERT_TRUE(Parse({"--preset=p.ini:0", "a.png", "b.png"}, o, error)) << error;
     EXPECT_EQ(g_lastCall.slot, 0);
     EXPECT_EQ(o.settings, Values({3, 1, 1, 50, 105, 170, 1, 4}));
+}
+
+TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
+    struct Case {
+        Args args;
+        std::int64_t intervalMs, litLimitMilli, timeLimitMs, display;
+    };
+    const Case cases[] = {
+        {{"--aod-check", "a.png"}, 60'000, 10'000, 180'000, 1},
+        {{"--aod-check", "--interval", "names", "a", "b"}, 0, 10'000, 180'000, 1},
+        {{"--aod-check", "--interval=0.5", "--lit-limit", "12.25", "a"}, 500, 12'250, 180'000, 1},
+        {{"--aod-check", "--time-limit", "0", "--lit-limit=100", "a"}, 60'000, 100'000, 0, 1},
+        {{"--aod-check", "--interval", "86400", "--time-limit", "1000000", "a"},
+         86'400'000, 10'000, 1'000'000'000, 1},
+        {{"--display", "mip", "--aod-check", "a"}, 60'000, 10'000, 180'000, 0},
+        {{"--aod-check", "--preset", "x.ini:2", "a"}, 60'000, 10'000, 180'000, 1},  // its AMOLED
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_TRUE(o.aod.enabled);
+        EXPECT_EQ(o.aod.intervalMs, c.intervalMs) << c.args[1];
+        EXPECT_EQ(o.aod.litLimitMilli, c.litLimitMilli) << c.args[1];
+        EXPECT_EQ(o.aod.timeLimitMs, c.timeLimitMs) << c.args[1];
+        EXPECT_EQ(o.settings[kDisplayMode], c.display) << c.args[0];
+        EXPECT_EQ(o.inputs.back(), c.args.back());
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--aod-check", "--heatmap", "h.png", "--report", "-", "x", "y"}, o, error));
+    EXPECT_EQ(o.aod.heatmapPath, "h.png");
+    EXPECT_EQ(o.inputs, (Args{"x", "y"}));
+}
+
+TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--aod-check"}, "--aod-check: expected one or more FRAME.png (see --help)"},
+        {{"--aod-check", "a", "-"}, "--aod-check: standard input (-) cannot be a frame"},
+        {{"--aod-check", "--interval", "0", "a"},
+         "--interval: 0 is out of range (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "86400.001", "a"},
+         "--interval: 86400.001 is out of range (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "1.0005", "a"},
+         "--interval: '1.0005' is not a number of seconds or names (allowed 0.001..86400 or "
+         "names)"},
+        {{"--aod-check", "--interval=", "a"},
+         "--interval: empty value (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "Names", "a"},
+         "--interval: 'Names' is not a number of seconds or names (allowed 0.001..86400 or "
+         "names)"},
+        {{"--aod-check", "--lit-limit", "-1", "a"},
+         "--lit-limit: '-1' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", "100.001", "a"},
+         "--lit-limit: 100.001 is out of range (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", "5.", "a"},
+         "--lit-limit: '5.' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", ".5", "a"},
+         "--lit-limit: '.5' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--time-limit", "99999999999999999999", "a"},
+         "--time-limit: 99999999999999999999 is out of range (allowed 0..1000000)"},
+        {{"--aod-check", "--time-limit", "3 min", "a"},
+         "--time-limit: '3 min' is not a number of seconds (allowed 0..1000000)"},
+        {{"--aod-check", "a", "--time-limit"}, "--time-limit needs a value (allowed 0..1000000)"},
+        {{"--aod-check", "--heatmap=", "a"},
+         "--heatmap: empty value (allowed a file name or - for standard output)"},
+        {{"--aod-check", "--heatmap", "-", "--report", "-", "a"},
+         "--heatmap -: standard output already takes the report"},
+        {{"--aod-check=1", "a"}, "--aod-check takes no value"},
+        {{"--heatmap", "h.png", "a", "b"}, "--heatmap works only with --aod-check"},
+        {{"--interval", "names", "a", "b"}, "--interval works only with --aod-check"},
+        {{"--aod-check", "--sheet", "a"}, "--sheet cannot be combined with --aod-check"},
+        {{"--aod-check", "--clip", "a"}, "--clip cannot be combined with --aod-check"},
+        {{"--aod-check", "--compare", "a"}, "--compare cannot be combined with --aod-check"},
+        {{"--aod-check", "--out-dir", "o", "a"}, "--out-dir cannot be combined with --aod-check"},
+        {{"--aod-check", "--jobs", "2", "a"}, "--jobs cannot be combined with --aod-check"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args.back();
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

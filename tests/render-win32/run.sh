@@ -61,6 +61,26 @@ check "rendered pixels equal the native ones" \
 check "a 249-letter output name" "$wine" "$exe" face.png "$long"
 check "no temporary file left" [ -z "$(ls -a | grep -i '\.tmp' || true)" ]
 
+# The always-on check: a recorded-like sequence, timed by its names, gives
+# the same verdict, summary line, heat map and report on both.
+mkdir -p rec
+x=10
+for t in 0000000 0060000 0120000 0181000; do
+    convert -size 40x30 xc:black -fill white -draw "rectangle 2,2 5,5" -draw "point $x,20" "rec/$t.png"
+    x=$((x + 3))
+done
+set +e
+"$native" --aod-check --interval names --heatmap native-heat.png --report native.json rec/*.png 2>native.err
+native_rc=$?
+"$wine" "$exe" --aod-check --interval names --heatmap windows-heat.png --report windows.json rec/*.png 2>windows.err
+windows_rc=$?
+set -e
+tr -d '\r' <windows.err >windows.txt
+check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
+check "--aod-check: same summary line" cmp -s native.err windows.txt
+check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
+check "--aod-check: same report" cmp -s native.json windows.json
+
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"
 "$here/conventions.sh" || failures=$((failures + 1))

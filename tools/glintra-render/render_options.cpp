@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <spng.h>
 #include <zlib.h>
@@ -41,6 +42,7 @@ constexpr std::array<const char*, 2> kDisplayNames = {"mip", "amoled"};
 constexpr const char* kSettingsGroup = "Settings (applied in the order given)";
 constexpr const char* kOutputGroup = "What is written";
 constexpr const char* kBatchGroup = "Many files at once";
+constexpr const char* kAodGroup = "Always-on check (AMOLED burn-in rules)";
 constexpr const char* kOtherGroup = "Other";
 
 // A bad argument, with the one line that says so.
@@ -105,6 +107,47 @@ std::int64_t NumberFor(const std::string& name, const std::string& text, std::in
     throw OptionError(name + ": " + text + " is out of range (allowed " + Range(low, high) + ")");
 }
 
+// A decimal number with at most three digits after the point ("60", "0.5",
+// "9.995"), as thousandths, within 0..highMilli.
+NumberStatus ParseThousandths(const std::string& text, std::int64_t highMilli,
+                              std::int64_t& value) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto digitsOnly = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
+        (point != std::string::npos && fraction.empty())) {
+        return NumberStatus::NotANumber;
+    }
+    if (whole.size() > 12) return NumberStatus::OutOfRange;
+    std::int64_t milli = std::stoll(whole) * 1000;
+    if (!fraction.empty()) milli += std::stoll((fraction + "00").substr(0, 3));
+    if (milli > highMilli) return NumberStatus::OutOfRange;
+    value = milli;
+    return NumberStatus::Ok;
+}
+
+// A number of seconds or a per cent for option `name`, as thousandths within
+// lowMilli..highMilli, or the error that says why not.
+std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
+                            std::int64_t highMilli, const std::string& what,
+                            const std::string& allowed) {
+    std::int64_t value = 0;
+    switch (ParseThousandths(text, highMilli, value)) {
+        case NumberStatus::Ok:
+            if (value >= lowMilli) return value;
+            break;
+        case NumberStatus::NotANumber:
+            throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed +
+                              ")");
+        case NumberStatus::OutOfRange:
+            break;
+    }
+    throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
+}
+
 // What one parse collects besides RenderOptions itself.
 struct ParseState {
     explicit ParseState(RenderOptions& options) : out(options) {}
@@ -115,6 +158,8 @@ struct ParseState {
     bool outDirGiven = false;
     bool suffixGiven = false;
     bool jobsGiven = false;
+    bool displayGiven = false;         // --display or --preset chose the display mode
+    std::vector<std::string> aodOnly;  // the always-on check's options that were given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
     std::map<std::string, std::string> allowed;
@@ -150,6 +195,7 @@ void ApplyPreset(ParseState& state, const std::string& value) {
     if (!state.readPreset(path, int(slot), loaded, reason))
         throw OptionError("--preset: " + reason);
     for (int k = 0; k < kSettingCount; ++k) state.out.settings[k] = ClampSetting(k, loaded[k]);
+    state.displayGiven = true;
 }
 
 // Declares an option that takes one value; `apply` runs on it as soon as
@@ -210,6 +256,61 @@ void ChoiceOption(CLI::App& app, ParseState& state, const std::string& name, con
                                           allowed + ")");
                     }
                     state.out.settings[k] = *index;
+                    if (k == kDisplayMode) state.displayGiven = true;
+                });
+}
+
+// The always-on check's options: --aod-check and what only it takes.
+void DeclareAodOptions(CLI::App& app, ParseState& state) {
+    AodOptions& aod = state.out.aod;
+    FlagOption(app, state, "--aod-check", kAodGroup,
+               "check the FRAME.png files, in the order given, against\n"
+               "the always-on rules: no frame more than the lit limit\n"
+               "lit, no pixel lit longer than the time limit in a row\n"
+               "(a pixel is lit when any channel is above 0). Exit\n"
+               "code 0 when both hold, 3 when a limit is broken.\n"
+               "With --report: each frame's figures and the verdict",
+               [&aod] { aod.enabled = true; });
+    const std::string intervalAllowed =
+        "0.001.." + std::to_string(kMaxIntervalSeconds) + " or names";
+    ValueOption(app, state, "--interval", "S|names", intervalAllowed, kAodGroup,
+                "seconds each frame is shown (default 60), or names:\n"
+                "from the time its name begins with (milliseconds, as\n"
+                "the viewer records them) to the next frame's",
+                [&state, &aod, intervalAllowed](const std::string& v) {
+                    state.aodOnly.push_back("--interval");
+                    aod.intervalMs =
+                        v == "names"
+                            ? 0
+                            : ThousandthsFor("--interval", v, 1, kMaxIntervalSeconds * 1000,
+                                             "a number of seconds or names", intervalAllowed);
+                });
+    ValueOption(app, state, "--lit-limit", "P", "0..100", kAodGroup,
+                "the most of a frame lit, in per cent (default 10)",
+                [&state, &aod](const std::string& v) {
+                    state.aodOnly.push_back("--lit-limit");
+                    aod.litLimitMilli =
+                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", "0..100");
+                });
+    const std::string timeAllowed = "0.." + std::to_string(kMaxTimeLimitSeconds);
+    ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
+                "the longest a pixel may stay lit, in seconds\n"
+                "(default 180)",
+                [&state, &aod, timeAllowed](const std::string& v) {
+                    state.aodOnly.push_back("--time-limit");
+                    aod.timeLimitMs =
+                        ThousandthsFor("--time-limit", v, 0, kMaxTimeLimitSeconds * 1000,
+                                       "a number of seconds", timeAllowed);
+                });
+    ValueOption(app, state, "--heatmap", "OUT.png", "a file name or - for standard output",
+                kAodGroup,
+                "write a heat map: per pixel the share of the time\n"
+                "it was lit (black never, then dark purple to yellow),\n"
+                "red where it stayed lit longer than the time limit",
+                [&state, &aod](const std::string& v) {
+                    if (v.empty()) throw OptionError("--heatmap needs a file name");
+                    state.aodOnly.push_back("--heatmap");
+                    aod.heatmapPath = v;
                 });
 }
 
@@ -266,7 +367,10 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                 "input its size, the settings, and of the input and the\n"
                 "simulated picture the lit pixels and mean luminance\n"
                 "in per cent and the number of colours",
-                [&out](const std::string& v) { out.reportPath = v; });
+                [&out](const std::string& v) {
+                    if (v.empty()) throw OptionError("--report needs a file name");
+                    out.reportPath = v;
+                });
 
     ValueOption(app, state, "--out-dir", "DIR", "a folder", kBatchGroup,
                 "render every INPUT into DIR, keeping its file name\n"
@@ -294,6 +398,8 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
             state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
         });
 
+    DeclareAodOptions(app, state);
+
     app.set_help_flag("-h,--help", "show this text")->group(kOtherGroup);
     // Both are answered before the parse (AsksForHelpOrVersion); they are
     // declared for the help text.
@@ -308,8 +414,33 @@ std::string OptionNamed(const std::string& message) {
     return name.rfind('-', 0) == 0 ? name : "--" + name;
 }
 
+// The always-on check's form: FRAME.png..., none of the picture or batch
+// options, the display AMOLED unless chosen.
+void CheckAodForm(ParseState& state) {
+    RenderOptions& out = state.out;
+    const std::pair<bool, const char*> pictureOptions[] = {
+        {state.clip, "--clip"},          {state.sheet, "--sheet"},
+        {out.compare, "--compare"},      {state.outDirGiven, "--out-dir"},
+        {state.suffixGiven, "--suffix"}, {state.jobsGiven, "--jobs"}};
+    for (const auto& [given, name] : pictureOptions) {
+        if (given) throw OptionError(std::string(name) + " cannot be combined with --aod-check");
+    }
+    if (state.positional.empty())
+        throw OptionError("--aod-check: expected one or more FRAME.png (see --help)");
+    for (const std::string& file : state.positional) {
+        if (file == "-") throw OptionError("--aod-check: standard input (-) cannot be a frame");
+    }
+    if (out.reportPath == "-" && out.aod.heatmapPath == "-")
+        throw OptionError("--heatmap -: standard output already takes the report");
+    if (!state.displayGiven) out.settings[kDisplayMode] = 1;
+    out.inputs = state.positional;
+}
+
 void CheckForms(ParseState& state) {
     RenderOptions& out = state.out;
+    if (out.aod.enabled) return CheckAodForm(state);
+    if (!state.aodOnly.empty())
+        throw OptionError(state.aodOnly.front() + " works only with --aod-check");
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
     if (out.labels && !state.sheet) throw OptionError("--labels works only with --sheet");
     out.output = state.clip    ? OutputKind::Clip
@@ -491,6 +622,7 @@ std::string HelpText(const CLI::App& app) {
     std::string help =
         "Usage: glintra-render [options] INPUT.png OUTPUT.png\n"
         "       glintra-render [options] --out-dir DIR INPUT.png...\n"
+        "       glintra-render [options] --aod-check FRAME.png...\n"
         "       glintra-render -h | --help | --version\n\n";
     help += Filled(
         "Shows a screenshot of a watch display as the screen of a real device shows it: a "
@@ -538,6 +670,7 @@ std::string HelpText(const CLI::App& app) {
              "glintra-render --report faces.json --out-dir review shots/*.png",
              "glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png",
              "glintra-render --filters-off - - < face.png > same.png",
+             "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
          })
         help += "  " + std::string(example) + "\n";
     return help;

@@ -6,8 +6,10 @@
 // override single values. The preset file is read through `readPreset` and
 // never written.
 //
-// Two forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
-// every input into DIR (a batch). The options themselves are declared once,
+// Three forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
+// every input into DIR (a batch); --aod-check FRAME... checks a sequence of
+// frames against the always-on rules (the display is AMOLED there unless
+// --display or --preset says otherwise). The options themselves are declared once,
 // for CLI11, which also writes --help from them.
 //
 //   RenderOptions options;
@@ -44,6 +46,19 @@ enum class OutputKind {
     Sheet,   // the picture under all four lights in both display modes
 };
 
+// The always-on check: --aod-check FRAME.png... and its options.
+struct AodOptions {
+    bool enabled = false;
+    std::int64_t intervalMs = 60'000;     // each frame's time; 0: from the frames' names
+    std::int64_t litLimitMilli = 10'000;  // lit share, in thousandths of a per cent
+    std::int64_t timeLimitMs = 180'000;   // longest time a pixel stays lit
+    std::string heatmapPath;              // empty: no heat map; "-" is standard output
+};
+
+// The longest --interval and --time-limit, in seconds.
+inline constexpr std::int64_t kMaxIntervalSeconds = 86'400;
+inline constexpr std::int64_t kMaxTimeLimitSeconds = 1'000'000;
+
 struct RenderOptions {
     LightSettings settings;
     OutputKind output = OutputKind::Viewer;
@@ -55,6 +70,7 @@ struct RenderOptions {
     std::string suffix;               // put before a batch output's extension
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
+    AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;
 

@@ -38,6 +38,14 @@ struct InputOutcome {
 // The report's text (UTF-8; bytes of a name that are not UTF-8 become U+FFFD).
 std::string ReportJson(const RenderOptions& options, const std::vector<InputOutcome>& outcomes);
 
+// The settings of the display simulation as a JSON object:
+// {"light": "dawn", "intensity": 128, "blue_filter": 0, "display": "mip",
+//  "blur": 0, "scale": 255, "filters_off": false}.
+std::string LightSettingsJson(const LightSettings& settings);
+
+// A figure with three decimals ("12.500").
+std::string JsonFixed(double value);
+
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "settings/preset_file.h"
+#include "tools/glintra-render/aod_run.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_batch.h"
@@ -149,6 +150,7 @@ int RunGuarded(const std::vector<std::string>& args) {
     }
     if (options.showHelp) return PrintText(UsageText());
     if (options.showVersion) return PrintText(VersionText());
+    if (options.aod.enabled) return RunAodCheck(options);
     return options.IsBatch() ? RunBatch(options) : RunSingle(options);
 }
 
