@@ -12,11 +12,15 @@
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
+#include "files/file_access.h"
 #include "overlay/badge_icon.h"
 #include "overlay/overlay.h"
 #include "settings/clipboard.h"
 #include "settings/light_settings.h"
 #include "settings/preset_file.h"
+#include "settings/shots.h"
+
+#include <utility>
 
 namespace glintra {
 namespace {
@@ -53,6 +57,7 @@ class App : public AppActions {
     void CaptureSimulator() override {
         simulator_.CaptureSimulator(measure_.captureOffset.x, measure_.captureOffset.y,
                                     measure_.width, measure_.height, capture_);
+        RecordCapture();
     }
     void SyncWithSimulator() override {
         viewer_.SyncWithSimulator(simulator_.Window(), loop_.captionShown);
@@ -74,6 +79,29 @@ class App : public AppActions {
         platform_.PlaceClipboardDib(PackDib(clip));
         return true;
     }
+    bool SaveShot(std::string& status) override {
+        Image clip;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip)) return false;
+        glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
+                          platform_.EncodePng(clip), status);
+        return true;
+    }
+    bool IsRecording() override { return recording_.Active(); }
+    bool StartRecording(std::string& status) override {
+        if (!recording_.Start(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
+                              platform_.ClockMs(), status)) {
+            return false;
+        }
+        loop_.recording = 1;
+        CaptureSimulator();  // the first frame: the picture at the start
+        if (recording_.Active()) return true;
+        status = loop_.statusText;  // why that frame could not be saved
+        return false;
+    }
+    void StopRecording(std::string& status) override {
+        status = recording_.Stop();
+        loop_.recording = 0;
+    }
     void PostCommand(int command) override { platform_.PostCommand(command); }
     void Leave() override { leaving_ = true; }
 
@@ -87,6 +115,7 @@ class App : public AppActions {
     void RenderFrame();
     void Finish();
     std::int64_t SampleSliderTarget();
+    void RecordCapture();
 
     Platform& platform_;
     PrefStorage& presetStorage_;
@@ -102,8 +131,21 @@ class App : public AppActions {
     Image canvas_;
     CanvasGeometry geometry_;
     LoopState loop_;
+    ShotRecording recording_;
     bool leaving_ = false;
 };
+
+// While a recording runs, every capture that differs from the frame before
+// is saved; a frame that cannot be saved stops the recording and says why.
+void App::RecordCapture() {
+    if (!recording_.Active()) return;
+    std::string status;
+    const PngEncoder encode = [this](const Image& picture) { return platform_.EncodePng(picture); };
+    if (!recording_.Record(capture_, platform_.ClockMs(), encode, status)) {
+        loop_.recording = 0;
+        loop_.SetStatus(std::move(status));
+    }
+}
 
 App::StartResult App::StartUp() {
     SetHalftoneStretch(platform_.Halftone());
@@ -217,6 +259,7 @@ void App::RenderFrame() {
 void App::Finish() {
     // A frame still pending is shown before the settings are written.
     FinishIteration();
+    if (recording_.Active()) recording_.Stop();  // its frames are all saved already
     WritePresetFile(presets_, presetStorage_, kPresetFileName);
 }
 

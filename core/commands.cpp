@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/keys.h"
 
@@ -95,6 +96,17 @@ bool HandlePresetCommand(int command, CommandContext& c) {
     return false;
 }
 
+// A recording needs the captures of auto update: starting one turns it on.
+void ToggleRecording(CommandContext& c) {
+    std::string status;
+    if (c.actions.IsRecording()) {
+        c.actions.StopRecording(status);
+    } else {
+        if (c.actions.StartRecording(status)) c.presets.Current()[kAutoUpdate] = 1;
+    }
+    c.loop.SetStatus(std::move(status));
+}
+
 }  // namespace
 
 void HandleCommand(int command, CommandContext& c) {
@@ -161,6 +173,14 @@ void HandleCommand(int command, CommandContext& c) {
             // No picture yet: no message and no redraw. A clipboard that
             // refused the picture still shows the message.
             if (c.actions.CopyToClipboard()) c.loop.SetStatus("Screen copied to clipboard");
+            return;
+        case kCmdSaveShot: {
+            std::string status;
+            if (c.actions.SaveShot(status)) c.loop.SetStatus(std::move(status));
+            return;
+        }
+        case kCmdToggleRecording:
+            ToggleRecording(c);
             return;
         case kCmdTogglePanel:
             c.loop.panelVisible = Toggle(c.loop.panelVisible);

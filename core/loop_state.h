@@ -42,6 +42,7 @@ struct LoopState {
     std::int64_t captionShown = 0;
     std::int64_t sliderTarget = kTargetIntensity;
     std::int64_t lastSliderTarget = kTargetIntensity;
+    std::int64_t recording = 0;  // 1 while captures are being recorded (the bar shows a mark)
 
     // Asks the end of the iteration for a render (kRedrawRender) or a render
     // that closes the panel (kRedrawClosePanel). A pending first frame keeps

@@ -34,6 +34,13 @@ constexpr Colour kBadgeHalo = 0x60FFFFFF;    // white at alpha 0x60
 constexpr Colour kBadgeLetter = 0xD0000000;  // black at alpha 0xD0
 constexpr Colour kClearWhite = 0xFFFFFF;     // back colour of alpha 0: no text background
 
+// The marks between the mode dot and the slider: a red dot in the upper half
+// while a recording runs.
+constexpr int kMarkX = 60;
+constexpr int kRecordingMarkDy = 14;
+constexpr int kRecordingMarkRadius = 5;
+constexpr Colour kRecordingMark = kRed;
+
 constexpr Colour kTrackEdge = 0x808080;
 constexpr Colour kTrackGroove = 0xD0D0D0;
 constexpr int kKnobWidth = 10;
@@ -118,6 +125,10 @@ void DrawFiltersOffSlash(DrawPass& pass, int barTop) {
     }
 }
 
+void DrawRecordingMark(DrawPass& pass, int barTop) {
+    pass.Circle(kMarkX, barTop + kRecordingMarkDy, kRecordingMarkRadius, kRecordingMark);
+}
+
 void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, std::int64_t value) {
     const int left = int(g.sliderLeft);
     const int length = int(g.sliderLength);
@@ -172,6 +183,7 @@ void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState
     DrawModeDot(pass, barTop, settings[kFilterMode]);
     if (settings[kAutoUpdate] == 1) DrawAutoUpdateBadge(pass, barTop);
     if (settings[kFiltersOff] == 1) DrawFiltersOffSlash(pass, barTop);
+    if (loop.recording == 1) DrawRecordingMark(pass, barTop);
     const std::int64_t target =
         loop.sliderTarget >= kTargetIntensity && loop.sliderTarget <= kTargetBlur
             ? loop.sliderTarget

@@ -215,6 +215,43 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     EXPECT_EQ(loop.redrawRequest, kRedrawNone);
 }
 
+TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
+    Run(kCmdSaveShot);
+    EXPECT_EQ(actions.calls, Calls{"Save"});
+    ExpectStatus("saved");
+
+    actions.savePicture = false;
+    loop.statusCountdown = 2;
+    loop.redrawRequest = kRedrawNone;
+    loop.panelVisible = 1;
+    Run(kCmdSaveShot);
+    EXPECT_EQ(loop.statusCountdown, 2);
+    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+}
+
+TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
+    const LightSettings before = presets.Current();
+    Run(kCmdToggleRecording);
+    EXPECT_EQ(actions.calls, Calls{"Record start"});
+    ExpectStatus("recording");
+    LightSettings expected = before;
+    expected[kAutoUpdate] = 1;
+    EXPECT_EQ(presets.Current(), expected);
+
+    Run(kCmdToggleRecording);
+    EXPECT_EQ(actions.calls, (Calls{"Record start", "Record stop"}));
+    ExpectStatus("stopped");
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+}
+
+TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
+    actions.recordingStarts = false;
+    Run(kCmdToggleRecording);
+    ExpectStatus("not recording");
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
+}
+
 TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
     Run(kCmdLeave);
     EXPECT_EQ(actions.calls, Calls{"Leave"});
@@ -304,7 +341,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
     const PresetTable before = presets;
-    for (int command : {-1, 0, 1, 2, 3, 43, 44, 100}) {
+    for (int command : {-1, 0, 1, 2, 3, 46, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;

@@ -228,6 +228,29 @@ TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
     EXPECT_EQ(At(28, 270), 0x00FFFFu);
 }
 
+// The recording mark: a red dot between the mode dot and the slider, in the
+// bar's upper half, only while a recording runs; the knob at 0 and the mode
+// dot's rim keep their pixels.
+TEST_F(OverlayTest, ARecordingShowsARedDotBetweenTheModeDotAndTheSlider) {
+    settings[kIntensity] = 0;
+    Draw();
+    const Image without = canvas;
+    loop.recording = 1;
+    Draw();
+    EXPECT_EQ(At(60, 264), 0x0000FFu);  // its centre, 14 rows below the bar's top
+    EXPECT_EQ(At(56, 264), 0x0000FFu);
+    EXPECT_EQ(At(60, 259), 0x0000FFu);
+    EXPECT_EQ(At(60, 275), kWhite);     // the lower half stays free
+    for (int y = 250; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool inMark = x >= 54 && x <= 66 && y >= 258 && y <= 270;
+            if (!inMark) {
+                ASSERT_EQ(At(x, y), WithoutAlpha(without.Pixel(x, y))) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     struct Case {
         std::int64_t autoUpdate, filtersOff;
