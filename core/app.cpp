@@ -89,7 +89,7 @@ class App : public AppActions {
     bool IsRecording() override { return recording_.Active(); }
     bool StartRecording(std::string& status) override {
         if (!recording_.Start(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
-                              platform_.ClockMs(), status)) {
+                              status)) {
             return false;
         }
         loop_.recording = 1;

@@ -166,8 +166,7 @@ bool SaveShot(const fs::path& shotsFolder, const ShotTime& now,
     return false;
 }
 
-bool ShotRecording::Start(const fs::path& shotsFolder, const ShotTime& now, std::int64_t clockMs,
-                          std::string& status) {
+bool ShotRecording::Start(const fs::path& shotsFolder, const ShotTime& now, std::string& status) {
     std::string error;
     std::string name;
     if (!MakeFolderIfMissing(shotsFolder, error) ||
@@ -178,7 +177,7 @@ bool ShotRecording::Start(const fs::path& shotsFolder, const ShotTime& now, std:
     }
     active_ = true;
     frames_ = 0;
-    startMs_ = clockMs;
+    startMs_ = 0;
     folder_ = shotsFolder / PathFromUtf8(name);
     last_ = Image();
     status = "Recording to " + Quoted(name);
@@ -189,6 +188,7 @@ bool ShotRecording::Record(const Image& capture, std::int64_t clockMs, const Png
                            std::string& status) {
     if (!active_ || capture.Empty()) return true;
     if (!last_.Empty() && capture == last_) return true;
+    if (frames_ == 0) startMs_ = clockMs;  // the time counts from the first frame
     const std::vector<std::uint8_t> png = encode(capture);
     if (png.empty()) {
         status = Stopped("a picture could not be made into a PNG");

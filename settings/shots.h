@@ -6,7 +6,8 @@
 // taken): names sort by time and no file is ever replaced. A recording is a
 // new folder "Recording 2026-12-30 17-05-09.123" in there, holding one PNG
 // per captured picture that differs from the one recorded before it, named by
-// the milliseconds since the recording began, zero-padded ("000012345.png").
+// the milliseconds since the recording's first frame, zero-padded
+// ("000000000.png", "000012345.png").
 //
 // A file first takes its name with an exclusive create, then its bytes go in
 // through a FileReplacement (files/file_access.h): the name shows either
@@ -18,7 +19,7 @@
 //   SaveShot(ShotsFolder(), now, EncodePng(picture), status);  // status names the file
 //
 //   ShotRecording rec;
-//   if (rec.Start(ShotsFolder(), now, clockMs, status)) ...
+//   if (rec.Start(ShotsFolder(), now, status)) ...
 //   if (!rec.Record(capture, clockMs, encode, status)) ...   // stopped: status says why
 //   status = rec.Stop();
 #pragma once
@@ -80,11 +81,10 @@ bool SaveShot(const std::filesystem::path& shotsFolder, const ShotTime& now,
 
 class ShotRecording {
   public:
-    // Makes a new recording folder in `shotsFolder` (made when missing) and
-    // starts counting time from `clockMs`. True with the status line
+    // Makes a new recording folder in `shotsFolder` (made when missing); the
+    // frames' times count from the first one recorded. True with the status line
     // "Recording to 'FOLDER'", or false with "Recording not started: REASON".
-    bool Start(const std::filesystem::path& shotsFolder, const ShotTime& now, std::int64_t clockMs,
-               std::string& status);
+    bool Start(const std::filesystem::path& shotsFolder, const ShotTime& now, std::string& status);
 
     // Saves `capture` as the next frame unless it equals the frame recorded
     // last (or no recording runs). False when the frame could not be saved:

@@ -194,7 +194,7 @@ TEST_F(ShotsTest, AFolderThatRefusesWritingGivesItsReason) {
 TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {
     ShotRecording rec;
     std::string status;
-    ASSERT_TRUE(rec.Start(shots_, kMoment, 5000, status));
+    ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording to 'Recording 2026-12-30 17-05-09.123'");
     EXPECT_TRUE(rec.Active());
     const Image red = Filled(0x0000FF);
@@ -222,10 +222,10 @@ TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {
 TEST_F(ShotsTest, EveryRecordingGetsANewFolderAndStartsAfresh) {
     ShotRecording rec;
     std::string status;
-    ASSERT_TRUE(rec.Start(shots_, kMoment, 0, status));
+    ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     EXPECT_TRUE(rec.Record(Filled(0x00FF00), 10, FakeEncode, status));
     EXPECT_EQ(rec.Stop(), "Recording stopped, 1 frame");
-    ASSERT_TRUE(rec.Start(shots_, kMoment, 1000, status));
+    ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording to 'Recording 2026-12-30 17-05-09.123 (2)'");
     // The same picture as the last one of the recording before is a new first frame.
     EXPECT_TRUE(rec.Record(Filled(0x00FF00), 1000, FakeEncode, status));
@@ -239,7 +239,7 @@ TEST_F(ShotsTest, ARecordingThatCannotStartSaysWhy) {
     WriteText(shots_, "not a folder");
     ShotRecording rec;
     std::string status;
-    EXPECT_FALSE(rec.Start(shots_, kMoment, 0, status));
+    EXPECT_FALSE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording not started: 'Glintra shots' is not a folder");
     EXPECT_FALSE(rec.Active());
     EXPECT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));  // nothing runs, nothing written
@@ -249,7 +249,7 @@ TEST_F(ShotsTest, ARecordingThatCannotStartSaysWhy) {
 TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefore) {
     ShotRecording rec;
     std::string status;
-    ASSERT_TRUE(rec.Start(shots_, kMoment, 0, status));
+    ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     ASSERT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));
     const auto failing = [](const Image&) { return std::vector<std::uint8_t>{}; };
     EXPECT_FALSE(rec.Record(Filled(2), 250, failing, status));
@@ -258,7 +258,7 @@ TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefor
     EXPECT_EQ(Names(rec.Folder()), std::vector<std::string>{"000000000.png"});
 
     // The folder taken away under a running recording.
-    ASSERT_TRUE(rec.Start(shots_, kMoment, 0, status));
+    ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     ASSERT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));
     fs::remove_all(rec.Folder());
     EXPECT_FALSE(rec.Record(Filled(2), 250, FakeEncode, status));
@@ -285,7 +285,7 @@ TEST_F(ShotsTest, AFullDiskStopsTheRecordingWithWholeFramesBehind) {
         const auto big = [](const Image& p) {
             return std::vector<std::uint8_t>(std::size_t(1000) * (p.Pixel(0, 0) & 0xFF), 'x');
         };
-        if (rec.Start(shots_, kMoment, 0, status)) {
+        if (rec.Start(shots_, kMoment, status)) {
             code = 2;
             for (int i = 1; i <= 5 && rec.Active(); ++i) {
                 if (!rec.Record(Filled(Colour(i)), i * 100, big, status)) code = 0;
@@ -300,11 +300,11 @@ TEST_F(ShotsTest, AFullDiskStopsTheRecordingWithWholeFramesBehind) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 0);
     // Frames of 1000, 2000 and 3000 bytes fit; 4000 does not.
     EXPECT_EQ(Read(statusFile),
-              "Recording stopped, 3 frames: '000000400.png' cannot be written (File too large)");
+              "Recording stopped, 3 frames: '000000300.png' cannot be written (File too large)");
     const fs::path folder = shots_ / "Recording 2026-12-30 17-05-09.123";
     EXPECT_EQ(Names(folder),
-              (std::vector<std::string>{"000000100.png", "000000200.png", "000000300.png"}));
-    EXPECT_EQ(Read(folder / "000000300.png"), std::string(3000, 'x'));
+              (std::vector<std::string>{"000000000.png", "000000100.png", "000000200.png"}));
+    EXPECT_EQ(Read(folder / "000000200.png"), std::string(3000, 'x'));
 }
 
 }  // namespace
