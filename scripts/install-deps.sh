@@ -3,7 +3,8 @@
 # those already present. Groups: core (native build and unit tests), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
-# (reading resources back from the exe, the release zip). The windows and fuzz
+# (reading resources back from the exe, the release zip), oracle (the outside
+# implementations that tests/oracle/ works expected figures out with). The windows and fuzz
 # groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
@@ -15,6 +16,7 @@ declare -A groups=(
   [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
   [package]="icoutils libxml2-utils imagemagick zip unzip"
+  [oracle]="python3-colorspacious python3-skimage"
 )
 
 wanted=()

@@ -14,19 +14,19 @@ namespace {
 // Renders one frame onto `canvas` (the capture's size, 24 bits), leaving the
 // filtered picture in `work`.
 void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                Image& work, Image& canvas) {
+                Image& work, Image& canvas, Vision vision) {
     canvas.Reset(capture.Width(), capture.Height(), 24);
     DrawPass pass(canvas);
-    RenderFrame(sim, capture, settings, work, pass);
+    RenderFrame(sim, capture, settings, work, pass, vision);
 }
 
-void ClipOf(const Image& work, const LightSettings& settings, Image& out) {
-    if (!MakeClipImage(work, settings[kScale], out)) out = Image();
+void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision vision) {
+    if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
 }
 
 // The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0).
 void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-               Image& out, int left) {
+               Vision vision, Image& out, int left) {
     const int width = capture.Width();
     const int height = capture.Height();
     Image work;
@@ -37,15 +37,40 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
             LightSettings cell = settings;
             cell[kDisplayMode] = row;
             cell[kFilterMode] = column;
-            RenderOnto(sim, capture, cell, work, tile);
+            RenderOnto(sim, capture, cell, work, tile, vision);
             sheet.DrawImage(tile, left + column * width, row * height);
         }
     }
 }
 
+// The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0).
+void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+                     int severity, Image& out, int left) {
+    Image work;
+    Image tile;
+    DrawPass sheet(out);
+    for (int kind = 0; kind < kVisionKinds; ++kind) {
+        RenderOnto(sim, capture, settings, work, tile, {VisionKind(kind), severity});
+        sheet.DrawImage(tile, left + kind * capture.Width(), 0);
+    }
+}
+
+// The sheets of `kind` drawn onto `out` from (left, 0).
+void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+                 PictureKind kind, Image& out, int left) {
+    if (kind.output == OutputKind::VisionSheet) {
+        DrawVisionSheet(sim, capture, settings, kind.vision.severity, out, left);
+    } else {
+        DrawSheet(sim, capture, settings, kind.vision, out, left);
+    }
+}
+
 // Columns and rows of input-sized cells that a picture of `kind` takes.
 int CellColumns(PictureKind kind) {
-    return (kind.output == OutputKind::Sheet ? kSheetColumns : 1) + (kind.compare ? 1 : 0);
+    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
+                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                                 : 1;
+    return columns + (kind.compare ? 1 : 0);
 }
 int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
@@ -61,40 +86,53 @@ int MaxInputHeight(PictureKind kind) {
     return kMaxSide / CellRows(kind);
 }
 
-void RenderViewer(const Image& capture, const LightSettings& settings, Image& out) {
+void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
+                  Vision vision) {
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
     Image work;
-    RenderOnto(sim, capture, settings, work, out);
+    RenderOnto(sim, capture, settings, work, out, vision);
 }
 
-void RenderClip(const Image& capture, const LightSettings& settings, Image& out) {
+void RenderClip(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
     Image work;
     Image canvas;
-    RenderOnto(sim, capture, settings, work, canvas);
-    ClipOf(work, settings, out);
+    RenderOnto(sim, capture, settings, work, canvas, {});
+    ClipOf(work, settings, out, vision);
 }
 
-void RenderSheet(const Image& capture, const LightSettings& settings, Image& out) {
+void RenderSheet(const Image& capture, const LightSettings& settings, Image& out,
+                 Vision vision) {
     out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, out, 0);
+    DrawSheet(sim, capture, settings, vision, out, 0);
+}
+
+void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
+                       Vision vision) {
+    out.Reset(capture.Width() * kVisionKinds, capture.Height(), 24);
+    DisplaySimulation sim;
+    sim.Prepare(capture.Width(), capture.Height());
+    DrawVisionSheet(sim, capture, settings, vision.severity, out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
-                   Image& out) {
+                   Image& out, Vision vision) {
     switch (kind) {
         case OutputKind::Viewer:
-            RenderViewer(capture, settings, out);
+            RenderViewer(capture, settings, out, vision);
             return;
         case OutputKind::Clip:
-            RenderClip(capture, settings, out);
+            RenderClip(capture, settings, out, vision);
             return;
         case OutputKind::Sheet:
-            RenderSheet(capture, settings, out);
+            RenderSheet(capture, settings, out, vision);
+            return;
+        case OutputKind::VisionSheet:
+            RenderVisionSheet(capture, settings, out, vision);
             return;
     }
 }
@@ -109,11 +147,11 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // The frame with the settings as given: the viewer's picture, and the
     // filtered picture and background of every kind.
     Image viewer;
-    RenderOnto(sim, capture, settings, made.simulated, viewer);
+    RenderOnto(sim, capture, settings, made.simulated, viewer, kind.vision);
     made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
 
     Image clip;
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip);
+    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
         switch (kind.output) {
             case OutputKind::Viewer:
@@ -123,8 +161,9 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                 made.picture = std::move(clip);
                 return;
             case OutputKind::Sheet:
-                made.picture.Reset(width * kSheetColumns, height * kSheetRows, 24);
-                DrawSheet(sim, capture, settings, made.picture, 0);
+            case OutputKind::VisionSheet:
+                made.picture.Reset(width * CellColumns(kind), height * CellRows(kind), 24);
+                DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
                 return;
         }
         return;
@@ -134,9 +173,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // A clip is no larger than the input: it sits centred in height, and
     // the picture is no wider than it needs to be.
     const int left = width + kCompareGap;
-    const int rightWidth = kind.output == OutputKind::Sheet  ? width * kSheetColumns
-                           : kind.output == OutputKind::Clip ? clip.Width()
-                                                             : width;
+    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width()
+                                                           : width * (CellColumns(kind) - 1);
     made.picture.Reset(left + rightWidth, height * CellRows(kind), 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
@@ -149,7 +187,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
             pass.DrawImage(clip, left, (height - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
-            DrawSheet(sim, capture, settings, made.picture, left);
+        case OutputKind::VisionSheet:
+            DrawSheetOf(sim, capture, settings, kind, made.picture, left);
             return;
     }
 }

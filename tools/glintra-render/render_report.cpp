@@ -52,6 +52,8 @@ const char* KindName(OutputKind kind) {
             return "clip";
         case OutputKind::Sheet:
             return "sheet";
+        case OutputKind::VisionSheet:
+            return "vision-sheet";
         case OutputKind::Viewer:
             break;
     }
@@ -65,7 +67,9 @@ std::string Settings(const RenderOptions& options) {
            ", \"blue_filter\": " + std::to_string(s[kBlueFilter]) + ", \"display\": \"" +
            DisplayName(s[kDisplayMode]) + "\", \"blur\": " + std::to_string(s[kBlur]) +
            ", \"scale\": " + std::to_string(s[kScale]) +
-           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") + ", \"picture\": \"" +
+           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") + ", \"vision\": \"" +
+           VisionName(options.vision.kind) + "\", \"severity\": " + std::to_string(options.vision.severity) +
+           ", \"picture\": \"" +
            KindName(options.output) + "\", \"compare\": " + (options.compare ? "true" : "false") +
            "}";
 }
@@ -78,7 +82,8 @@ std::string Entry(const RenderOptions& options, const InputOutcome& o) {
         ", \"width\": " + std::to_string(o.width) + ", \"height\": " + std::to_string(o.height);
     entry += ",\n     \"settings\": " + Settings(options);
     entry += ",\n     \"input_picture\": " + Figures(o.inputFigures);
-    entry += ",\n     \"simulated_picture\": " + Figures(o.simulatedFigures) + "}";
+    entry += ",\n     \"simulated_picture\": " + Figures(o.simulatedFigures);
+    entry += ",\n     \"vision\": " + VisionFiguresJson(o.vision, "     ") + "}";
     return entry;
 }
 

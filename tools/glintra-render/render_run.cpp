@@ -33,6 +33,7 @@ std::string OutputNamed(const std::string& path) {
 std::string LimitedBy(PictureKind kind) {
     std::string by;
     if (kind.output == OutputKind::Sheet) by += " --sheet";
+    if (kind.output == OutputKind::VisionSheet) by += " --vision-sheet";
     if (kind.compare) by += " --compare";
     return by.empty() ? by : " for" + by;
 }
@@ -50,7 +51,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     if (!ReadWholeFile(outcome.input, kMaxInputBytes, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const PictureKind kind{options.output, options.compare};
+    const PictureKind kind{options.output, options.compare, options.vision};
     Image capture;
     {
         const PixelBudget::Share share(BatchPixelBudget(), PicturePixels(bytes, kind));
@@ -67,6 +68,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
         if (measure) {
             outcome.inputFigures = MeasurePicture(capture);
             outcome.simulatedFigures = MeasurePicture(made.simulated);
+            outcome.vision = MeasureVision(made.simulated, options.vision.severity, options.thresholds);
         }
         capture = Image();
         made.simulated = Image();
