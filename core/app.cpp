@@ -75,13 +75,13 @@ class App : public AppActions {
     }
     bool CopyToClipboard() override {
         Image clip;
-        if (!MakeClipImage(work_, presets_.Current()[kScale], clip)) return false;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
         platform_.PlaceClipboardDib(PackDib(clip));
         return true;
     }
     bool SaveShot(std::string& status) override {
         Image clip;
-        if (!MakeClipImage(work_, presets_.Current()[kScale], clip)) return false;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
         glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
                           platform_.EncodePng(clip), status);
         return true;
@@ -172,11 +172,13 @@ App::StartResult App::StartUp() {
     platform_.RegisterShortcuts(viewer_.Window(), ShortcutTable());
 
     presets_.SetStartValues();
-    ReadPresetFile(presets_, presetStorage_, kPresetFileName);
+    Vision vision;
+    ReadPresetFile(presets_, vision, presetStorage_, kPresetFileName);
 
     geometry_ = CanvasGeometry::For(measure_.width, measure_.height);
     canvas_.Reset(measure_.width, measure_.height, 24);
     loop_ = LoopState{};
+    loop_.vision = vision;
     return StartResult::Ready;
 }
 
@@ -185,6 +187,7 @@ std::int64_t App::SampleSliderTarget() {
     const bool shift = platform_.IsKeyDownAsync(vk::kShift);
     const bool alt = platform_.IsKeyDownAsync(vk::kAlt);
     if (control && alt) return kTargetBlur;
+    if (alt) return kTargetSeverity;
     if (control && shift) return kTargetScale;
     return kTargetIntensity;
 }
@@ -251,7 +254,7 @@ void App::FinishIteration() {
 
 void App::RenderFrame() {
     DrawPass pass(canvas_, &glyphs_);
-    glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass);
+    glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass, loop_.vision);
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
     platform_.Present(viewer_.Canvas(), canvas_);
 }
@@ -260,7 +263,7 @@ void App::Finish() {
     // A frame still pending is shown before the settings are written.
     FinishIteration();
     if (recording_.Active()) recording_.Stop();  // its frames are all saved already
-    WritePresetFile(presets_, presetStorage_, kPresetFileName);
+    WritePresetFile(presets_, loop_.vision, presetStorage_, kPresetFileName);
 }
 
 }  // namespace

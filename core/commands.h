@@ -37,6 +37,7 @@ enum Command : int {
     kCmdSavePresetBase = 33,  // 33 + n saves preset n
     kCmdSaveShot = 43,
     kCmdToggleRecording = 44,
+    kCmdVision = 45,  // the next colour vision; with Shift the one before
 };
 
 struct CommandContext {

@@ -24,8 +24,8 @@ constexpr Shortcut WithControlShift(int key, int command) {
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
-// Saving the picture and recording, after the digits.
-constexpr int kLaterRows = 2;
+// Saving the picture, recording and the colour vision, after the digits.
+constexpr int kLaterRows = 4;
 constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
 constexpr std::array<Shortcut, kRowCount> BuildTable() {
@@ -61,6 +61,8 @@ constexpr std::array<Shortcut, kRowCount> BuildTable() {
     const int later = kFixedRows + kDigitRows;
     rows[std::size_t(later)] = WithControl('S', kCmdSaveShot);
     rows[std::size_t(later + 1)] = WithControlShift('S', kCmdToggleRecording);
+    rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
+    rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
     return rows;
 }
 

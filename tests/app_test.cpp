@@ -424,8 +424,9 @@ TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
         {{}, "Default = 0,0,0,129,0,0,0,0"},
         {{kControl}, "Default = 0,0,0,129,0,0,0,0"},
         {{kShift}, "Default = 0,0,0,129,0,0,0,0"},
-        {{kAlt}, "Default = 0,0,0,129,0,0,0,0"},
-        {{kShift, kAlt}, "Default = 0,0,0,129,0,0,0,0"},
+        // Alt without Control steps the colour vision's severity, already at 100.
+        {{kAlt}, "Default = 0,0,0,128,0,0,0,0"},
+        {{kShift, kAlt}, "Default = 0,0,0,128,0,0,0,0"},
         {{kControl, kShift}, "Default = 0,0,0,128,1,0,0,0"},
         {{kControl, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
         {{kControl, kShift, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
@@ -445,6 +446,30 @@ TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
             << c.held.size() << " keys, control " << c.held.count(kControl) << " shift "
             << c.held.count(kShift) << " alt " << c.held.count(kAlt);
     }
+}
+
+// The colour vision: V chooses it, Alt with '-' steps its severity; frames
+// and Glintra.ini follow, and the slots do not.
+TEST_F(AppTest, TheColourVisionIsShownAndKeptBesideTheSlots) {
+    files.files["Glintra.ini"] =
+        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,1,0,128,255,0,0,0\r\nPreset1 = 1,1,0,0,255,0,0,0\r\n";
+    Step minus = Key(vk::kSubtract);
+    minus.held = {vk::kAlt};
+    Script({Nothing(), Command(kCmdVision), Command(kCmdVision), minus, minus,
+            Command(kCmdLoadPresetBase + 1)});
+    Run();
+    // Filters off, full size: the first frame is the capture, the later ones
+    // are seen as a green-weak eye sees them.
+    ASSERT_GE(platform.frames.size(), 4u);
+    const Colour plain = testing::ClientPixel(10, 20);
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), plain);
+    Image deutan(1, 1, 24);
+    deutan.SetPixel(0, 0, plain);
+    ApplyVision(deutan, {VisionKind::Deutan, 80});
+    EXPECT_EQ(WithoutAlpha(platform.frames.back().Pixel(10, 20)), deutan.Pixel(0, 0) & 0xFFFFFF);
+    const std::string& text = files.files["Glintra.ini"];
+    EXPECT_NE(text.find("\r\nDefault = 1,1,0,0,255,0,0,0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nVision = deutan,80\r\n"), std::string::npos) << text;
 }
 
 TEST_F(AppTest, ANewStatusRestartsTheCountOfSixTicks) {

@@ -251,6 +251,43 @@ TEST_F(OverlayTest, ARecordingShowsARedDotBetweenTheModeDotAndTheSlider) {
     }
 }
 
+// Alt alone gives the severity its own purple knob, at severity * 255 / 100.
+TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
+    settings[kIntensity] = 255;
+    loop.sliderTarget = kTargetSeverity;
+    const std::pair<int, int> cases[] = {{0, 74}, {50, 75 + 300 * 127 / 256 - 1}, {100, 372}};
+    for (const auto& [severity, lightX] : cases) {
+        loop.vision = {VisionKind::Protan, severity};
+        Draw();
+        EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;      // light edge
+        EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;  // face
+        EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity; // dark edge
+    }
+}
+
+// A chosen colour vision puts its initial in the lower half between the mode
+// dot and the slider, centred on x 60, in opaque black; none puts nothing.
+TEST_F(OverlayTest, AChosenVisionShowsItsInitialBesideTheModeDot) {
+    const std::pair<VisionKind, const char*> cases[] = {{VisionKind::Protan, "P"},
+                                                        {VisionKind::Deutan, "D"},
+                                                        {VisionKind::Tritan, "T"},
+                                                        {VisionKind::Mono, "M"}};
+    for (const auto& [kind, letter] : cases) {
+        font.rendered.clear();
+        loop.vision = {kind, 64};
+        Draw();
+        ASSERT_EQ(font.rendered.size(), 1u) << letter;
+        EXPECT_EQ(font.rendered[0], std::make_pair(3, std::string(letter)));
+        const int w = font.charWidth[3];
+        EXPECT_EQ(At(60 - w / 2, 277), 0x000000u) << letter;  // its top-left glyph pixel
+        EXPECT_EQ(At(60 - w / 2 - 1, 277), kWhite) << letter;
+    }
+    font.rendered.clear();
+    loop.vision = {VisionKind::None, 64};
+    Draw();
+    EXPECT_TRUE(font.rendered.empty());
+}
+
 TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     struct Case {
         std::int64_t autoUpdate, filtersOff;

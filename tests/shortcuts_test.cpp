@@ -60,6 +60,8 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     }
     expected.push_back({'S', false, true, false, 43});
     expected.push_back({'S', true, true, false, 44});
+    expected.push_back({'V', false, false, false, 45});
+    expected.push_back({'V', true, false, false, 45});
     const auto table = ShortcutTable();
     EXPECT_EQ(std::vector<Shortcut>(table.begin(), table.end()), expected);
 }
@@ -89,6 +91,11 @@ TEST(ShortcutTable, KeysFireOnlyWithExactlyTheirModifiers) {
         {'S', true, true, false, 44},
         {'S', false, false, false, std::nullopt},
         {'S', true, false, false, std::nullopt},
+        {'V', false, false, false, 45},
+        {'V', true, false, false, 45},
+        {'V', true, true, false, 18},
+        {'V', false, true, false, std::nullopt},
+        {'V', false, false, true, std::nullopt},
     };
     for (const Press& p : presses) {
         EXPECT_EQ(Fire(p.key, p.shift, p.control, p.alt), p.command)
