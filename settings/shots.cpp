@@ -25,7 +25,6 @@ namespace {
 constexpr int kMaxNameTries = 99;
 constexpr int kFrameNameDigits = 9;
 constexpr std::string_view kPngExtension = ".png";
-constexpr std::string_view kRecordingPrefix = "Recording ";
 constexpr std::string_view kShotPrefix = "Glintra ";
 
 std::string Reason(int err) {
@@ -159,7 +158,7 @@ bool SaveShot(const fs::path& shotsFolder, const ShotTime& now,
     } else if (MakeFolderIfMissing(shotsFolder, error) &&
                WriteNewFile(shotsFolder, std::string(kShotPrefix) + ShotTimeText(now),
                             kPngExtension, bytes, name, error)) {
-        status = "Screen saved as " + Quoted(name);
+        status = "Saved " + Quoted(name);
         return true;
     }
     status = "Screen not saved: " + error;
@@ -170,8 +169,7 @@ bool ShotRecording::Start(const fs::path& shotsFolder, const ShotTime& now, std:
     std::string error;
     std::string name;
     if (!MakeFolderIfMissing(shotsFolder, error) ||
-        !MakeNewFolder(shotsFolder, std::string(kRecordingPrefix) + ShotTimeText(now), name,
-                       error)) {
+        !MakeNewFolder(shotsFolder, ShotTimeText(now), name, error)) {
         status = "Recording not started: " + error;
         return false;
     }

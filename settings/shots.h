@@ -4,9 +4,9 @@
 // picture is a new PNG named by the local time, "Glintra 2026-12-30
 // 17-05-09.123.png" (" (2)", " (3)", ... before ".png" when that name is
 // taken): names sort by time and no file is ever replaced. A recording is a
-// new folder "Recording 2026-12-30 17-05-09.123" in there, holding one PNG
-// per captured picture that differs from the one recorded before it, named by
-// the milliseconds since the recording's first frame, zero-padded
+// new folder named by the time, "2026-12-30 17-05-09.123", in there, holding
+// one PNG per captured picture that differs from the one recorded before it,
+// named by the milliseconds since the recording's first frame, zero-padded
 // ("000000000.png", "000012345.png").
 //
 // A file first takes its name with an exclusive create, then its bytes go in
@@ -75,7 +75,7 @@ bool MakeFolderIfMissing(const std::filesystem::path& folder, std::string& error
 
 // Saves one picture (already encoded) as a new PNG in `shotsFolder`, which is
 // made when missing. Returns true when saved; `status` is the status line
-// either way: "Screen saved as 'NAME'" or "Screen not saved: REASON".
+// either way: "Saved 'NAME'" or "Screen not saved: REASON".
 bool SaveShot(const std::filesystem::path& shotsFolder, const ShotTime& now,
               const std::vector<std::uint8_t>& png, std::string& status);
 

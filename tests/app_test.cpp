@@ -732,7 +732,7 @@ TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     Script({Nothing(), Command(kCmdToggleRecording), Tick(), dark, Tick(),
             Command(kCmdToggleRecording), Tick()});
     Run();
-    const std::filesystem::path folder = dir_ / "Glintra shots" / "Recording 2026-12-30 17-05-09.123";
+    const std::filesystem::path folder = dir_ / "Glintra shots" / "2026-12-30 17-05-09.123";
     // Started at the second wait (500 ms); the picture went dark at the fourth.
     ASSERT_EQ(Names(folder), (std::vector<std::string>{"000000000.png", "000000500.png"}));
     const std::vector<std::uint8_t> first = Bytes(folder / "000000000.png");
@@ -748,7 +748,7 @@ TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
 TEST_F(AppShotsTest, LeavingDuringARecordingKeepsItsFrames) {
     Script({Nothing(), Command(kCmdToggleRecording), Tick(), Command(kCmdLeave)});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Names(dir_ / "Glintra shots" / "Recording 2026-12-30 17-05-09.123"),
+    EXPECT_EQ(Names(dir_ / "Glintra shots" / "2026-12-30 17-05-09.123"),
               std::vector<std::string>{"000000000.png"});
 }
 

@@ -109,7 +109,7 @@ TEST_F(ShotsTest, TheShotsFolderLiesBesideThePresetFile) {
 TEST_F(ShotsTest, SavingMakesTheFolderAndNamesTheFile) {
     std::string status;
     ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("picture"), status));
-    EXPECT_EQ(status, "Screen saved as 'Glintra 2026-12-30 17-05-09.123.png'");
+    EXPECT_EQ(status, "Saved 'Glintra 2026-12-30 17-05-09.123.png'");
     EXPECT_EQ(Names(shots_), std::vector<std::string>{"Glintra 2026-12-30 17-05-09.123.png"});
     EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "picture");
 }
@@ -122,12 +122,12 @@ TEST_F(ShotsTest, ATakenNameGetsACounterAndTheOldFileStaysWhole) {
     fs::create_symlink(dir_ / "elsewhere", shots_ / "Glintra 2026-12-30 17-05-09.123 (2).png");
     std::string status;
     ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("new"), status));
-    EXPECT_EQ(status, "Screen saved as 'Glintra 2026-12-30 17-05-09.123 (3).png'");
+    EXPECT_EQ(status, "Saved 'Glintra 2026-12-30 17-05-09.123 (3).png'");
     EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "old");
     EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123 (3).png"), "new");
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
     ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("newer"), status));
-    EXPECT_EQ(status, "Screen saved as 'Glintra 2026-12-30 17-05-09.123 (4).png'");
+    EXPECT_EQ(status, "Saved 'Glintra 2026-12-30 17-05-09.123 (4).png'");
 }
 
 TEST_F(ShotsTest, WhenEveryNameIsTakenNothingIsReplaced) {
@@ -195,7 +195,7 @@ TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {
     ShotRecording rec;
     std::string status;
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
-    EXPECT_EQ(status, "Recording to 'Recording 2026-12-30 17-05-09.123'");
+    EXPECT_EQ(status, "Recording to '2026-12-30 17-05-09.123'");
     EXPECT_TRUE(rec.Active());
     const Image red = Filled(0x0000FF);
     const Image blue = Filled(0xFF0000);
@@ -208,7 +208,7 @@ TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {
     EXPECT_EQ(rec.Frames(), 3);
     EXPECT_EQ(rec.Stop(), "Recording stopped, 3 frames");
     EXPECT_FALSE(rec.Active());
-    const fs::path folder = shots_ / "Recording 2026-12-30 17-05-09.123";
+    const fs::path folder = shots_ / "2026-12-30 17-05-09.123";
     EXPECT_EQ(rec.Folder(), folder);
     EXPECT_EQ(Names(folder),
               (std::vector<std::string>{"000000000.png", "000000500.png", "000240500.png"}));
@@ -226,11 +226,11 @@ TEST_F(ShotsTest, EveryRecordingGetsANewFolderAndStartsAfresh) {
     EXPECT_TRUE(rec.Record(Filled(0x00FF00), 10, FakeEncode, status));
     EXPECT_EQ(rec.Stop(), "Recording stopped, 1 frame");
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
-    EXPECT_EQ(status, "Recording to 'Recording 2026-12-30 17-05-09.123 (2)'");
+    EXPECT_EQ(status, "Recording to '2026-12-30 17-05-09.123 (2)'");
     // The same picture as the last one of the recording before is a new first frame.
     EXPECT_TRUE(rec.Record(Filled(0x00FF00), 1000, FakeEncode, status));
     EXPECT_EQ(rec.Frames(), 1);
-    EXPECT_EQ(Names(shots_ / "Recording 2026-12-30 17-05-09.123 (2)"),
+    EXPECT_EQ(Names(shots_ / "2026-12-30 17-05-09.123 (2)"),
               std::vector<std::string>{"000000000.png"});
     EXPECT_EQ(rec.Stop(), "Recording stopped, 1 frame");
 }
@@ -263,7 +263,7 @@ TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefor
     fs::remove_all(rec.Folder());
     EXPECT_FALSE(rec.Record(Filled(2), 250, FakeEncode, status));
     EXPECT_EQ(status,
-              "Recording stopped, 1 frame: cannot write in 'Recording 2026-12-30 17-05-09.123 (2)' "
+              "Recording stopped, 1 frame: cannot write in '2026-12-30 17-05-09.123 (2)' "
               "(No such file or directory)");
 }
 
@@ -301,7 +301,7 @@ TEST_F(ShotsTest, AFullDiskStopsTheRecordingWithWholeFramesBehind) {
     // Frames of 1000, 2000 and 3000 bytes fit; 4000 does not.
     EXPECT_EQ(Read(statusFile),
               "Recording stopped, 3 frames: '000000300.png' cannot be written (File too large)");
-    const fs::path folder = shots_ / "Recording 2026-12-30 17-05-09.123";
+    const fs::path folder = shots_ / "2026-12-30 17-05-09.123";
     EXPECT_EQ(Names(folder),
               (std::vector<std::string>{"000000000.png", "000000100.png", "000000200.png"}));
     EXPECT_EQ(Read(folder / "000000200.png"), std::string(3000, 'x'));

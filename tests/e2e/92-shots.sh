@@ -91,7 +91,7 @@ if e2e_viewer_start --pattern --flip-file "$E2E_WORK/flip"; then
         test "$(e2e_wait_pixel "$mx" "$my" 0x0000FF 3)" != timeout
     folder=$(find "Glintra shots" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | head -n1)
     e2e_check "a new folder for the recording ($folder)" \
-        grep -Eq '^Recording [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\.[0-9]{3}$' <<<"$folder"
+        grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\.[0-9]{3}$' <<<"$folder"
     rec="Glintra shots/$folder"
     e2e_wait_count "$rec" 1 5
     sleep 1  # several captures of the same picture: still one file

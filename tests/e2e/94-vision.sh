@@ -51,7 +51,10 @@ if e2e_viewer_start --pattern; then
         test "$(e2e_wait_pixel "$(knob_x 128)" "$knob_y" "$orange" 2)" != timeout
     e2e_vision_ini expected.ini 0,0,0,128,255,0,1,0 deutan,70
     e2e_check "the picture is seen at 70 %" e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
-    # No menu mode after Alt: the next key reaches the viewer as ever.
+    # No menu mode after a press and release of Alt alone: the next key reaches
+    # the viewer as ever.
+    e2e_key "$E2E_VIEWER" alt
+    sleep 0.3
     e2e_key "$E2E_VIEWER" d
     sleep 0.4
     e2e_vision_ini expected.ini 0,1,0,128,255,0,1,0 deutan,70
