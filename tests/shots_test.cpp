@@ -114,6 +114,37 @@ TEST_F(ShotsTest, SavingMakesTheFolderAndNamesTheFile) {
     EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "picture");
 }
 
+// A saved picture is an ordinary new file: the permissions any new file of
+// the user gets (0666 less the umask), not those of a private temporary file.
+TEST_F(ShotsTest, ASavedPictureHasTheModeOfAnyNewFile) {
+    const mode_t mask = ::umask(022);
+    std::string status;
+    ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("picture"), status));
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((shots_ / "Glintra 2026-12-30 17-05-09.123.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// With standard input closed, the next file opened takes descriptor 0:
+// saving must take it like any other.
+TEST_F(ShotsTest, SavingWorksWithTheStandardDescriptorsClosed) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(0);
+        ::close(1);
+        ::close(2);
+        std::string status;
+        const bool saved = SaveShot(shots_, kMoment, Bytes("picture"), status);
+        ::_exit(saved && status == "Saved 'Glintra 2026-12-30 17-05-09.123.png'" ? 0 : 1);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "picture");
+}
+
 TEST_F(ShotsTest, ATakenNameGetsACounterAndTheOldFileStaysWhole) {
     fs::create_directory(shots_);
     WriteText(shots_ / "Glintra 2026-12-30 17-05-09.123.png", "old");
