@@ -265,6 +265,17 @@ TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
     }
 }
 
+// A slider target outside 0..3 counts as intensity: the orange knob at its value.
+TEST_F(OverlayTest, AnUnknownSliderTargetShowsTheIntensityKnob) {
+    settings[kIntensity] = 0;
+    for (const std::int64_t target : {std::int64_t(-1), std::int64_t(4), std::int64_t(7)}) {
+        loop.sliderTarget = target;
+        Draw();
+        EXPECT_EQ(At(74, 259), 0x658AE9u) << target;
+        EXPECT_EQ(At(75, 260), 0x426BD3u) << target;
+    }
+}
+
 // A chosen colour vision puts its initial in the lower half between the mode
 // dot and the slider, centred on x 60, in opaque black; none puts nothing.
 TEST_F(OverlayTest, AChosenVisionShowsItsInitialBesideTheModeDot) {
