@@ -1,6 +1,8 @@
 // app.cpp - the main routine (see app.h).
 #include "core/app.h"
 
+#include <utility>
+
 #include "capture/simulator.h"
 #include "capture/viewer_window.h"
 #include "core/actions.h"
@@ -19,8 +21,6 @@
 #include "settings/light_settings.h"
 #include "settings/preset_file.h"
 #include "settings/shots.h"
-
-#include <utility>
 
 namespace glintra {
 namespace {

@@ -207,6 +207,10 @@ bool ShotRecording::Record(const Image& capture, std::int64_t clockMs, const Png
 
 std::string ShotRecording::Stopped(std::string_view reason) {
     std::string status = Stop();
+    if (frames_ == 0) {
+        std::error_code ec;
+        fs::remove(folder_, ec);  // a recording that kept nothing leaves no empty folder
+    }
     if (!reason.empty()) status += ": " + std::string(reason);
     return status;
 }

@@ -288,6 +288,14 @@ TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefor
     EXPECT_FALSE(rec.Active());
     EXPECT_EQ(Names(rec.Folder()), std::vector<std::string>{"000000000.png"});
 
+    // A first frame that cannot be saved leaves no empty folder behind.
+    ShotRecording empty;
+    ASSERT_TRUE(empty.Start(shots_, {2027, 1, 1, 0, 0, 0, 0}, status));
+    const fs::path emptyFolder = empty.Folder();
+    EXPECT_FALSE(empty.Record(Filled(1), 0, failing, status));
+    EXPECT_EQ(status, "Recording stopped, 0 frames: a picture could not be made into a PNG");
+    EXPECT_FALSE(fs::exists(emptyFolder));
+
     // The folder taken away under a running recording.
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     ASSERT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));
