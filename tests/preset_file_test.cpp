@@ -465,6 +465,8 @@ TEST(VisionTextTest, ReadsKindAndSeverity) {
         {"deutan,-5", {VisionKind::Deutan, 0}},
         {"deutan,$20", {VisionKind::Deutan, 32}},
         {"green-weak,50", {VisionKind::None, 50}},  // not a kind: none
+        {"xeutan,50", {VisionKind::None, 50}},
+        {"NONE,50", {VisionKind::None, 50}},
         {"", {VisionKind::None, 100}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseVisionText(c.text), c.vision) << c.text;
