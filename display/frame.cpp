@@ -65,7 +65,7 @@ void DisplaySimulation::Prepare(int width, int height) {
 }
 
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                 Image& work, DrawPass& canvas) {
+                 Image& work, DrawPass& canvas, Vision vision) {
     const std::int64_t blur = settings[kBlur];
     const std::int64_t filtersOff = settings[kFiltersOff];
 
@@ -100,6 +100,7 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
         canvas.DrawImageScaled(work, (target.Width() - shown.width) / 2,
                                (target.Height() - shown.height) / 2, shown.width, shown.height);
     }
+    ApplyVision(canvas.Target(), vision);
     canvas.SetMode(DrawMode::Default);
 }
 

@@ -4,8 +4,10 @@
 // 32-bit copy when the visibility blur is on), maps its colours to the
 // simulated screen and blurs it while the filters are on, and draws it onto
 // the canvas: at full size for scale 255, otherwise reduced to the shown size
-// and centred on a background box. The canvas pass is left open in the
-// default mode, so the overlay is drawn on top in the same pass.
+// and centred on a background box. A colour vision, when one is chosen, is
+// applied last to what was drawn, background included. The canvas pass is
+// left open in the default mode, so the overlay is drawn on top in the same
+// pass.
 //
 //   DisplaySimulation sim;
 //   sim.Prepare(width, height);                 // once, for the capture size
@@ -25,6 +27,7 @@
 #include "display/frame_tables.h"
 #include "display/image.h"
 #include "display/palettes.h"
+#include "display/vision.h"
 #include "settings/light_settings.h"
 
 namespace glintra {
@@ -61,9 +64,12 @@ struct DisplaySimulation {
 // Composes the frame: makes `work` from `capture` (a copy of the same depth,
 // or, when blur is not 0 and the capture is not 32 bits deep, a 32-bit copy
 // with alpha 255; its storage is reused from frame to frame), maps and blurs
-// it when the filters are on, and draws it onto the pass's target. The pass is in the default mode
+// it when the filters are on, and draws it onto the pass's target. Then
+// `vision` maps the pass's whole target (the picture and its background; the
+// overlay comes later). `work` stays without the vision: the clipboard export
+// applies it to its own reduced copy. The pass is in the default mode
 // afterwards.
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                 Image& work, DrawPass& canvas);
+                 Image& work, DrawPass& canvas, Vision vision = {});
 
 }  // namespace glintra

@@ -1,7 +1,124 @@
 // vision.cpp - the colour-vision stage (see vision.h).
+//
+// The fast path needs no power function per pixel: the decode is a table of
+// the 256 linear values, and the encode finds the output byte among the 255
+// linear thresholds where the rounded sRGB value steps up (the linear value
+// whose encoding is exactly k - 0.5 / 255). A table of 4096 equal buckets of
+// the linear range gives the byte at each bucket's start; since the encoding
+// rises by at most 0.81 bytes across a bucket, one step past the next
+// threshold at most finishes the search.
 #include "display/vision.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace glintra {
+namespace {
+
+// Machado, Oliveira and Fernandes (2009), the published simulation matrices
+// for severities 0, 10, ..., 100 %: protanomaly, deuteranomaly, tritanomaly.
+constexpr int kTableSteps = 11;
+constexpr double kMachado[3][kTableSteps][3][3] = {
+    {
+        {{1.000000, 0.000000, -0.000000}, {0.000000, 1.000000, 0.000000}, {-0.000000, -0.000000, 1.000000}},
+        {{0.856167, 0.182038, -0.038205}, {0.029342, 0.955115, 0.015544}, {-0.002880, -0.001563, 1.004443}},
+        {{0.734766, 0.334872, -0.069637}, {0.051840, 0.919198, 0.028963}, {-0.004928, -0.004209, 1.009137}},
+        {{0.630323, 0.465641, -0.095964}, {0.069181, 0.890046, 0.040773}, {-0.006308, -0.007724, 1.014032}},
+        {{0.539009, 0.579343, -0.118352}, {0.082546, 0.866121, 0.051332}, {-0.007136, -0.011959, 1.019095}},
+        {{0.458064, 0.679578, -0.137642}, {0.092785, 0.846313, 0.060902}, {-0.007494, -0.016807, 1.024301}},
+        {{0.385450, 0.769005, -0.154455}, {0.100526, 0.829802, 0.069673}, {-0.007442, -0.022190, 1.029632}},
+        {{0.319627, 0.849633, -0.169261}, {0.106241, 0.815969, 0.077790}, {-0.007025, -0.028051, 1.035076}},
+        {{0.259411, 0.923008, -0.182420}, {0.110296, 0.804340, 0.085364}, {-0.006276, -0.034346, 1.040622}},
+        {{0.203876, 0.990338, -0.194214}, {0.112975, 0.794542, 0.092483}, {-0.005222, -0.041043, 1.046265}},
+        {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}},
+    },
+    {
+        {{1.000000, 0.000000, -0.000000}, {0.000000, 1.000000, 0.000000}, {-0.000000, -0.000000, 1.000000}},
+        {{0.866435, 0.177704, -0.044139}, {0.049567, 0.939063, 0.011370}, {-0.003453, 0.007233, 0.996220}},
+        {{0.760729, 0.319078, -0.079807}, {0.090568, 0.889315, 0.020117}, {-0.006027, 0.013325, 0.992702}},
+        {{0.675425, 0.433850, -0.109275}, {0.125303, 0.847755, 0.026942}, {-0.007950, 0.018572, 0.989378}},
+        {{0.605511, 0.528560, -0.134071}, {0.155318, 0.812366, 0.032316}, {-0.009376, 0.023176, 0.986200}},
+        {{0.547494, 0.607765, -0.155259}, {0.181692, 0.781742, 0.036566}, {-0.010410, 0.027275, 0.983136}},
+        {{0.498864, 0.674741, -0.173604}, {0.205199, 0.754872, 0.039929}, {-0.011131, 0.030969, 0.980162}},
+        {{0.457771, 0.731899, -0.189670}, {0.226409, 0.731012, 0.042579}, {-0.011595, 0.034333, 0.977261}},
+        {{0.422823, 0.781057, -0.203881}, {0.245752, 0.709602, 0.044646}, {-0.011843, 0.037423, 0.974421}},
+        {{0.392952, 0.823610, -0.216562}, {0.263559, 0.690210, 0.046232}, {-0.011910, 0.040281, 0.971630}},
+        {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}},
+    },
+    {
+        {{1.000000, 0.000000, -0.000000}, {0.000000, 1.000000, 0.000000}, {-0.000000, -0.000000, 1.000000}},
+        {{0.926670, 0.092514, -0.019184}, {0.021191, 0.964503, 0.014306}, {0.008437, 0.054813, 0.936750}},
+        {{0.895720, 0.133330, -0.029050}, {0.029997, 0.945400, 0.024603}, {0.013027, 0.104707, 0.882266}},
+        {{0.905871, 0.127791, -0.033662}, {0.026856, 0.941251, 0.031893}, {0.013410, 0.148296, 0.838294}},
+        {{0.948035, 0.089490, -0.037526}, {0.014364, 0.946792, 0.038844}, {0.010853, 0.193991, 0.795156}},
+        {{1.017277, 0.027029, -0.044306}, {-0.006113, 0.958479, 0.047634}, {0.006379, 0.248708, 0.744913}},
+        {{1.104996, -0.046633, -0.058363}, {-0.032137, 0.971635, 0.060503}, {0.001336, 0.317922, 0.680742}},
+        {{1.193214, -0.109812, -0.083402}, {-0.058496, 0.979410, 0.079086}, {-0.002346, 0.403492, 0.598854}},
+        {{1.257728, -0.139648, -0.118081}, {-0.078003, 0.975409, 0.102594}, {-0.003316, 0.501214, 0.502102}},
+        {{1.278864, -0.125333, -0.153531}, {-0.084748, 0.957674, 0.127074}, {-0.000989, 0.601151, 0.399838}},
+        {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}},
+    },
+};
+
+// Luminance weights of linear sRGB: what every channel becomes without colour vision.
+constexpr double kLuminance[3] = {0.2126, 0.7152, 0.0722};
+
+// The sRGB curve from 0..1 to linear light, and back.
+double DecodeUnit(double c) {
+    return c < 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double EncodeUnit(double v) {
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
+
+constexpr int kBuckets = 4096;
+
+struct CurveTables {
+    std::array<double, 256> linear;           // byte -> linear light
+    std::array<double, 257> threshold;        // [k]: least linear value shown as byte k ([0] unused, [256] above 1)
+    std::array<std::uint8_t, kBuckets + 1> bucketStart;  // the byte of linear value i / kBuckets
+};
+
+CurveTables MakeCurveTables() {
+    CurveTables t{};
+    for (int i = 0; i < 256; ++i) t.linear[i] = DecodeUnit(i / 255.0);
+    t.threshold[0] = -1.0;
+    for (int k = 1; k < 256; ++k) t.threshold[k] = DecodeUnit((k - 0.5) / 255.0);
+    t.threshold[256] = 2.0;
+    for (int i = 0; i <= kBuckets; ++i) t.bucketStart[i] = LinearToSrgb(double(i) / kBuckets);
+    return t;
+}
+
+const CurveTables& Curves() {
+    static const CurveTables tables = MakeCurveTables();
+    return tables;
+}
+
+// The byte of linear value v through the tables (v clipped to 0..1 first).
+inline std::uint8_t EncodeByTable(const CurveTables& t, double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    int k = t.bucketStart[int(v * kBuckets)];
+    while (v >= t.threshold[k + 1]) ++k;
+    return std::uint8_t(k);
+}
+
+// Maps `count` pixels of `bytesPerPixel` bytes (blue, green, red first).
+void MapPixels(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm) {
+    const CurveTables& t = Curves();
+    const auto& m = vm.m;
+    for (int i = 0; i < count; ++i, px += bytesPerPixel) {
+        const double r = t.linear[px[2]], g = t.linear[px[1]], b = t.linear[px[0]];
+        const double outR = m[0][0] * r + m[0][1] * g + m[0][2] * b;
+        const double outG = m[1][0] * r + m[1][1] * g + m[1][2] * b;
+        const double outB = m[2][0] * r + m[2][1] * g + m[2][2] * b;
+        px[2] = EncodeByTable(t, outR);
+        px[1] = EncodeByTable(t, outG);
+        px[0] = EncodeByTable(t, outB);
+    }
+}
+
+}  // namespace
 
 const char* VisionName(VisionKind kind) {
     switch (kind) {
@@ -14,9 +131,70 @@ const char* VisionName(VisionKind kind) {
     return "none";
 }
 
+bool ParseVisionKind(std::string_view name, VisionKind& kind) {
+    for (int i = 0; i < kVisionKinds; ++i) {
+        if (name == VisionName(VisionKind(i))) {
+            kind = VisionKind(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+VisionMatrix VisionMatrixFor(Vision vision) {
+    VisionMatrix out{};
+    for (int i = 0; i < 3; ++i) out.m[i][i] = 1.0;
+    const int severity = std::clamp(vision.severity, 0, kMaxSeverity);
+    if (!Vision{vision.kind, severity}.ChangesPixels()) return out;
+
+    if (vision.kind == VisionKind::Mono) {
+        const double s = severity / 100.0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) out.m[i][j] = (1.0 - s) * (i == j ? 1.0 : 0.0) + s * kLuminance[j];
+        }
+        return out;
+    }
+    // Between two published severities, each element is interpolated linearly.
+    const auto& table = kMachado[int(vision.kind) - int(VisionKind::Protan)];
+    const int low = severity / 10;
+    const double w = (severity % 10) / 10.0;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = w == 0.0 ? table[low][i][j]
+                                   : (1.0 - w) * table[low][i][j] + w * table[low + 1][i][j];
+        }
+    }
+    return out;
+}
+
+double SrgbToLinear(std::uint8_t byte) {
+    return DecodeUnit(byte / 255.0);
+}
+
+std::uint8_t LinearToSrgb(double linear) {
+    const double v = std::clamp(linear, 0.0, 1.0);
+    return std::uint8_t(std::floor(EncodeUnit(v) * 255.0 + 0.5));
+}
+
+Colour SeeColour(Colour colour, Vision vision) {
+    if (!vision.ChangesPixels()) return colour;
+    const VisionMatrix vm = VisionMatrixFor(vision);
+    const double in[3] = {SrgbToLinear(std::uint8_t(RedOf(colour))),
+                          SrgbToLinear(std::uint8_t(GreenOf(colour))),
+                          SrgbToLinear(std::uint8_t(BlueOf(colour)))};
+    std::uint8_t out[3];
+    for (int i = 0; i < 3; ++i) {
+        out[i] = LinearToSrgb(vm.m[i][0] * in[0] + vm.m[i][1] * in[1] + vm.m[i][2] * in[2]);
+    }
+    return ComposeColour(out[0], out[1], out[2], AlphaOf(colour));
+}
+
 void ApplyVision(Image& image, Vision vision) {
     if (!vision.ChangesPixels() || image.Empty()) return;
-    // The models themselves arrive with the colour-vision work.
+    const VisionMatrix vm = VisionMatrixFor(vision);
+    for (int row = 0; row < image.Height(); ++row) {
+        MapPixels(image.StorageRow(row), image.Width(), image.BytesPerPixel(), vm);
+    }
 }
 
 }  // namespace glintra

@@ -10,7 +10,16 @@
 //   ApplyVision(picture, v);          // in place; alpha is left as it was
 //
 // Kind none, or severity 0, leaves every byte as it was.
+//
+// The arithmetic: each 8-bit channel is decoded with the exact sRGB curve,
+// the 3 x 3 matrix of the kind and severity is applied to the linear values,
+// the result is clipped to 0..1, encoded with the exact sRGB curve and
+// rounded to the nearest byte. SeeColour does this literally in double
+// precision for one colour; ApplyVision gives the same bytes through tables.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "display/image.h"
 
@@ -31,6 +40,26 @@ struct Vision {
 
 // "none", "protan", "deutan", "tritan", "mono".
 const char* VisionName(VisionKind kind);
+
+// The kind that VisionName gives `name`; false for any other text.
+bool ParseVisionKind(std::string_view name, VisionKind& kind);
+
+// The linear-light matrix of a vision: rows are the output red, green and
+// blue, columns the input red, green and blue. The identity for none or
+// severity 0; a severity outside 0..100 is clamped.
+struct VisionMatrix {
+    double m[3][3];
+};
+VisionMatrix VisionMatrixFor(Vision vision);
+
+// The exact sRGB curves: a byte to linear light (0..1), and linear light,
+// clipped to 0..1, back to the nearest byte.
+double SrgbToLinear(std::uint8_t byte);
+std::uint8_t LinearToSrgb(double linear);
+
+// One colour (0xAABBGGRR, alpha kept) as `vision` sees it, computed
+// literally in double precision.
+Colour SeeColour(Colour colour, Vision vision);
 
 // Maps every pixel of a 24- or 32-bit image in place.
 void ApplyVision(Image& image, Vision vision);

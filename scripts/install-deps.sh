@@ -6,7 +6,8 @@
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
 # (reading resources and imports back from the exes, the release zip, and git
 # for the commit time and the copies of the sources), chroot (debootstrap, for
-# tests/fresh-machine/run.sh). The windows and fuzz
+# tests/fresh-machine/run.sh), oracle (the outside implementations that
+# tests/oracle/ works expected figures out with). The windows and fuzz
 # groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
@@ -19,6 +20,7 @@ declare -A groups=(
   [fuzz]="clang libclang-rt-14-dev"
   [chroot]="debootstrap"
   [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64"
+  [oracle]="python3-colorspacious python3-skimage"
 )
 
 wanted=()

@@ -17,19 +17,18 @@ void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
 
 }  // namespace
 
-bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip) {
+bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip, Vision vision) {
     if (work.Empty()) return false;
-    if (scale >= kFullScale) {
-        clip = work;
-        return true;
-    }
     Image reduced;
     const ShownSize shown = ShownSizeFor(scale, work.Width(), work.Height());
-    if (SmoothResize(work, shown.width, shown.height, reduced) && !reduced.Empty()) {
+    if (scale < kFullScale && SmoothResize(work, shown.width, shown.height, reduced) &&
+        !reduced.Empty()) {
         clip = std::move(reduced);
     } else {
-        clip = work;  // a failed reduction exports the picture at full size
+        clip = work;  // full size, or a failed reduction: the picture at full size
     }
+    // Last, as on screen: the vision sees the reduced picture.
+    ApplyVision(clip, vision);
     return true;
 }
 

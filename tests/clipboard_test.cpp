@@ -127,6 +127,28 @@ TEST(MakeClipImage, ReductionIsTheCubicFilter) {
     }
 }
 
+// The copy holds the picture the viewer shows: reduced first, then seen
+// through the vision.
+TEST(MakeClipImage, AVisionSeesTheReducedPicture) {
+    const Vision deutan{VisionKind::Deutan, 64};
+    for (int bits : {24, 32}) {
+        const Image work = Gradient(120, 90, bits);
+        for (std::int64_t scale : {105, 255}) {
+            Image plain, seen;
+            ASSERT_TRUE(MakeClipImage(work, scale, plain));
+            ASSERT_TRUE(MakeClipImage(work, scale, seen, deutan));
+            ASSERT_EQ(seen.Width(), plain.Width());
+            ASSERT_EQ(seen.BitsPerPixel(), bits);
+            for (int y = 0; y < seen.Height(); y += 7)
+                for (int x = 0; x < seen.Width(); x += 5)
+                    ASSERT_EQ(seen.Pixel(x, y), SeeColour(plain.Pixel(x, y), deutan))
+                        << bits << " bits, scale " << scale << " at " << x << "," << y;
+        }
+    }
+    Image clip;
+    EXPECT_FALSE(MakeClipImage(Image(), 255, clip, deutan));
+}
+
 TEST(MakeClipImage, NoPictureExportsNothing) {
     Image clip = Filled(3, 3, 24, 0x123456);
     const Image before = clip;

@@ -23,6 +23,7 @@ struct FrameCase {
     int captureBits;
     bool panel;
     bool status;
+    Vision vision = {};
 };
 
 // Runs `frames` frames of the case and returns the allocations of the last one.
@@ -51,7 +52,7 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         const long before = testing::AllocationCount();
         DrawPass pass(canvas, &glyphs);
-        RenderFrame(sim, capture, settings, work, pass);
+        RenderFrame(sim, capture, settings, work, pass, c.vision);
         DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
         last = testing::AllocationCount() - before;
     }
@@ -68,12 +69,14 @@ TEST(FrameAllocations, NoneAfterTheFirstFrame) {
         {0, 0, 170, 0, 32, false, false},
         {1, 0, 170, 180, 24, false, false},  // filters off: widened, not blurred
         {1, 1, 0, 255, 32, true, false},
+        {0, 1, 255, 180, 24, true, true, {VisionKind::Deutan, 64}},  // with a colour vision
+        {1, 0, 0, 255, 24, false, false, {VisionKind::Mono, 100}},
     };
     for (const FrameCase& c : cases) {
         EXPECT_EQ(AllocationsOfLastFrame(c, 3), 0)
             << "filtersOff " << c.filtersOff << " mode " << c.displayMode << " blur " << c.blur
             << " scale " << c.scale << " " << c.captureBits << "-bit panel " << c.panel
-            << " status " << c.status;
+            << " status " << c.status << " vision " << VisionName(c.vision.kind);
     }
 }
 

@@ -74,12 +74,13 @@ TEST(ShownSize, FollowsTheScaleRule) {
 
 class RenderFrameTest : public ::testing::Test {
   protected:
-    void Render(const Image& capture, const LightSettings& settings, int canvasW, int canvasH) {
+    void Render(const Image& capture, const LightSettings& settings, int canvasW, int canvasH,
+                Vision vision = {}) {
         if (sim.blur.width != capture.Width() || sim.blur.height != capture.Height())
             sim.Prepare(capture.Width(), capture.Height());
         canvas.Reset(canvasW, canvasH, 32);
         DrawPass pass(canvas);
-        RenderFrame(sim, capture, settings, work, pass);
+        RenderFrame(sim, capture, settings, work, pass, vision);
         modeAfter = pass.Mode();
     }
 
@@ -266,6 +267,42 @@ TEST_F(RenderFrameTest, NoCaptureShowsTheBackgroundAlone) {
     RenderFrame(sim, Image(), Settings(0, 1, 0, 255, 0, 0, 0), work, pass);
     EXPECT_TRUE(work.Empty());
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(5, 5)), 0xFFFFFFu);
+}
+
+// The vision sees what is drawn: the mapped, blurred and reduced picture and
+// its background, also with the filters off; the work picture stays as the
+// filters left it.
+TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
+    struct Case {
+        std::int64_t filtersOff, scale, blur;
+        Vision vision;
+    };
+    const Case cases[] = {
+        {0, 255, 0, {VisionKind::Deutan, 64}}, {0, 180, 0, {VisionKind::Protan, 100}},
+        {0, 105, 85, {VisionKind::Tritan, 33}}, {1, 180, 170, {VisionKind::Mono, 95}},
+        {1, 255, 0, {VisionKind::Deutan, 100}},
+    };
+    const Image capture = Screenshot(90, 84);
+    for (const Case& c : cases) {
+        const LightSettings s = Settings(1, c.filtersOff, 160, c.scale, c.blur, 0, 1);
+        Render(capture, s, 90, 84);
+        Image expected = canvas;
+        const Image plainWork = work;
+        ApplyVision(expected, c.vision);
+        ASSERT_NE(expected, canvas);
+        Render(capture, s, 90, 84, c.vision);
+        const std::string what = std::string(VisionName(c.vision.kind)) + " filtersOff " +
+                                 std::to_string(c.filtersOff) + " scale " + std::to_string(c.scale);
+        EXPECT_EQ(canvas, expected) << what;
+        EXPECT_EQ(work, plainWork) << what;
+        EXPECT_EQ(modeAfter, DrawMode::Default);
+    }
+    // With the filters off at full size, each shown pixel is the captured one as the vision sees it.
+    Render(capture, Settings(0, 1, 0, 255, 0, 0, 0), 90, 84, {VisionKind::Tritan, 100});
+    for (int y = 0; y < 84; y += 5)
+        for (int x = 0; x < 90; x += 3)
+            ASSERT_EQ(WithoutAlpha(canvas.Pixel(x, y)),
+                      WithoutAlpha(SeeColour(capture.Pixel(x, y), {VisionKind::Tritan, 100})));
 }
 
 }  // namespace

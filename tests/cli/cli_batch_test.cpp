@@ -303,7 +303,7 @@ TEST_F(RenderBatch, ReportHoldsTheFiguresOfEachInput) {
     char expected[160];
     std::snprintf(expected, sizeof expected,
                   "\"simulated_picture\": {\"lit_percent\": %.3f, \"mean_luminance_percent\": "
-                  "%.3f, \"colours\": %lld}}",
+                  "%.3f, \"colours\": %lld},\n     \"vision\": {",
                   f.litPercent, f.meanLuminancePercent, static_cast<long long>(f.colours));
     EXPECT_NE(mapped.out.find(expected), std::string::npos) << mapped.out << "\nlacks " << expected;
     EXPECT_NE(mapped.out.find("\"input_picture\": " + quadFigures), std::string::npos);

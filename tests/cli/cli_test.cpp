@@ -70,6 +70,68 @@ TEST_F(RenderCli, SheetTilesFollowTheDocumentedGrid) {
         }
 }
 
+// The vision is the last stage of every picture, filters on or off, and the
+// vision sheet is a row of the five, at the severity given.
+TEST_F(RenderCli, VisionsAndTheVisionSheet) {
+    const LightSettings dawn = Settings({1, 0, 0, 128, 105, 20, 1, 0});
+    const Vision deutan{VisionKind::Deutan, 64};
+    ASSERT_EQ(Run("--light dawn --display amoled --scale 105 --blur 20 --vision deutan --severity 64 "
+                  "face.png out.png")
+                  .code,
+              0);
+    Image expected;
+    RenderViewer(input, dawn, expected);
+    ApplyVision(expected, deutan);
+    EXPECT_EQ(Decoded("out.png"), expected);
+
+    ASSERT_EQ(Run("--filters-off --vision tritan face.png off.png").code, 0);
+    Image seen = input;
+    ApplyVision(seen, {VisionKind::Tritan, 100});
+    EXPECT_EQ(Decoded("off.png"), seen);
+
+    ASSERT_EQ(Run("--clip --scale 105 --vision protan --severity 33 face.png clip.png").code, 0);
+    RenderClip(input, Settings({0, 0, 0, 128, 105, 0, 0, 0}), expected, {VisionKind::Protan, 33});
+    EXPECT_EQ(Decoded("clip.png"), expected);
+    EXPECT_NE(Decoded("clip.png"), [&] {
+        Image plain;
+        RenderClip(input, Settings({0, 0, 0, 128, 105, 0, 0, 0}), plain);
+        return plain;
+    }());
+
+    ASSERT_EQ(Run("--vision-sheet --severity 64 --scale 180 face.png sheet.png").code, 0);
+    ASSERT_EQ(Run("--vision-sheet --severity 64 --scale 180 --compare face.png compare.png").code, 0);
+    const Image sheet = Decoded("sheet.png"), compare = Decoded("compare.png");
+    ASSERT_EQ(sheet.Width(), 5 * 120);
+    ASSERT_EQ(sheet.Height(), 90);
+    ASSERT_EQ(compare.Width(), 120 + kCompareGap + 5 * 120);
+    for (int kind = 0; kind < kVisionKinds; ++kind) {
+        const std::string options =
+            std::string("--severity 64 --scale 180 --vision ") + VisionName(VisionKind(kind));
+        ASSERT_EQ(Run(options + " face.png tile.png").code, 0);
+        const Image tile = Decoded("tile.png");
+        for (int y = 0; y < 90; y += 7)
+            for (int x = 0; x < 120; x += 5) {
+                ASSERT_EQ(sheet.Pixel(kind * 120 + x, y), tile.Pixel(x, y)) << options << " at " << x << "," << y;
+                ASSERT_EQ(compare.Pixel(120 + kCompareGap + kind * 120 + x, y), tile.Pixel(x, y)) << options;
+            }
+    }
+    for (int y = 0; y < 90; y += 3) ASSERT_EQ(compare.Pixel(0, y), input.Pixel(0, y));
+
+    // A batch sees through the same eyes.
+    ASSERT_EQ(Run("--vision mono --severity 95 --out-dir o face.png").code, 0);
+    ASSERT_EQ(Run("--vision mono --severity 95 face.png single.png").code, 0);
+    EXPECT_EQ(Decoded("o/face.png"), Decoded("single.png"));
+}
+
+TEST_F(RenderCli, ReportHoldsTheVisionObject) {
+    const Result r = Run("--vision deutan --severity 64 --report - --min-area 2 face.png out.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* text : {"\"vision\": \"deutan\", \"severity\": 64", "\"vision\": {\"severity\": 64, "
+                             "\"distinct_de\": 10, \"confused_de\": 5, \"min_area_percent\": 2,",
+                             "\"colours\": [", "\"confusions\": [", "\"seen\": {\"protan\": \"#"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << " in " << r.out;
+}
+
 TEST_F(RenderCli, DashReadsStandardInputAndWritesStandardOutput) {
     ASSERT_EQ(Run("--light cloudy face.png file.png").code, 0);
     const Result piped = Run("--light cloudy - - < face.png");

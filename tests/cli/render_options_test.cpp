@@ -241,6 +241,25 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--help=1"}, {"--help takes no value"}},
         {{"-h=1"}, {"-h takes no value"}},
         {{"-x", "a", "b"}, {"unknown option '-x'"}},
+        {{"--vision", "red", "a", "b"},
+         {"--vision", "'red'", "(allowed none, protan, deutan, tritan, mono)"}},
+        {{"--vision", "Deutan", "a", "b"}, {"--vision", "'Deutan'"}},
+        {{"--vision", "", "a", "b"}, {"--vision: empty value", "none, protan"}},
+        {{"--severity", "101", "a", "b"}, {"--severity", "out of range", "0..100"}},
+        {{"--severity", "50.5", "a", "b"}, {"--severity", "not a whole number"}},
+        {{"a", "b", "--severity"}, {"--severity needs a value", "0..100"}},
+        {{"--vision-sheet", "--clip", "a", "b"}, {"--vision-sheet and --clip"}},
+        {{"--sheet", "--vision-sheet", "a", "b"}, {"--vision-sheet and --sheet"}},
+        {{"--vision", "deutan", "--vision-sheet", "a", "b"}, {"--vision and --vision-sheet"}},
+        {{"--vision-sheet=1", "a", "b"}, {"--vision-sheet takes no value"}},
+        {{"--distinct-de", "5", "a", "b"}, {"--distinct-de works only with --report"}},
+        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "out of range", "0..200"}},
+        {{"--report", "r", "--confused-de", "1e3", "a", "b"}, {"--confused-de", "'1e3'", "not a number"}},
+        {{"--report", "r", "--min-area", "nan", "a", "b"}, {"--min-area", "'nan'", "not a number"}},
+        {{"--report", "r", "--min-area", "inf", "a", "b"}, {"--min-area", "'inf'"}},
+        {{"--report", "r", "--min-area", "", "a", "b"}, {"--min-area: empty value", "0..100"}},
+        {{"--report", "r", "--min-area", "100.5", "a", "b"}, {"--min-area", "out of range"}},
+        {{"--report", "r", "--min-area", ".", "a", "b"}, {"--min-area", "not a number"}},
         {{"a", "b", "--out-dir"}, {"--out-dir needs a value"}},
     };
     for (const Case& c : cases) {
@@ -252,6 +271,54 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         for (const std::string& m : c.mentions)
             EXPECT_NE(error.find(m), std::string::npos) << "'" << error << "' lacks '" << m << "'";
     }
+}
+
+TEST(RenderOptions, VisionAndTheReportThresholds) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(o.vision, (Vision{VisionKind::None, 100}));
+    EXPECT_EQ(o.thresholds.distinctDe, 10);
+    EXPECT_EQ(o.thresholds.confusedDe, 5);
+    EXPECT_EQ(o.thresholds.minAreaPercent, 0.5);
+
+    const struct {
+        Args args;
+        Vision vision;
+    } visions[] = {
+        {{"--vision", "protan"}, {VisionKind::Protan, 100}},
+        {{"--vision=deutan", "--severity", "64"}, {VisionKind::Deutan, 64}},
+        {{"--severity=0", "--vision", "tritan"}, {VisionKind::Tritan, 0}},
+        {{"--vision", "mono", "--vision", "none"}, {VisionKind::None, 100}},
+        {{"--severity", "007", "--vision", "mono"}, {VisionKind::Mono, 7}},
+    };
+    for (const auto& c : visions) {
+        Args args = c.args;
+        args.insert(args.end(), {"a.png", "b.png"});
+        ASSERT_TRUE(Parse(args, o, error)) << c.args[0] << ": " << error;
+        EXPECT_EQ(o.vision, c.vision) << c.args[0];
+        EXPECT_EQ(o.output, OutputKind::Viewer);
+    }
+    // The vision is no setting of a preset: a preset after it leaves it.
+    ASSERT_TRUE(Parse({"--vision", "tritan", "--preset", "G.ini:2", "a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(o.vision.kind, VisionKind::Tritan);
+
+    ASSERT_TRUE(Parse({"--vision-sheet", "--severity", "40", "--compare", "a.png", "b.png"}, o, error)) << error;
+    EXPECT_EQ(o.output, OutputKind::VisionSheet);
+    EXPECT_EQ(o.vision.severity, 40);
+    EXPECT_TRUE(o.compare);
+
+    ASSERT_TRUE(Parse({"--report", "r.json", "--distinct-de", "12.5", "--confused-de=0", "--min-area",
+                       "100", "a.png", "b.png"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.thresholds.distinctDe, 12.5);
+    EXPECT_EQ(o.thresholds.confusedDe, 0);
+    EXPECT_EQ(o.thresholds.minAreaPercent, 100);
+    const std::string usage = UsageText();
+    for (const char* text : {"--vision NAME", "--severity N", "--vision-sheet", "--distinct-de D",
+                             "--confused-de D", "--min-area D"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
 TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {

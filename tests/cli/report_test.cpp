@@ -5,6 +5,7 @@
 
 #include "tools/glintra-render/picture_figures.h"
 #include "tools/glintra-render/render_report.h"
+#include "tools/glintra-render/vision_figures.h"
 
 namespace glintra::render {
 namespace {
@@ -119,6 +120,7 @@ TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
     options.settings = LightSettings{{1, 0, 0, 200, 180, 85, 1, 3}};
     options.output = OutputKind::Sheet;
     options.compare = true;
+    options.vision = {VisionKind::Deutan, 64};
     InputOutcome good;
     good.input = "a.png";
     good.output = "out/a.png";
@@ -127,6 +129,9 @@ TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
     good.height = 390;
     good.inputFigures = {12.5, 3.25, 17};
     good.simulatedFigures = {100, 41.25, 9};
+    good.vision.severity = 64;
+    good.vision.colours = {{0x28A03C, 62.5, {0x3C9091, 0x448895, 0x8B9C00}}};
+    good.vision.confusions = {{VisionKind::Tritan, 0x28A03C, 0x0000FF, 12.345, 4.999}};
     InputOutcome bad;
     bad.input = "b.png";
     bad.output = "out/b.png";
@@ -137,15 +142,117 @@ TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
         "    {\"input\": \"a.png\", \"output\": \"out/a.png\", \"width\": 454, \"height\": 390,\n"
         "     \"settings\": {\"light\": \"dawn\", \"intensity\": 200, \"blue_filter\": 3, "
         "\"display\": \"amoled\", \"blur\": 85, \"scale\": 180, \"filters_off\": false, "
-        "\"picture\": \"sheet\", \"compare\": true},\n"
+        "\"vision\": \"deutan\", \"severity\": 64, \"picture\": \"sheet\", \"compare\": true},\n"
         "     \"input_picture\": {\"lit_percent\": 12.500, \"mean_luminance_percent\": 3.250, "
         "\"colours\": 17},\n"
         "     \"simulated_picture\": {\"lit_percent\": 100.000, \"mean_luminance_percent\": "
-        "41.250, \"colours\": 9}},\n"
+        "41.250, \"colours\": 9},\n"
+        "     \"vision\": {\"severity\": 64, \"distinct_de\": 10, \"confused_de\": 5, "
+        "\"min_area_percent\": 0.5,\n"
+        "      \"colours\": [\n"
+        "        {\"rgb\": \"#3CA028\", \"percent\": 62.500, \"seen\": {\"protan\": \"#91903C\", "
+        "\"deutan\": \"#958844\", \"tritan\": \"#009C8B\"}}],\n"
+        "      \"confusions\": [\n"
+        "        {\"vision\": \"tritan\", \"a\": \"#3CA028\", \"b\": \"#FF0000\", \"delta_e\": 12.35, "
+        "\"delta_e_seen\": 5.00}]}},\n"
         "    {\"input\": \"b.png\", \"output\": \"out/b.png\",\n"
         "     \"error\": \"b.png: not a PNG file\"}\n"
         "]}\n");
     EXPECT_EQ(ReportJson(options, {}), "{\"files\": [\n]}\n");
+}
+
+// A hand-made picture of 400 pixels: a green track, a red step, black,
+// white, an orange mark, two small specks at 0.5 % and one stray pixel. The
+// expected objects are worked out by tests/oracle/vision_report_cases.py with
+// colorspacious and scikit-image.
+Image HandMadeFace() {
+    const struct {
+        Colour colour;
+        int pixels;
+    } parts[] = {{ComposeColour(110, 125, 40), 160}, {ComposeColour(200, 70, 50), 100},
+                 {ComposeColour(0, 0, 0), 79},       {ComposeColour(255, 255, 255), 40},
+                 {ComposeColour(250, 130, 20), 16},  {ComposeColour(60, 80, 200), 2},
+                 {ComposeColour(120, 70, 160), 2},   {ComposeColour(1, 2, 3), 1}};
+    Image face(20, 20, 32);
+    int at = 0;
+    for (const auto& part : parts) {
+        for (int i = 0; i < part.pixels; ++i, ++at) {
+            // Spread over the picture, so no colour is one run of pixels.
+            const int spread = (at * 7) % 400;
+            face.SetPixel(spread % 20, spread / 20, part.colour | 0xAB000000u);  // alpha is not looked at
+        }
+    }
+    return face;
+}
+
+TEST(VisionFigures, MainColoursAndConfusionsOfAHandMadePicture) {
+    const struct {
+        int severity;
+        ConfusionThresholds thresholds;
+        const char* json;
+        std::vector<double> deltas;  // delta_e and delta_e_seen of each confusion, to six places
+    } cases[] = {
+        {100, {10, 5, 0.5},
+         R"({"severity": 100, "distinct_de": 10, "confused_de": 5, "min_area_percent": 0.5,
+ "colours": [
+   {"rgb": "#6E7D28", "percent": 40.000, "seen": {"protan": "#85761C", "deutan": "#84762E", "tritan": "#74766C"}},
+   {"rgb": "#C84632", "percent": 25.000, "seen": {"protan": "#6B602F", "deutan": "#8B7D2D", "tritan": "#DC2342"}},
+   {"rgb": "#000000", "percent": 19.750, "seen": {"protan": "#000000", "deutan": "#000000", "tritan": "#000000"}},
+   {"rgb": "#FFFFFF", "percent": 10.000, "seen": {"protan": "#FFFFFF", "deutan": "#FFFFFF", "tritan": "#FFFFFF"}},
+   {"rgb": "#FA8214", "percent": 4.000, "seen": {"protan": "#A69200", "deutan": "#C2AD10", "tritan": "#FF6670"}},
+   {"rgb": "#7846A0", "percent": 0.500, "seen": {"protan": "#285BA3", "deutan": "#395D9E", "tritan": "#72566C"}},
+   {"rgb": "#3C50C8", "percent": 0.500, "seen": {"protan": "#0063CC", "deutan": "#0056C6", "tritan": "#006E84"}}],
+ "confusions": [
+   {"vision": "deutan", "a": "#6E7D28", "b": "#C84632", "delta_e": 45.18, "delta_e_seen": 2.94}]})",
+         {45.175839, 2.935276}},
+        {64, {20, 25, 1},
+         R"({"severity": 64, "distinct_de": 20, "confused_de": 25, "min_area_percent": 1,
+ "colours": [
+   {"rgb": "#6E7D28", "percent": 40.000, "seen": {"protan": "#807822", "deutan": "#80782C", "tritan": "#707A53"}},
+   {"rgb": "#C84632", "percent": 25.000, "seen": {"protan": "#895E2E", "deutan": "#98732D", "tritan": "#D3363A"}},
+   {"rgb": "#000000", "percent": 19.750, "seen": {"protan": "#000000", "deutan": "#000000", "tritan": "#000000"}},
+   {"rgb": "#FFFFFF", "percent": 10.000, "seen": {"protan": "#FFFFFF", "deutan": "#FFFFFF", "tritan": "#FFFFFF"}},
+   {"rgb": "#FA8214", "percent": 4.000, "seen": {"protan": "#BF9100", "deutan": "#CEA40B", "tritan": "#FF7551"}}],
+ "confusions": [
+   {"vision": "deutan", "a": "#6E7D28", "b": "#C84632", "delta_e": 45.18, "delta_e_seen": 10.12},
+   {"vision": "protan", "a": "#6E7D28", "b": "#FA8214", "delta_e": 38.88, "delta_e_seen": 16.61},
+   {"vision": "protan", "a": "#6E7D28", "b": "#C84632", "delta_e": 45.18, "delta_e_seen": 16.83},
+   {"vision": "tritan", "a": "#C84632", "b": "#FA8214", "delta_e": 23.87, "delta_e_seen": 17.85},
+   {"vision": "deutan", "a": "#C84632", "b": "#FA8214", "delta_e": 23.87, "delta_e_seen": 18.45},
+   {"vision": "deutan", "a": "#6E7D28", "b": "#FA8214", "delta_e": 38.88, "delta_e_seen": 20.55},
+   {"vision": "protan", "a": "#C84632", "b": "#FA8214", "delta_e": 23.87, "delta_e_seen": 22.64}]})",
+         {45.175839, 10.121993,
+          38.879190, 16.607919,
+          45.175839, 16.828158,
+          23.874045, 17.851720,
+          23.874045, 18.447254,
+          38.879190, 20.552989,
+          23.874045, 22.635989}},
+    };
+    const Image face = HandMadeFace();
+    for (const auto& c : cases) {
+        const VisionFigures f = MeasureVision(face, c.severity, c.thresholds);
+        EXPECT_EQ(VisionFiguresJson(f, ""), c.json) << "severity " << c.severity;
+        ASSERT_EQ(2 * f.confusions.size(), c.deltas.size());
+        for (std::size_t i = 0; i < f.confusions.size(); ++i) {
+            EXPECT_NEAR(f.confusions[i].deltaE, c.deltas[2 * i], 1e-6) << i;
+            EXPECT_NEAR(f.confusions[i].deltaESeen, c.deltas[2 * i + 1], 1e-6) << i;
+        }
+    }
+}
+
+TEST(VisionFigures, FewerThanAllColoursOfABusyPicture) {
+    // 64 colours of equal area: only the 32 with the lowest values are kept.
+    Image busy(64, 2, 24);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 2; ++y) busy.SetPixel(x, y, ComposeColour(4 * x, 0, 0));
+    const VisionFigures f = MeasureVision(busy, 100, {10, 5, 0});
+    ASSERT_EQ(f.colours.size(), std::size_t(kMaxReportedColours));
+    EXPECT_EQ(f.colours.front().rgb, ComposeColour(0, 0, 0));
+    EXPECT_EQ(f.colours.back().rgb, ComposeColour(124, 0, 0));
+    EXPECT_TRUE(MeasureVision(Image(), 100, {}).colours.empty());
+    // A threshold no colour reaches leaves none.
+    EXPECT_TRUE(MeasureVision(busy, 100, {10, 5, 2}).colours.empty());
 }
 
 }  // namespace

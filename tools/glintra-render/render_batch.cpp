@@ -326,8 +326,10 @@ std::int64_t PicturePixels(const std::vector<std::uint8_t>& bytes, PictureKind k
     const std::int64_t width = BigEndian(bytes, 16);
     const std::int64_t height = BigEndian(bytes, 20);
     if (width > kMaxSide || height > kMaxSide) return 0;  // refused before anything is made
-    const std::int64_t cells = (kind.output == OutputKind::Sheet ? kSheetColumns * kSheetRows : 1) +
-                               (kind.compare ? 1 : 0);
+    const std::int64_t tiles = kind.output == OutputKind::Sheet         ? kSheetColumns * kSheetRows
+                               : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                                        : 1;
+    const std::int64_t cells = tiles + (kind.compare ? 1 : 0);
     return width * height * cells;
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -148,6 +149,36 @@ std::int64_t ThousandthsFor(const std::string& name, const std::string& text, st
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
 }
 
+// A decimal number such as 5, 0.5 or 12.25 for option `name` within
+// low..high, or the error that says why not.
+double DecimalFor(const std::string& name, const std::string& text, double low, double high) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    double value = 0;
+    // The fixed format reads digits and one point (no exponent, no sign but
+    // a leading minus); it still takes "inf" and "nan", which are refused.
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    const std::string allowed = " (allowed " + Range(std::int64_t(low), std::int64_t(high)) + ")";
+    if (ec == std::errc::invalid_argument || end != last || text.empty() || std::isnan(value) ||
+        std::isinf(value)) {
+        throw OptionError(name + ": '" + text + "' is not a number" + allowed);
+    }
+    if (ec == std::errc::result_out_of_range || !(value >= low && value <= high)) {
+        throw OptionError(name + ": " + text + " is out of range" + allowed);
+    }
+    return value;
+}
+
+// "none, protan, deutan, tritan, mono".
+std::string VisionNames() {
+    std::string out;
+    for (int k = 0; k < kVisionKinds; ++k) {
+        if (k > 0) out += ", ";
+        out += VisionName(VisionKind(k));
+    }
+    return out;
+}
+
 // What one parse collects besides RenderOptions itself.
 struct ParseState {
     explicit ParseState(RenderOptions& options) : out(options) {}
@@ -160,6 +191,9 @@ struct ParseState {
     bool jobsGiven = false;
     bool displayGiven = false;         // --display or --preset chose the display mode
     std::vector<std::string> aodOnly;  // the always-on check's options that were given
+    bool visionSheet = false;
+    bool visionGiven = false;
+    std::string thresholdGiven;  // the first report threshold option given, if any
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
     std::map<std::string, std::string> allowed;
@@ -342,6 +376,25 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                 "preset file such as Glintra.ini; options after it\n"
                 "override single values. The file is only read.",
                 [&state](const std::string& v) { ApplyPreset(state, v); });
+    ValueOption(app, state, "--vision", "NAME", VisionNames(), kSettingsGroup,
+                "see the picture through other eyes: none, protan\n"
+                "(red-weak), deutan (green-weak), tritan (blue-weak)\n"
+                "or mono (no colour vision); applied last, also with\n"
+                "--filters-off (default none)",
+                [&state](const std::string& v) {
+                    VisionKind kind = VisionKind::None;
+                    if (!ParseVisionKind(v, kind)) {
+                        throw OptionError("--vision: '" + v + "' is not a colour vision (allowed " +
+                                          VisionNames() + ")");
+                    }
+                    state.visionGiven = true;
+                    state.out.vision.kind = kind;
+                });
+    ValueOption(app, state, "--severity", "N", Range(0, kMaxSeverity), kSettingsGroup,
+                "how strong the --vision is, 0..100 % (default 100)",
+                [&state](const std::string& v) {
+                    state.out.vision.severity = int(NumberFor("--severity", v, 0, kMaxSeverity));
+                });
 
     FlagOption(app, state, "--clip", kOutputGroup,
                "the picture as the clipboard copy holds it: the\n"
@@ -352,6 +405,11 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                "input: row 1 MIP, row 2 AMOLED; columns bright sun,\n"
                "dawn, cloudy, icy (left to right)",
                [&state] { state.sheet = true; });
+    FlagOption(app, state, "--vision-sheet", kOutputGroup,
+               "one picture of five tiles, each the size of the\n"
+               "input: the viewer's picture as none, protan, deutan,\n"
+               "tritan and mono see it (left to right), at --severity",
+               [&state] { state.visionSheet = true; });
     FlagOption(app, state, "--compare", kOutputGroup,
                "the input on the left, a narrow gap of the background\n"
                "colour, then the picture made of it (with --sheet:\n"
@@ -371,6 +429,26 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--report needs a file name");
                     out.reportPath = v;
                 });
+    const auto threshold = [&app, &state](const std::string& name, double high,
+                                          const std::string& description, double ConfusionThresholds::*field) {
+        ValueOption(app, state, name, "D", Range(0, std::int64_t(high)), kOutputGroup, description,
+                    [&state, name, high, field](const std::string& v) {
+                        if (state.thresholdGiven.empty()) state.thresholdGiven = name;
+                        state.out.thresholds.*field = DecimalFor(name, v, 0, high);
+                    });
+    };
+    threshold("--distinct-de", 200,
+              "report: colours at least D apart (CIEDE2000) with\n"
+              "normal sight count as distinct (default 10)",
+              &ConfusionThresholds::distinctDe);
+    threshold("--confused-de", 200,
+              "report: distinct colours less than D apart as a\n"
+              "colour vision sees them run together (default 5)",
+              &ConfusionThresholds::confusedDe);
+    threshold("--min-area", 100,
+              "report: only colours covering at least D per cent of\n"
+              "the picture are compared (default 0.5)",
+              &ConfusionThresholds::minAreaPercent);
 
     ValueOption(app, state, "--out-dir", "DIR", "a folder", kBatchGroup,
                 "render every INPUT into DIR, keeping its file name\n"
@@ -442,10 +520,22 @@ void CheckForms(ParseState& state) {
     if (!state.aodOnly.empty())
         throw OptionError(state.aodOnly.front() + " works only with --aod-check");
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
-    if (out.labels && !state.sheet) throw OptionError("--labels works only with --sheet");
-    out.output = state.clip    ? OutputKind::Clip
-                 : state.sheet ? OutputKind::Sheet
-                               : OutputKind::Viewer;
+    if (out.labels && !state.sheet && !state.visionSheet)
+        throw OptionError("--labels works only with --sheet or --vision-sheet");
+    if (state.visionSheet && (state.clip || state.sheet)) {
+        throw OptionError(std::string("--vision-sheet and ") + (state.clip ? "--clip" : "--sheet") +
+                          " cannot be combined");
+    }
+    if (state.visionSheet && state.visionGiven) {
+        throw OptionError("--vision and --vision-sheet cannot be combined (the sheet shows every vision)");
+    }
+    if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
+        throw OptionError(state.thresholdGiven + " works only with --report FILE");
+    }
+    out.output = state.clip          ? OutputKind::Clip
+                 : state.sheet       ? OutputKind::Sheet
+                 : state.visionSheet ? OutputKind::VisionSheet
+                                     : OutputKind::Viewer;
     const std::vector<std::string>& files = state.positional;
 
     if (!state.outDirGiven) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "display/vision.h"
 #include "glintra_version.h"
 #include "settings/light_settings.h"
 
@@ -44,6 +45,17 @@ enum class OutputKind {
     Viewer,  // the picture as the viewer shows it, at the input's size
     Clip,    // the reduced picture alone, as the clipboard copy exports it
     Sheet,   // the picture under all four lights in both display modes
+    VisionSheet,  // the viewer's picture through each colour vision, in one row
+};
+
+// What the report counts as colours that run together: pairs at least
+// distinctDe apart (CIEDE2000) with normal sight but under confusedDe as a
+// colour vision sees them, among the colours that cover at least
+// minAreaPercent of the picture.
+struct ConfusionThresholds {
+    double distinctDe = 10;
+    double confusedDe = 5;
+    double minAreaPercent = 0.5;
 };
 
 // The always-on check: --aod-check FRAME.png... and its options.
@@ -61,6 +73,8 @@ inline constexpr std::int64_t kMaxTimeLimitSeconds = 1'000'000;
 
 struct RenderOptions {
     LightSettings settings;
+    Vision vision{VisionKind::None, kMaxSeverity};  // how the pictures are seen
+    ConfusionThresholds thresholds;                 // of the report's vision figures
     OutputKind output = OutputKind::Viewer;
     bool compare = false;             // the input beside what is made of it
     bool labels = false;              // captions under the tiles of a sheet

@@ -3,6 +3,7 @@
 #include "tools/glintra-render/render_picture.h"
 
 #include <algorithm>
+#include <string>
 
 #include "display/draw.h"
 #include "display/frame.h"
@@ -15,19 +16,30 @@ namespace {
 // Renders one frame onto `canvas` (the capture's size, 24 bits), leaving the
 // filtered picture in `work`.
 void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                Image& work, Image& canvas) {
+                Image& work, Image& canvas, Vision vision) {
     canvas.Reset(capture.Width(), capture.Height(), 24);
     DrawPass pass(canvas);
-    RenderFrame(sim, capture, settings, work, pass);
+    RenderFrame(sim, capture, settings, work, pass, vision);
 }
 
-void ClipOf(const Image& work, const LightSettings& settings, Image& out) {
-    if (!MakeClipImage(work, settings[kScale], out)) out = Image();
+void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision vision) {
+    if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
 }
 
-// The rows a caption adds under each row of tiles.
+bool IsSheet(PictureKind kind) {
+    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
+}
+
+// The rows a caption adds under each row of tiles of a sheet.
 int CaptionRows(PictureKind kind) {
-    return kind.labels ? CaptionRowHeight() : 0;
+    return kind.labels && IsSheet(kind) ? CaptionRowHeight() : 0;
+}
+
+// The caption of a tile of the vision sheet: its vision, with the severity
+// where it matters ("deutan 64 %").
+std::string VisionCaption(Vision vision) {
+    if (vision.kind == VisionKind::None) return VisionName(vision.kind);
+    return std::string(VisionName(vision.kind)) + " " + std::to_string(vision.severity) + " %";
 }
 
 // The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
@@ -45,27 +57,60 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
             LightSettings cell = settings;
             cell[kDisplayMode] = row;
             cell[kFilterMode] = column;
-            RenderOnto(sim, capture, cell, work, tile);
+            RenderOnto(sim, capture, cell, work, tile, kind.vision);
             sheet.DrawImage(tile, left + column * width, row * pitch);
             if (kind.labels) {
-                DrawCaption(out, left + column * width, row * pitch + height, width,
-                            TileCaption(cell));
+                std::string caption = TileCaption(cell);
+                if (kind.vision.ChangesPixels()) caption += ", " + VisionCaption(kind.vision);
+                DrawCaption(out, left + column * width, row * pitch + height, width, caption);
             }
         }
     }
 }
 
+// The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0),
+// each with its caption under it when kind.labels is set.
+void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+                     PictureKind kind, Image& out, int left) {
+    Image work;
+    Image tile;
+    DrawPass sheet(out);
+    for (int k = 0; k < kVisionKinds; ++k) {
+        const Vision vision{VisionKind(k), kind.vision.severity};
+        RenderOnto(sim, capture, settings, work, tile, vision);
+        sheet.DrawImage(tile, left + k * capture.Width(), 0);
+        if (kind.labels) {
+            DrawCaption(out, left + k * capture.Width(), capture.Height(), capture.Width(),
+                        VisionCaption(vision));
+        }
+    }
+}
+
+// The sheet of `kind` drawn onto `out` from (left, 0).
+void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+                 PictureKind kind, Image& out, int left) {
+    if (kind.output == OutputKind::VisionSheet) {
+        DrawVisionSheet(sim, capture, settings, kind, out, left);
+    } else {
+        DrawSheet(sim, capture, settings, kind, out, left);
+    }
+}
+
 // Columns and rows of input-sized cells that a picture of `kind` takes.
 int CellColumns(PictureKind kind) {
-    return (kind.output == OutputKind::Sheet ? kSheetColumns : 1) + (kind.compare ? 1 : 0);
+    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
+                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                                 : 1;
+    return columns + (kind.compare ? 1 : 0);
 }
 int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
 }
 
-// The height of the picture of `kind` made of an input `height` rows high.
+// The height of the picture of `kind` made of an input `height` rows high
+// (the input alone, for a clip: the clip's own height counts beside it).
 int PictureHeight(PictureKind kind, int height) {
-    return kind.output == OutputKind::Sheet ? kSheetRows * (height + CaptionRows(kind)) : height;
+    return CellRows(kind) * (height + CaptionRows(kind));
 }
 
 }  // namespace
@@ -75,44 +120,58 @@ int MaxInputWidth(PictureKind kind) {
 }
 
 int MaxInputHeight(PictureKind kind) {
-    const int captions = kind.output == OutputKind::Sheet ? CaptionRows(kind) : 0;
-    return kMaxSide / CellRows(kind) - captions;
+    return kMaxSide / CellRows(kind) - CaptionRows(kind);
 }
 
-void RenderViewer(const Image& capture, const LightSettings& settings, Image& out) {
+void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
+                  Vision vision) {
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
     Image work;
-    RenderOnto(sim, capture, settings, work, out);
+    RenderOnto(sim, capture, settings, work, out, vision);
 }
 
-void RenderClip(const Image& capture, const LightSettings& settings, Image& out) {
+void RenderClip(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
     Image work;
     Image canvas;
-    RenderOnto(sim, capture, settings, work, canvas);
-    ClipOf(work, settings, out);
+    RenderOnto(sim, capture, settings, work, canvas, {});
+    ClipOf(work, settings, out, vision);
 }
 
-void RenderSheet(const Image& capture, const LightSettings& settings, Image& out) {
-    out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
+void RenderSheet(const Image& capture, const LightSettings& settings, Image& out,
+                 Vision vision) {
+    const PictureKind kind{OutputKind::Sheet, false, false, vision};
+    out.Reset(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()), 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, PictureKind{OutputKind::Sheet}, out, 0);
+    DrawSheet(sim, capture, settings, kind, out, 0);
+}
+
+void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
+                       Vision vision) {
+    const PictureKind kind{OutputKind::VisionSheet, false, false, vision};
+    out.Reset(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()), 24);
+    DisplaySimulation sim;
+    sim.Prepare(capture.Width(), capture.Height());
+    DrawVisionSheet(sim, capture, settings, kind, out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
-                   Image& out) {
+                   Image& out, Vision vision) {
     switch (kind) {
         case OutputKind::Viewer:
-            RenderViewer(capture, settings, out);
+            RenderViewer(capture, settings, out, vision);
             return;
         case OutputKind::Clip:
-            RenderClip(capture, settings, out);
+            RenderClip(capture, settings, out, vision);
             return;
         case OutputKind::Sheet:
-            RenderSheet(capture, settings, out);
+            RenderSheet(capture, settings, out, vision);
+            return;
+        case OutputKind::VisionSheet:
+            RenderVisionSheet(capture, settings, out, vision);
             return;
     }
 }
@@ -127,11 +186,11 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // The frame with the settings as given: the viewer's picture, and the
     // filtered picture and background of every kind.
     Image viewer;
-    RenderOnto(sim, capture, settings, made.simulated, viewer);
+    RenderOnto(sim, capture, settings, made.simulated, viewer, kind.vision);
     made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
 
     Image clip;
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip);
+    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
         switch (kind.output) {
             case OutputKind::Viewer:
@@ -141,8 +200,9 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                 made.picture = std::move(clip);
                 return;
             case OutputKind::Sheet:
-                made.picture.Reset(width * kSheetColumns, PictureHeight(kind, height), 24);
-                DrawSheet(sim, capture, settings, kind, made.picture, 0);
+            case OutputKind::VisionSheet:
+                made.picture.Reset(width * CellColumns(kind), PictureHeight(kind, height), 24);
+                DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
                 return;
         }
         return;
@@ -153,9 +213,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // beside an input lower than that the picture is as high as the clip.
     // The picture is no wider than it needs to be.
     const int left = width + kCompareGap;
-    const int rightWidth = kind.output == OutputKind::Sheet  ? width * kSheetColumns
-                           : kind.output == OutputKind::Clip ? clip.Width()
-                                                             : width;
+    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width()
+                                                           : width * (CellColumns(kind) - 1);
     const int rightHeight =
         kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);
@@ -163,9 +222,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
-    if (kind.labels && kind.output == OutputKind::Sheet) {
-        DrawCaption(made.picture, 0, height, width, kInputCaption);
-    }
+    if (CaptionRows(kind) > 0) DrawCaption(made.picture, 0, height, width, kInputCaption);
     switch (kind.output) {
         case OutputKind::Viewer:
             pass.DrawImage(viewer, left, 0);
@@ -174,7 +231,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
             pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
-            DrawSheet(sim, capture, settings, kind, made.picture, left);
+        case OutputKind::VisionSheet:
+            DrawSheetOf(sim, capture, settings, kind, made.picture, left);
             return;
     }
 }

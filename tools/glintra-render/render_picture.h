@@ -24,11 +24,14 @@ struct PictureKind {
     OutputKind output = OutputKind::Viewer;
     bool compare = false;  // the input first, then the picture, side by side
     bool labels = false;   // a caption under each tile of a sheet (captions.h)
+    Vision vision = {};    // the eyes every picture is seen with (the vision sheet
+                           // takes only the severity: it shows every kind)
 };
 
 struct RenderedPicture {
     Image picture;          // what is written
-    Image simulated;        // the input filtered with the settings, at full size (no reduction)
+    Image simulated;        // the input filtered with the settings, at full size (no
+                            // reduction), before any colour vision
     Colour background = 0;  // the colour behind a reduced picture in this frame
 };
 
@@ -39,19 +42,28 @@ int MaxInputHeight(PictureKind kind);
 
 // The picture as the viewer shows it: the input's size, the reduced picture
 // centred on its background, no overlay.
-void RenderViewer(const Image& capture, const LightSettings& settings, Image& out);
+void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
+                  Vision vision = {});
 
 // The picture as the clipboard copy exports it: the filtered picture alone,
 // reduced to the shown size.
-void RenderClip(const Image& capture, const LightSettings& settings, Image& out);
+void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
+                Vision vision = {});
 
 // The viewer's picture for every light and display mode, in one image of
 // 4 x 2 tiles of the input's size.
-void RenderSheet(const Image& capture, const LightSettings& settings, Image& out);
+void RenderSheet(const Image& capture, const LightSettings& settings, Image& out,
+                 Vision vision = {});
 
-// One of the three, as `kind` says.
+// The viewer's picture through each colour vision at the severity of
+// `vision`, in one row of kVisionKinds tiles of the input's size: none,
+// protan, deutan, tritan, mono.
+void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
+                       Vision vision = {});
+
+// One of the four, as `kind` says.
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
-                   Image& out);
+                   Image& out, Vision vision = {});
 
 // The picture of `kind`, with the input beside it when kind.compare is set:
 // the input at the top left, kCompareGap columns of the background colour,

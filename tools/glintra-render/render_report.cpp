@@ -45,6 +45,8 @@ const char* KindName(OutputKind kind) {
             return "clip";
         case OutputKind::Sheet:
             return "sheet";
+        case OutputKind::VisionSheet:
+            return "vision-sheet";
         case OutputKind::Viewer:
             break;
     }
@@ -53,9 +55,11 @@ const char* KindName(OutputKind kind) {
 
 std::string Settings(const RenderOptions& options) {
     std::string json = LightSettingsJson(options.settings);
-    json.pop_back();  // the closing brace: the picture's kind follows
-    return json + ", \"picture\": \"" + KindName(options.output) +
-           "\", \"compare\": " + (options.compare ? "true" : "false") + "}";
+    json.pop_back();  // the closing brace: the vision and the picture's kind follow
+    return json + ", \"vision\": \"" + VisionName(options.vision.kind) +
+           "\", \"severity\": " + std::to_string(options.vision.severity) + ", \"picture\": \"" +
+           KindName(options.output) + "\", \"compare\": " + (options.compare ? "true" : "false") +
+           "}";
 }
 
 std::string Entry(const RenderOptions& options, const InputOutcome& o) {
@@ -66,7 +70,8 @@ std::string Entry(const RenderOptions& options, const InputOutcome& o) {
         ", \"width\": " + std::to_string(o.width) + ", \"height\": " + std::to_string(o.height);
     entry += ",\n     \"settings\": " + Settings(options);
     entry += ",\n     \"input_picture\": " + Figures(o.inputFigures);
-    entry += ",\n     \"simulated_picture\": " + Figures(o.simulatedFigures) + "}";
+    entry += ",\n     \"simulated_picture\": " + Figures(o.simulatedFigures);
+    entry += ",\n     \"vision\": " + VisionFiguresJson(o.vision, "     ") + "}";
     return entry;
 }
 

@@ -9,7 +9,8 @@
 //     {"input": "a.png", "output": "out/a.png", "width": 454, "height": 454,
 //      "settings": {"light": "dawn", "intensity": 128, ...},
 //      "input_picture": {"lit_percent": 12.5, "mean_luminance_percent": 3.25, "colours": 17},
-//      "simulated_picture": {...}},
+//      "simulated_picture": {...},
+//      "vision": {"severity": 100, ..., "colours": [...], "confusions": [...]}},
 //     {"input": "b.png", "output": "out/b.png", "error": "not a PNG file"}]}
 #pragma once
 
@@ -18,6 +19,7 @@
 
 #include "tools/glintra-render/picture_figures.h"
 #include "tools/glintra-render/render_options.h"
+#include "tools/glintra-render/vision_figures.h"
 
 namespace glintra::render {
 
@@ -33,6 +35,7 @@ struct InputOutcome {
     int height = 0;
     PictureFigures inputFigures;
     PictureFigures simulatedFigures;
+    VisionFigures vision;  // the simulated picture's main colours and their confusions
 };
 
 // The report's text (UTF-8; bytes of a name that are not UTF-8 become U+FFFD).

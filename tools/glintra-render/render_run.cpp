@@ -37,6 +37,7 @@ std::string OutputNamed(const std::string& path) {
 std::string LimitedBy(PictureKind kind) {
     std::string by;
     if (kind.output == OutputKind::Sheet) by += " --sheet";
+    if (kind.output == OutputKind::VisionSheet) by += " --vision-sheet";
     if (kind.compare) by += " --compare";
     if (kind.labels) by += " --labels";
     return by.empty() ? by : " for" + by;
@@ -69,7 +70,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     if (!in.Open(outcome.input, kMaxInputBytes, error) || !in.Read(kHeaderBytes, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const PictureKind kind{options.output, options.compare, options.labels};
+    const PictureKind kind{options.output, options.compare, options.labels, options.vision};
     const PixelBudget::Share share(BatchPixelBudget(),
                                    BudgetShare(PicturePixels(bytes, kind), in.Size()));
     // Read into room of the file's size: no growth by doubling.
@@ -92,6 +93,7 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     if (measure) {
         outcome.inputFigures = MeasurePicture(capture);
         outcome.simulatedFigures = MeasurePicture(made.simulated);
+        outcome.vision = MeasureVision(made.simulated, options.vision.severity, options.thresholds);
     }
     capture = Image();
     made.simulated = Image();

@@ -1,0 +1,365 @@
+// The colour-vision stage: colours through each model against an outside
+// implementation, the untouched cases, and the table path against the literal
+// double-precision arithmetic on many colours.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "display/vision.h"
+#include "test_images.h"
+
+namespace glintra {
+namespace {
+
+struct SeenCase {
+    VisionKind kind;
+    int severity;
+    unsigned in[3];   // red, green, blue
+    unsigned out[3];  // as the model shows it
+};
+
+// Worked out by tests/oracle/vision_cases.py with colorspacious.
+const SeenCase kSeenCases[] = {
+    {VisionKind::Protan, 33, {255, 0, 0}, {204, 76, 0}},
+    {VisionKind::Protan, 33, {0, 255, 0}, {187, 241, 0}},
+    {VisionKind::Protan, 33, {0, 0, 255}, {0, 59, 255}},
+    {VisionKind::Protan, 33, {255, 255, 0}, {255, 250, 0}},
+    {VisionKind::Protan, 33, {0, 255, 255}, {169, 247, 255}},
+    {VisionKind::Protan, 33, {255, 0, 255}, {188, 96, 255}},
+    {VisionKind::Protan, 33, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Protan, 33, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Protan, 33, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Protan, 33, {200, 30, 40}, {160, 66, 36}},
+    {VisionKind::Protan, 33, {30, 160, 60}, {117, 152, 58}},
+    {VisionKind::Protan, 33, {250, 130, 20}, {216, 141, 0}},
+    {VisionKind::Protan, 33, {10, 20, 200}, {0, 50, 201}},
+    {VisionKind::Protan, 33, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Protan, 33, {90, 200, 250}, {137, 197, 251}},
+    {VisionKind::Protan, 64, {255, 0, 0}, {162, 90, 0}},
+    {VisionKind::Protan, 64, {0, 255, 0}, {231, 234, 0}},
+    {VisionKind::Protan, 64, {0, 0, 255}, {0, 76, 255}},
+    {VisionKind::Protan, 64, {255, 255, 0}, {255, 247, 0}},
+    {VisionKind::Protan, 64, {0, 255, 255}, {209, 243, 255}},
+    {VisionKind::Protan, 64, {255, 0, 255}, {123, 116, 255}},
+    {VisionKind::Protan, 64, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Protan, 64, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Protan, 64, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Protan, 64, {200, 30, 40}, {128, 76, 36}},
+    {VisionKind::Protan, 64, {30, 160, 60}, {144, 148, 55}},
+    {VisionKind::Protan, 64, {250, 130, 20}, {191, 145, 0}},
+    {VisionKind::Protan, 64, {10, 20, 200}, {0, 62, 203}},
+    {VisionKind::Protan, 64, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Protan, 64, {90, 200, 250}, {159, 197, 252}},
+    {VisionKind::Protan, 95, {255, 0, 0}, {117, 95, 0}},
+    {VisionKind::Protan, 95, {0, 255, 0}, {255, 230, 0}},
+    {VisionKind::Protan, 95, {0, 0, 255}, {0, 87, 255}},
+    {VisionKind::Protan, 95, {255, 255, 0}, {255, 244, 0}},
+    {VisionKind::Protan, 95, {0, 255, 255}, {234, 242, 255}},
+    {VisionKind::Protan, 95, {255, 0, 255}, {0, 126, 255}},
+    {VisionKind::Protan, 95, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Protan, 95, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Protan, 95, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Protan, 95, {200, 30, 40}, {94, 79, 38}},
+    {VisionKind::Protan, 95, {30, 160, 60}, {160, 145, 50}},
+    {VisionKind::Protan, 95, {250, 130, 20}, {169, 146, 0}},
+    {VisionKind::Protan, 95, {10, 20, 200}, {0, 70, 204}},
+    {VisionKind::Protan, 95, {1, 2, 3}, {2, 2, 3}},
+    {VisionKind::Protan, 95, {90, 200, 250}, {173, 197, 252}},
+    {VisionKind::Protan, 100, {255, 0, 0}, {109, 95, 0}},
+    {VisionKind::Protan, 100, {0, 255, 0}, {255, 229, 0}},
+    {VisionKind::Protan, 100, {0, 0, 255}, {0, 89, 255}},
+    {VisionKind::Protan, 100, {255, 255, 0}, {255, 244, 0}},
+    {VisionKind::Protan, 100, {0, 255, 255}, {237, 242, 255}},
+    {VisionKind::Protan, 100, {255, 0, 255}, {0, 127, 255}},
+    {VisionKind::Protan, 100, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Protan, 100, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Protan, 100, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Protan, 100, {200, 30, 40}, {88, 79, 38}},
+    {VisionKind::Protan, 100, {30, 160, 60}, {162, 145, 49}},
+    {VisionKind::Protan, 100, {250, 130, 20}, {166, 146, 0}},
+    {VisionKind::Protan, 100, {10, 20, 200}, {0, 71, 205}},
+    {VisionKind::Protan, 100, {1, 2, 3}, {2, 2, 3}},
+    {VisionKind::Protan, 100, {90, 200, 250}, {175, 197, 252}},
+    {VisionKind::Deutan, 33, {255, 0, 0}, {211, 103, 0}},
+    {VisionKind::Deutan, 33, {0, 255, 0}, {181, 236, 39}},
+    {VisionKind::Deutan, 33, {0, 0, 255}, {0, 47, 254}},
+    {VisionKind::Deutan, 33, {255, 255, 0}, {255, 252, 28}},
+    {VisionKind::Deutan, 33, {0, 255, 255}, {159, 239, 255}},
+    {VisionKind::Deutan, 33, {255, 0, 255}, {194, 112, 253}},
+    {VisionKind::Deutan, 33, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Deutan, 33, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Deutan, 33, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Deutan, 33, {200, 30, 40}, {166, 84, 34}},
+    {VisionKind::Deutan, 33, {30, 160, 60}, {113, 148, 64}},
+    {VisionKind::Deutan, 33, {250, 130, 20}, {222, 152, 11}},
+    {VisionKind::Deutan, 33, {10, 20, 200}, {0, 42, 199}},
+    {VisionKind::Deutan, 33, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Deutan, 33, {90, 200, 250}, {130, 192, 250}},
+    {VisionKind::Deutan, 64, {255, 0, 0}, {185, 127, 0}},
+    {VisionKind::Deutan, 64, {0, 255, 0}, {218, 224, 50}},
+    {VisionKind::Deutan, 64, {0, 0, 255}, {0, 57, 253}},
+    {VisionKind::Deutan, 64, {255, 255, 0}, {255, 250, 40}},
+    {VisionKind::Deutan, 64, {0, 255, 255}, {190, 229, 255}},
+    {VisionKind::Deutan, 64, {255, 0, 255}, {149, 138, 251}},
+    {VisionKind::Deutan, 64, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Deutan, 64, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Deutan, 64, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Deutan, 64, {200, 30, 40}, {145, 102, 32}},
+    {VisionKind::Deutan, 64, {30, 160, 60}, {135, 141, 67}},
+    {VisionKind::Deutan, 64, {250, 130, 20}, {206, 164, 11}},
+    {VisionKind::Deutan, 64, {10, 20, 200}, {0, 48, 198}},
+    {VisionKind::Deutan, 64, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Deutan, 64, {90, 200, 250}, {144, 186, 250}},
+    {VisionKind::Deutan, 95, {255, 0, 0}, {166, 142, 0}},
+    {VisionKind::Deutan, 95, {0, 255, 0}, {236, 215, 58}},
+    {VisionKind::Deutan, 95, {0, 0, 255}, {0, 61, 252}},
+    {VisionKind::Deutan, 95, {255, 255, 0}, {255, 250, 48}},
+    {VisionKind::Deutan, 95, {0, 255, 255}, {206, 222, 255}},
+    {VisionKind::Deutan, 95, {255, 0, 255}, {111, 153, 250}},
+    {VisionKind::Deutan, 95, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Deutan, 95, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Deutan, 95, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Deutan, 95, {200, 30, 40}, {131, 114, 32}},
+    {VisionKind::Deutan, 95, {30, 160, 60}, {147, 136, 68}},
+    {VisionKind::Deutan, 95, {250, 130, 20}, {196, 172, 15}},
+    {VisionKind::Deutan, 95, {10, 20, 200}, {0, 51, 197}},
+    {VisionKind::Deutan, 95, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Deutan, 95, {90, 200, 250}, {152, 182, 249}},
+    {VisionKind::Deutan, 100, {255, 0, 0}, {163, 144, 0}},
+    {VisionKind::Deutan, 100, {0, 255, 0}, {239, 214, 58}},
+    {VisionKind::Deutan, 100, {0, 0, 255}, {0, 61, 251}},
+    {VisionKind::Deutan, 100, {255, 255, 0}, {255, 250, 49}},
+    {VisionKind::Deutan, 100, {0, 255, 255}, {208, 221, 255}},
+    {VisionKind::Deutan, 100, {255, 0, 255}, {104, 155, 250}},
+    {VisionKind::Deutan, 100, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Deutan, 100, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Deutan, 100, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Deutan, 100, {200, 30, 40}, {129, 115, 32}},
+    {VisionKind::Deutan, 100, {30, 160, 60}, {148, 135, 69}},
+    {VisionKind::Deutan, 100, {250, 130, 20}, {194, 173, 16}},
+    {VisionKind::Deutan, 100, {10, 20, 200}, {0, 51, 197}},
+    {VisionKind::Deutan, 100, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Deutan, 100, {90, 200, 250}, {153, 181, 249}},
+    {VisionKind::Tritan, 33, {255, 0, 0}, {246, 42, 30}},
+    {VisionKind::Tritan, 33, {0, 255, 0}, {96, 248, 112}},
+    {VisionKind::Tritan, 33, {0, 0, 255}, {0, 52, 234}},
+    {VisionKind::Tritan, 33, {255, 255, 0}, {255, 251, 116}},
+    {VisionKind::Tritan, 33, {0, 255, 255}, {81, 252, 254}},
+    {VisionKind::Tritan, 33, {255, 0, 255}, {241, 68, 236}},
+    {VisionKind::Tritan, 33, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Tritan, 33, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Tritan, 33, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Tritan, 33, {200, 30, 40}, {193, 45, 46}},
+    {VisionKind::Tritan, 33, {30, 160, 60}, {64, 156, 87}},
+    {VisionKind::Tritan, 33, {250, 130, 20}, {244, 133, 66}},
+    {VisionKind::Tritan, 33, {10, 20, 200}, {0, 45, 184}},
+    {VisionKind::Tritan, 33, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Tritan, 33, {90, 200, 250}, {100, 200, 242}},
+    {VisionKind::Tritan, 64, {255, 0, 0}, {255, 0, 0}},
+    {VisionKind::Tritan, 64, {0, 255, 0}, {0, 252, 160}},
+    {VisionKind::Tritan, 64, {0, 0, 255}, {0, 74, 211}},
+    {VisionKind::Tritan, 64, {255, 255, 0}, {255, 247, 160}},
+    {VisionKind::Tritan, 64, {0, 255, 255}, {0, 255, 255}},
+    {VisionKind::Tritan, 64, {255, 0, 255}, {255, 44, 210}},
+    {VisionKind::Tritan, 64, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Tritan, 64, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Tritan, 64, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Tritan, 64, {200, 30, 40}, {212, 0, 37}},
+    {VisionKind::Tritan, 64, {30, 160, 60}, {0, 159, 109}},
+    {VisionKind::Tritan, 64, {250, 130, 20}, {255, 117, 81}},
+    {VisionKind::Tritan, 64, {10, 20, 200}, {0, 61, 165}},
+    {VisionKind::Tritan, 64, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Tritan, 64, {90, 200, 250}, {25, 207, 234}},
+    {VisionKind::Tritan, 95, {255, 0, 0}, {255, 0, 6}},
+    {VisionKind::Tritan, 95, {0, 255, 0}, {0, 249, 210}},
+    {VisionKind::Tritan, 95, {0, 0, 255}, {0, 104, 160}},
+    {VisionKind::Tritan, 95, {255, 255, 0}, {255, 239, 211}},
+    {VisionKind::Tritan, 95, {0, 255, 255}, {0, 255, 255}},
+    {VisionKind::Tritan, 95, {255, 0, 255}, {255, 67, 160}},
+    {VisionKind::Tritan, 95, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Tritan, 95, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Tritan, 95, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Tritan, 95, {200, 30, 40}, {222, 0, 35}},
+    {VisionKind::Tritan, 95, {30, 160, 60}, {0, 157, 135}},
+    {VisionKind::Tritan, 95, {250, 130, 20}, {255, 102, 108}},
+    {VisionKind::Tritan, 95, {10, 20, 200}, {0, 83, 126}},
+    {VisionKind::Tritan, 95, {1, 2, 3}, {1, 2, 2}},
+    {VisionKind::Tritan, 95, {90, 200, 250}, {0, 213, 219}},
+    {VisionKind::Tritan, 100, {255, 0, 0}, {255, 0, 15}},
+    {VisionKind::Tritan, 100, {0, 255, 0}, {0, 247, 217}},
+    {VisionKind::Tritan, 100, {0, 0, 255}, {0, 107, 150}},
+    {VisionKind::Tritan, 100, {255, 255, 0}, {255, 238, 217}},
+    {VisionKind::Tritan, 100, {0, 255, 255}, {0, 255, 254}},
+    {VisionKind::Tritan, 100, {255, 0, 255}, {255, 74, 151}},
+    {VisionKind::Tritan, 100, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Tritan, 100, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Tritan, 100, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Tritan, 100, {200, 30, 40}, {221, 0, 37}},
+    {VisionKind::Tritan, 100, {30, 160, 60}, {0, 156, 139}},
+    {VisionKind::Tritan, 100, {250, 130, 20}, {255, 102, 112}},
+    {VisionKind::Tritan, 100, {10, 20, 200}, {0, 85, 118}},
+    {VisionKind::Tritan, 100, {1, 2, 3}, {1, 2, 2}},
+    {VisionKind::Tritan, 100, {90, 200, 250}, {0, 214, 217}},
+    {VisionKind::Mono, 33, {255, 0, 0}, {223, 75, 75}},
+    {VisionKind::Mono, 33, {0, 255, 0}, {133, 244, 133}},
+    {VisionKind::Mono, 33, {0, 0, 255}, {43, 43, 217}},
+    {VisionKind::Mono, 33, {255, 255, 0}, {252, 252, 150}},
+    {VisionKind::Mono, 33, {0, 255, 255}, {139, 247, 247}},
+    {VisionKind::Mono, 33, {255, 0, 255}, {226, 86, 226}},
+    {VisionKind::Mono, 33, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Mono, 33, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Mono, 33, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Mono, 33, {200, 30, 40}, {175, 65, 68}},
+    {VisionKind::Mono, 33, {30, 160, 60}, {86, 153, 95}},
+    {VisionKind::Mono, 33, {250, 130, 20}, {226, 142, 99}},
+    {VisionKind::Mono, 33, {10, 20, 200}, {36, 39, 170}},
+    {VisionKind::Mono, 33, {1, 2, 3}, {1, 2, 3}},
+    {VisionKind::Mono, 33, {90, 200, 250}, {133, 196, 232}},
+    {VisionKind::Mono, 64, {255, 0, 0}, {187, 103, 103}},
+    {VisionKind::Mono, 64, {0, 255, 0}, {180, 233, 180}},
+    {VisionKind::Mono, 64, {0, 0, 255}, {61, 61, 171}},
+    {VisionKind::Mono, 64, {255, 255, 0}, {250, 250, 202}},
+    {VisionKind::Mono, 64, {0, 255, 255}, {188, 239, 239}},
+    {VisionKind::Mono, 64, {255, 0, 255}, {194, 118, 194}},
+    {VisionKind::Mono, 64, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Mono, 64, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Mono, 64, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Mono, 64, {200, 30, 40}, {147, 85, 86}},
+    {VisionKind::Mono, 64, {30, 160, 60}, {114, 147, 118}},
+    {VisionKind::Mono, 64, {250, 130, 20}, {200, 152, 133}},
+    {VisionKind::Mono, 64, {10, 20, 200}, {50, 51, 134}},
+    {VisionKind::Mono, 64, {1, 2, 3}, {2, 2, 2}},
+    {VisionKind::Mono, 64, {90, 200, 250}, {162, 193, 213}},
+    {VisionKind::Mono, 95, {255, 0, 0}, {137, 124, 124}},
+    {VisionKind::Mono, 95, {0, 255, 0}, {215, 222, 215}},
+    {VisionKind::Mono, 95, {0, 0, 255}, {74, 74, 97}},
+    {VisionKind::Mono, 95, {255, 255, 0}, {247, 247, 241}},
+    {VisionKind::Mono, 95, {0, 255, 255}, {224, 231, 231}},
+    {VisionKind::Mono, 95, {255, 0, 255}, {153, 142, 153}},
+    {VisionKind::Mono, 95, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Mono, 95, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Mono, 95, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Mono, 95, {200, 30, 40}, {110, 100, 100}},
+    {VisionKind::Mono, 95, {30, 160, 60}, {136, 140, 136}},
+    {VisionKind::Mono, 95, {250, 130, 20}, {168, 161, 159}},
+    {VisionKind::Mono, 95, {10, 20, 200}, {60, 60, 77}},
+    {VisionKind::Mono, 95, {1, 2, 3}, {2, 2, 2}},
+    {VisionKind::Mono, 95, {90, 200, 250}, {185, 189, 192}},
+    {VisionKind::Mono, 100, {255, 0, 0}, {127, 127, 127}},
+    {VisionKind::Mono, 100, {0, 255, 0}, {220, 220, 220}},
+    {VisionKind::Mono, 100, {0, 0, 255}, {76, 76, 76}},
+    {VisionKind::Mono, 100, {255, 255, 0}, {247, 247, 247}},
+    {VisionKind::Mono, 100, {0, 255, 255}, {229, 229, 229}},
+    {VisionKind::Mono, 100, {255, 0, 255}, {145, 145, 145}},
+    {VisionKind::Mono, 100, {255, 255, 255}, {255, 255, 255}},
+    {VisionKind::Mono, 100, {0, 0, 0}, {0, 0, 0}},
+    {VisionKind::Mono, 100, {128, 128, 128}, {128, 128, 128}},
+    {VisionKind::Mono, 100, {200, 30, 40}, {102, 102, 102}},
+    {VisionKind::Mono, 100, {30, 160, 60}, {139, 139, 139}},
+    {VisionKind::Mono, 100, {250, 130, 20}, {162, 162, 162}},
+    {VisionKind::Mono, 100, {10, 20, 200}, {61, 61, 61}},
+    {VisionKind::Mono, 100, {1, 2, 3}, {2, 2, 2}},
+    {VisionKind::Mono, 100, {90, 200, 250}, {188, 188, 188}},
+};
+
+TEST(VisionTest, ColoursAsTheOutsideImplementationSeesThem) {
+    for (int bits : {24, 32}) {
+        for (const SeenCase& c : kSeenCases) {
+            const Colour in = ComposeColour(c.in[0], c.in[1], c.in[2], 77);
+            const Colour want = ComposeColour(c.out[0], c.out[1], c.out[2], bits == 32 ? 77 : 255);
+            Image image(3, 1, bits);
+            for (int x = 0; x < 3; ++x) image.SetPixel(x, 0, in);
+            ApplyVision(image, {c.kind, c.severity});
+            SCOPED_TRACE(testing::Message() << VisionName(c.kind) << " " << c.severity << " % on ("
+                                            << c.in[0] << ", " << c.in[1] << ", " << c.in[2] << "), "
+                                            << bits << " bits");
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(image.Pixel(x, 0), want) << "pixel " << x;
+            EXPECT_EQ(WithoutAlpha(SeeColour(in, {c.kind, c.severity})), WithoutAlpha(want));
+        }
+    }
+}
+
+TEST(VisionTest, NoneAndSeverityZeroLeaveEveryByte) {
+    std::mt19937 rng(15);
+    const Vision unchanged[] = {{VisionKind::None, 100}, {VisionKind::None, 0},    {VisionKind::Protan, 0},
+                                {VisionKind::Deutan, 0}, {VisionKind::Tritan, 0}, {VisionKind::Mono, 0}};
+    for (int bits : {24, 32}) {
+        const Image before = NoiseImage(37, 5, bits, rng);
+        for (Vision v : unchanged) {
+            Image image = before;
+            ApplyVision(image, v);
+            EXPECT_EQ(image, before) << VisionName(v.kind) << " " << v.severity << " %, " << bits << " bits";
+        }
+    }
+}
+
+TEST(VisionTest, RowPaddingAndAlphaStayAsTheyWere) {
+    std::mt19937 rng(7);
+    for (int bits : {24, 32}) {
+        const Image before = NoiseImage(5, 4, bits, rng);  // 15 bytes of a 24-bit row, one byte of padding
+        Image image = before;
+        ApplyVision(image, {VisionKind::Tritan, 100});
+        for (int row = 0; row < image.Height(); ++row) {
+            const std::uint8_t* was = before.StorageRow(row);
+            const std::uint8_t* now = image.StorageRow(row);
+            for (std::size_t i = std::size_t(image.Width()) * image.BytesPerPixel(); i < image.Stride(); ++i) {
+                EXPECT_EQ(now[i], was[i]) << "padding byte " << i << " of row " << row;
+            }
+            for (int x = 0; bits == 32 && x < image.Width(); ++x) EXPECT_EQ(now[4 * x + 3], was[4 * x + 3]);
+        }
+        EXPECT_NE(image, before);
+    }
+}
+
+TEST(VisionTest, SeverityOutsideItsRangeIsClamped) {
+    const Colour red = ComposeColour(255, 0, 0);
+    EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, 250}), SeeColour(red, {VisionKind::Deutan, 100}));
+    EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, -5}), red);
+}
+
+// Every 64th colour of the 2^24, at severities between and on the published
+// steps: each channel within 1 of the literal computation, and at most
+// 0.01 % of them off by one.
+TEST(VisionTest, TablesGiveTheDoublePrecisionBytes) {
+    constexpr int kStride = 64;
+    constexpr int kColours = (1 << 24) / kStride;
+    Image image(512, kColours / 512, 24);
+    for (int i = 0; i < kColours; ++i) {
+        const unsigned c = unsigned(i) * kStride + unsigned(i % kStride);  // every low bit pattern too
+        image.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16));
+    }
+    const Vision visions[] = {{VisionKind::Protan, 33}, {VisionKind::Deutan, 64}, {VisionKind::Tritan, 95},
+                              {VisionKind::Mono, 55},   {VisionKind::Deutan, 100}, {VisionKind::Tritan, 7}};
+    for (Vision v : visions) {
+        Image seen = image;
+        ApplyVision(seen, v);
+        long offByOne = 0;
+        for (int i = 0; i < kColours; ++i) {
+            const int x = i % 512, y = i / 512;
+            const Colour want = SeeColour(image.Pixel(x, y), v);
+            const Colour got = seen.Pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int((got >> shift) & 255) - int((want >> shift) & 255));
+                ASSERT_LE(d, 1) << VisionName(v.kind) << " " << v.severity << " % at colour " << i;
+                offByOne += d;
+            }
+        }
+        EXPECT_LE(offByOne * 10000, 3L * kColours) << VisionName(v.kind) << " " << v.severity << " %";
+    }
+}
+
+TEST(VisionTest, NamesReadBack) {
+    for (int i = 0; i < kVisionKinds; ++i) {
+        VisionKind kind = VisionKind::None;
+        ASSERT_TRUE(ParseVisionKind(VisionName(VisionKind(i)), kind));
+        EXPECT_EQ(kind, VisionKind(i));
+    }
+    VisionKind kind = VisionKind::Mono;
+    for (const char* bad : {"", "Protan", "deutan ", "red"}) EXPECT_FALSE(ParseVisionKind(bad, kind)) << bad;
+    EXPECT_EQ(kind, VisionKind::Mono);
+}
+
+}  // namespace
+}  // namespace glintra
