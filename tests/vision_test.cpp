@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "display/simd.h"
 #include "display/vision.h"
 #include "test_images.h"
 
@@ -348,6 +349,44 @@ TEST(VisionTest, TablesGiveTheDoublePrecisionBytes) {
         }
         EXPECT_LE(offByOne * 10000, 3L * kColours) << VisionName(v.kind) << " " << v.severity << " %";
     }
+}
+
+// Every vector level this machine has gives the bytes of the plain loops:
+// on many colours at severities between the published steps, and on noise
+// pictures of odd widths (the ends of rows, padding, alpha).
+TEST(VisionTest, VectorPathsGiveThePlainBytes) {
+    const SimdLevel machine = ActiveSimdLevel();
+    std::mt19937 rng(2009);
+    std::vector<Image> pictures;
+    Image colours(512, 512, 32);
+    for (int i = 0; i < 512 * 512; ++i) {
+        const unsigned c = unsigned(i) * 64 + unsigned(i % 64);
+        colours.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
+    }
+    pictures.push_back(colours);
+    for (int width : {1, 7, 8, 9, 10, 11, 17, 33}) {
+        pictures.push_back(NoiseImage(width, 3, 24, rng));
+        pictures.push_back(NoiseImage(width, 3, 32, rng));
+    }
+    const Vision visions[] = {{VisionKind::Protan, 100}, {VisionKind::Deutan, 64}, {VisionKind::Tritan, 55},
+                              {VisionKind::Mono, 33},    {VisionKind::Tritan, 100}, {VisionKind::Protan, 1}};
+    for (Vision v : visions) {
+        for (const Image& picture : pictures) {
+            SetActiveSimdLevel(SimdLevel::Plain);
+            Image plain = picture;
+            ApplyVision(plain, v);
+            for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+                if (int(level) > int(machine)) continue;
+                SetActiveSimdLevel(level);
+                Image fast = picture;
+                ApplyVision(fast, v);
+                EXPECT_EQ(fast, plain) << SimdLevelName(level) << " " << VisionName(v.kind) << " " << v.severity
+                                       << " % on " << picture.Width() << " x " << picture.Height() << ", "
+                                       << picture.BitsPerPixel() << " bits";
+            }
+        }
+    }
+    SetActiveSimdLevel(machine);
 }
 
 TEST(VisionTest, NamesReadBack) {
