@@ -299,9 +299,10 @@ void ApplyVision(Image& image, Vision vision) {
 }
 
 void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height) {
+    // In 64 bits, so that no far corner overflows.
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-    const int x1 = std::min<long long>(image.Width(), (long long)left + std::max(width, 0)) ,
-              y1 = std::min<long long>(image.Height(), (long long)top + std::max(height, 0));
+    const int x1 = int(std::min<std::int64_t>(image.Width(), std::int64_t(left) + std::max(width, 0)));
+    const int y1 = int(std::min<std::int64_t>(image.Height(), std::int64_t(top) + std::max(height, 0)));
     if (!vision.ChangesPixels() || x0 >= x1 || y0 >= y1) return;
     const VisionMatrix vm = VisionMatrixFor(vision);
     const SimdLevel level = ActiveSimdLevel();
