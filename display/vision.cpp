@@ -220,7 +220,7 @@ void MapSpan(std::uint8_t* px, int count, int readable, int bytesPerPixel, const
 // runs, which then go straight through the mapping.
 constexpr int kCacheBits = 14;
 constexpr int kRun = 256;
-constexpr int kRunsWithoutCache = 15;  // after a run of which three pixels in four were new colours
+constexpr int kRunsWithoutCache = 31;  // after a run of which three pixels in four were new colours
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 
 struct ColourCache {

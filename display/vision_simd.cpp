@@ -93,9 +93,10 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256
     const __m256 y = _mm256_blendv_ps(curved, straight, _mm256_cmp_ps(v, _mm256_set1_ps(kLinearTop), _CMP_LE_OQ));
     const __m256 rounded = _mm256_round_ps(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(y, rounded));
-    const __m256 margin = _mm256_blendv_ps(_mm256_set1_ps(kMarginFlat), _mm256_set1_ps(kMarginSteep),
-                                           _mm256_cmp_ps(v, _mm256_set1_ps(kSteepBelow), _CMP_LT_OQ));
-    unsure = _mm256_or_ps(unsure, _mm256_cmp_ps(off, _mm256_sub_ps(_mm256_set1_ps(0.5f), margin), _CMP_GT_OQ));
+    // A value is sure while it is farther than the margin from a half.
+    const __m256 sureUpTo = _mm256_blendv_ps(_mm256_set1_ps(0.5f - kMarginFlat), _mm256_set1_ps(0.5f - kMarginSteep),
+                                             _mm256_cmp_ps(v, _mm256_set1_ps(kSteepBelow), _CMP_LT_OQ));
+    unsure = _mm256_or_ps(unsure, _mm256_cmp_ps(off, sureUpTo, _CMP_GT_OQ));
     return _mm256_cvtps_epi32(rounded);
 }
 
