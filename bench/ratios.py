@@ -43,3 +43,10 @@ for size in sizes:
     peers = get(f"BM_PeerLut/24/{size}") + get(f"BM_PeerBoxFilter/{size}/255") + \
         get(f"BM_PeerMitchell/24/{size}")
     print(f"  whole frame {frame:7.1f} / peers {peers:7.1f} = {frame / peers:4.2f} (<= 0.25)")
+    ours = [get(f"BM_Vision/{bits}/{size}") for bits in (24, 32)]
+    cv = [get(f"BM_PeerVisionChain/{bits}/{size}") for bits in (24, 32)]
+    print("  vision deutan 64 % 24 / 32-bit " + " / ".join(f"{a:7.1f}" for a in ours) + "  OpenCV chain " +
+          " / ".join(f"{b:7.1f}" for b in cv) + "  ratio " + " / ".join(f"{a / b:4.2f}" for a, b in zip(ours, cv)) +
+          " (<= 0.2)")
+    plain, seen = get(f"BM_WholeFrameVision/{size}/0"), get(f"BM_WholeFrameVision/{size}/1")
+    print(f"  whole frame without / with deutan 64 % {plain:7.1f} / {seen:7.1f} = {seen / plain:4.2f} (<= 1.3)")

@@ -84,23 +84,26 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
         MakeWorkImage(capture, blur, work);
     }
 
+    // The vision sees the picture and its background as drawn. The
+    // background is one colour, so it is seen once and filled in that colour.
     canvas.SetMode(DrawMode::Default);
-    const Image& target = canvas.Target();
+    Image& target = canvas.Target();
     const std::int64_t scale = settings[kScale];
+    const Colour background = ApplyVisionToColour(BackgroundColour(sim.frame, filtersOff), vision);
     if (work.Empty()) {
         // Nothing was captured: show the background alone.
-        canvas.FillBox(0, 0, target.Width(), target.Height(),
-                       BackgroundColour(sim.frame, filtersOff));
+        canvas.FillBox(0, 0, target.Width(), target.Height(), background);
     } else if (scale >= kFullScale) {
         canvas.DrawImage(work, 0, 0);
+        ApplyVisionToArea(target, vision, 0, 0, work.Width(), work.Height());
     } else {
         const ShownSize shown = ShownSizeFor(scale, target.Width(), target.Height());
-        canvas.FillBox(0, 0, target.Width(), target.Height(),
-                       BackgroundColour(sim.frame, filtersOff));
-        canvas.DrawImageScaled(work, (target.Width() - shown.width) / 2,
-                               (target.Height() - shown.height) / 2, shown.width, shown.height);
+        const int left = (target.Width() - shown.width) / 2;
+        const int top = (target.Height() - shown.height) / 2;
+        canvas.FillBox(0, 0, target.Width(), target.Height(), background);
+        canvas.DrawImageScaled(work, left, top, shown.width, shown.height);
+        ApplyVisionToArea(target, vision, left, top, shown.width, shown.height);
     }
-    ApplyVision(canvas.Target(), vision);
     canvas.SetMode(DrawMode::Default);
 }
 

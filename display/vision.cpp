@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#include "display/simd.h"
+#include "display/vision_simd.h"
 
 namespace glintra {
 namespace {
@@ -103,8 +107,11 @@ inline std::uint8_t EncodeByTable(const CurveTables& t, double v) {
     return std::uint8_t(k);
 }
 
-// Maps `count` pixels of `bytesPerPixel` bytes (blue, green, red first).
-void MapPixels(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm) {
+}  // namespace
+
+namespace simd_vision {
+
+void MapPixelsExact(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm) {
     const CurveTables& t = Curves();
     const auto& m = vm.m;
     for (int i = 0; i < count; ++i, px += bytesPerPixel) {
@@ -118,7 +125,7 @@ void MapPixels(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatri
     }
 }
 
-}  // namespace
+}  // namespace simd_vision
 
 const char* VisionName(VisionKind kind) {
     switch (kind) {
@@ -189,11 +196,133 @@ Colour SeeColour(Colour colour, Vision vision) {
     return ComposeColour(out[0], out[1], out[2], AlphaOf(colour));
 }
 
+namespace {
+
+// Maps `count` pixels at px (of `bytesPerPixel` bytes) with the widest path
+// this run may use; `readable` pixels from px on may be read.
+void MapSpan(std::uint8_t* px, int count, int readable, int bytesPerPixel, const VisionMatrix& vm,
+             SimdLevel level) {
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) {
+        simd_vision::MapRowAvx2(px, count, readable, bytesPerPixel, vm);
+        return;
+    }
+#endif
+    (void)level;
+    (void)readable;
+    simd_vision::MapPixelsExact(px, count, bytesPerPixel, vm);
+}
+
+// Pictures of watch faces hold few colours, in large areas: a direct-mapped
+// cache of the colours already seen takes most pixels from a lookup. The
+// colours it misses are mapped together, as words. A run of pixels that
+// mostly misses (noise, a photograph) turns the cache off for the next
+// runs, which then go straight through the mapping.
+constexpr int kCacheBits = 14;
+constexpr int kRun = 256;
+constexpr int kRunsWithoutCache = 31;  // after a run of which three pixels in four were new colours
+constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+
+struct ColourCache {
+    // Each entry: the colour (0xRRGGBB as stored, blue low; kNoColour when
+    // empty) in the low half, what the vision makes of it in the high half.
+    std::uint64_t entries[1 << kCacheBits];
+    int pixelsWithoutCache = 0;  // the next pixels go straight through the mapping
+
+    ColourCache() { std::fill(std::begin(entries), std::end(entries), std::uint64_t(kNoColour)); }
+    static std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kCacheBits); }
+};
+
+inline std::uint32_t LoadColour(const std::uint8_t* p) {
+    std::uint16_t low;
+    std::memcpy(&low, p, 2);
+    return std::uint32_t(low) | std::uint32_t(p[2]) << 16;
+}
+inline void StoreColour(std::uint8_t* p, std::uint32_t c) {
+    const auto low = std::uint16_t(c);
+    std::memcpy(p, &low, 2);
+    p[2] = std::uint8_t(c >> 16);
+}
+
+// One run of at most kRun pixels through the cache.
+void MapRunCached(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm, SimdLevel level,
+                  ColourCache& cache) {
+    std::uint8_t missed[kRun * 4];  // the distinct missed colours as 4-byte pixels
+    std::uint16_t missAt[kRun];     // the pixels that missed
+    std::uint16_t missColour[kRun]; // which of `missed` each of them is
+    int pixelsMissed = 0, colours = 0;
+    // Every pixel is looked up: a test for a repeat of its neighbour would be
+    // a branch that goes either way half the time.
+    std::uint32_t lastMissed = kNoColour;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* p = px + i * bytesPerPixel;
+        const std::uint32_t key = LoadColour(p);
+        const std::uint64_t entry = cache.entries[ColourCache::Slot(key)];
+        if (std::uint32_t(entry) == key) {
+            StoreColour(p, std::uint32_t(entry >> 32));
+            continue;
+        }
+        if (key != lastMissed) {
+            StoreColour(missed + 4 * colours, key);
+            missed[4 * colours + 3] = 0;
+            ++colours;
+            lastMissed = key;
+        }
+        missAt[pixelsMissed] = std::uint16_t(i);
+        missColour[pixelsMissed++] = std::uint16_t(colours - 1);
+    }
+    if (colours == 0) return;
+    std::uint8_t before[kRun * 4];
+    std::memcpy(before, missed, std::size_t(colours) * 4);
+    MapSpan(missed, colours, colours, 4, vm, level);
+    for (int j = 0; j < colours; ++j) {
+        const std::uint32_t key = LoadColour(before + 4 * j);
+        cache.entries[ColourCache::Slot(key)] = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
+    }
+    for (int j = 0; j < pixelsMissed; ++j) {
+        StoreColour(px + missAt[j] * bytesPerPixel, LoadColour(missed + 4 * missColour[j]));
+    }
+    if (4 * colours > 3 * count) cache.pixelsWithoutCache = kRunsWithoutCache * kRun;
+}
+
+}  // namespace
+
+Colour ApplyVisionToColour(Colour colour, Vision vision) {
+    std::uint8_t pixel[4] = {std::uint8_t(BlueOf(colour)), std::uint8_t(GreenOf(colour)), std::uint8_t(RedOf(colour)),
+                             std::uint8_t(AlphaOf(colour))};
+    if (vision.ChangesPixels()) simd_vision::MapPixelsExact(pixel, 1, 4, VisionMatrixFor(vision));
+    return ComposeColour(pixel[2], pixel[1], pixel[0], pixel[3]);
+}
+
 void ApplyVision(Image& image, Vision vision) {
-    if (!vision.ChangesPixels() || image.Empty()) return;
+    ApplyVisionToArea(image, vision, 0, 0, image.Width(), image.Height());
+}
+
+void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height) {
+    // In 64 bits, so that no far corner overflows.
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = int(std::min<std::int64_t>(image.Width(), std::int64_t(left) + std::max(width, 0)));
+    const int y1 = int(std::min<std::int64_t>(image.Height(), std::int64_t(top) + std::max(height, 0)));
+    if (!vision.ChangesPixels() || x0 >= x1 || y0 >= y1) return;
     const VisionMatrix vm = VisionMatrixFor(vision);
-    for (int row = 0; row < image.Height(); ++row) {
-        MapPixels(image.StorageRow(row), image.Width(), image.BytesPerPixel(), vm);
+    const SimdLevel level = ActiveSimdLevel();
+    const int bytes = image.BytesPerPixel();
+    ColourCache cache;
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* row = image.Row(y);
+        for (int x = x0; x < x1;) {
+            std::uint8_t* px = row + std::size_t(x) * bytes;
+            if (cache.pixelsWithoutCache > 0) {
+                const int count = std::min(cache.pixelsWithoutCache, x1 - x);
+                MapSpan(px, count, image.Width() - x, bytes, vm, level);
+                cache.pixelsWithoutCache -= count;
+                x += count;
+                continue;
+            }
+            const int count = std::min(kRun, x1 - x);
+            MapRunCached(px, count, bytes, vm, level, cache);
+            x += count;
+        }
     }
 }
 

@@ -64,4 +64,11 @@ Colour SeeColour(Colour colour, Vision vision);
 // Maps every pixel of a 24- or 32-bit image in place.
 void ApplyVision(Image& image, Vision vision);
 
+// What ApplyVision makes of a pixel of `colour` (alpha kept).
+Colour ApplyVisionToColour(Colour colour, Vision vision);
+
+// Maps the pixels of the area (left, top, width, height), picture rows
+// from the top, clipped to the image.
+void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height);
+
 }  // namespace glintra

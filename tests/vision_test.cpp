@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "display/simd.h"
 #include "display/vision.h"
 #include "test_images.h"
 
@@ -348,6 +349,104 @@ TEST(VisionTest, TablesGiveTheDoublePrecisionBytes) {
         }
         EXPECT_LE(offByOne * 10000, 3L * kColours) << VisionName(v.kind) << " " << v.severity << " %";
     }
+}
+
+// Every vector level this machine has gives the bytes of the plain loops:
+// on many colours at severities between the published steps, and on noise
+// pictures of odd widths (the ends of rows, padding, alpha).
+TEST(VisionTest, VectorPathsGiveThePlainBytes) {
+    const SimdLevel machine = ActiveSimdLevel();
+    std::mt19937 rng(2009);
+    std::vector<Image> pictures;
+    Image colours(512, 512, 32);
+    for (int i = 0; i < 512 * 512; ++i) {
+        const unsigned c = unsigned(i) * 64 + unsigned(i % 64);
+        colours.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
+    }
+    pictures.push_back(colours);
+    for (int width : {1, 7, 8, 9, 10, 11, 17, 33}) {
+        pictures.push_back(NoiseImage(width, 3, 24, rng));
+        pictures.push_back(NoiseImage(width, 3, 32, rng));
+    }
+    const Vision visions[] = {{VisionKind::Protan, 100}, {VisionKind::Deutan, 64}, {VisionKind::Tritan, 55},
+                              {VisionKind::Mono, 33},    {VisionKind::Tritan, 100}, {VisionKind::Protan, 1}};
+    for (Vision v : visions) {
+        for (const Image& picture : pictures) {
+            SetActiveSimdLevel(SimdLevel::Plain);
+            Image plain = picture;
+            ApplyVision(plain, v);
+            for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+                if (int(level) > int(machine)) continue;
+                SetActiveSimdLevel(level);
+                Image fast = picture;
+                ApplyVision(fast, v);
+                EXPECT_EQ(fast, plain) << SimdLevelName(level) << " " << VisionName(v.kind) << " " << v.severity
+                                       << " % on " << picture.Width() << " x " << picture.Height() << ", "
+                                       << picture.BitsPerPixel() << " bits";
+            }
+        }
+    }
+    SetActiveSimdLevel(machine);
+}
+
+// Pictures of few colours in large areas take most pixels from a cache of the
+// colours seen; noise turns it off for a while. Every pixel must still be its
+// own colour as the vision sees it: colours that share a slot of the cache,
+// one new colour many times in a run, flat rows after noisy ones, alpha.
+TEST(VisionTest, RepeatedColoursAreSeenAsEachAlone) {
+    std::mt19937 rng(12);
+    std::vector<Colour> palette;
+    for (int i = 0; i < 5000; ++i) palette.push_back(rng() & 0xFFFFFF);  // more than the cache holds
+    const Vision v{VisionKind::Deutan, 64};
+    for (int bits : {24, 32}) {
+        Image picture(613, 120, bits);
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                Colour c;
+                if (y < 20) {
+                    c = rng() & 0xFFFFFF;  // noise
+                } else if (y < 60) {
+                    c = palette[(x / 7 + y * 13) % 40];  // a few colours in runs
+                } else if (y < 100) {
+                    c = palette[rng() % palette.size()];  // many colours, scattered
+                } else {
+                    c = palette[y % 3];  // flat rows
+                }
+                picture.SetPixel(x, y, c | (Colour(rng() & 255) << 24));
+            }
+        }
+        Image seen = picture;
+        ApplyVision(seen, v);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v)) << x << "," << y << ", " << bits << " bits";
+    }
+}
+
+TEST(VisionTest, AnAreaIsClippedToTheImageAndNothingElseChanges) {
+    std::mt19937 rng(5);
+    const Image before = NoiseImage(30, 20, 24, rng);
+    const Vision v{VisionKind::Protan, 100};
+    const struct {
+        int left, top, width, height;
+        int x0, y0, x1, y1;  // what is mapped
+    } cases[] = {
+        {3, 4, 10, 5, 3, 4, 13, 9},     {-5, -5, 10, 10, 0, 0, 5, 5},    {25, 15, 100, 100, 25, 15, 30, 20},
+        {0, 0, 30, 20, 0, 0, 30, 20},   {40, 0, 5, 5, 0, 0, 0, 0},       {5, 5, 0, 7, 0, 0, 0, 0},
+        {5, 5, -3, 7, 0, 0, 0, 0},      {-2147483647, 0, 2147483647, 20, 0, 0, 0, 0},
+        {1, 1, 2147483647, 2147483647, 1, 1, 30, 20},
+    };
+    for (const auto& c : cases) {
+        Image image = before;
+        ApplyVisionToArea(image, v, c.left, c.top, c.width, c.height);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                ASSERT_EQ(image.Pixel(x, y), inside ? SeeColour(before.Pixel(x, y), v) : before.Pixel(x, y))
+                    << c.left << "," << c.top << " " << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(ApplyVisionToColour(ComposeColour(255, 0, 0, 9), {VisionKind::Tritan, 100}), ComposeColour(255, 0, 15, 9));
 }
 
 TEST(VisionTest, NamesReadBack) {

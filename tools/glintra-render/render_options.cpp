@@ -760,6 +760,8 @@ std::string HelpText(const CLI::App& app) {
              "glintra-render --report faces.json --out-dir review shots/*.png",
              "glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png",
              "glintra-render --filters-off - - < face.png > same.png",
+             "glintra-render --vision deutan --severity 64 --report - face.png seen.png",
+             "glintra-render --vision-sheet --labels face.png eyes.png",
              "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
          })
         help += "  " + std::string(example) + "\n";

@@ -1,0 +1,217 @@
+// vision_simd.cpp - the AVX2 path of the colour-vision stage (see
+// vision_simd.h).
+//
+// Eight pixels at a time: each channel is spread to a 32-bit lane, decoded by
+// a gather from a table of the 256 linear values in single precision, and
+// the three rows of the matrix are applied with fused multiply-adds. The
+// clipped linear value v is encoded without a power function: v = 2^e m with
+// m in [1, 2), so that 255 (1.055 v^(1/2.4) - 0.055) is
+// 269.025 2^(5e/12) m^(5/12) - 14.025, where 2^(5e/12) comes from a table of
+// the ten exponents that occur (v above 0.0031308 has e >= -9) and m^(5/12)
+// from a polynomial; below 0.0031308 it is 255 12.92 v.
+//
+// Rounding this to the nearest byte gives the exact byte unless the value
+// lies within the error of the single-precision chain of a half. That error
+// is bounded: the decode table, the matrix and the three roundings of the
+// multiply-adds are within 4.5e-7 of the exact linear value (each row's
+// absolute sum is below 1.52), and the encoding multiplies an error of v by
+// at most 3300 (its slope near 0.0031308), by at most 643 from v = 0.05 on;
+// the polynomial adds at most 1e-4. So a value within 2e-3 of a half (6e-4
+// from v = 0.05 on) counts as unsure, and its pixel is redone by the exact
+// path.
+#include "display/vision_simd.h"
+
+#include <cmath>
+#include <cstring>
+
+#if GLINTRA_HAVE_AVX2
+#include <immintrin.h>
+#endif
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#define GLINTRA_VISION_INLINE __forceinline
+#else
+#define GLINTRA_VISION_INLINE inline __attribute__((always_inline))
+#endif
+
+namespace glintra::simd_vision {
+
+#if GLINTRA_HAVE_AVX2
+namespace {
+
+// m^(5/12) for m in [1, 2), in t = m - 1.5: within 3.6e-7 in single precision.
+constexpr float kPower[7] = {1.184053587e+00f, 3.289062385e-01f,  -6.395487171e-02f, 2.242407490e-02f,
+                             -9.645350204e-03f, 5.235440120e-03f, -2.691525734e-03f};
+constexpr float kLinearTop = 0.0031308f;  // the encoding's straight part ends here
+constexpr float kSteepBelow = 0.05f;      // where the encoding is steep, the margin is wider
+constexpr float kMarginSteep = 2e-3f;
+constexpr float kMarginFlat = 6e-4f;
+constexpr int kLowestExponent = -9;
+
+struct FloatTables {
+    alignas(32) float linear[256];
+    alignas(32) float scale[16];  // [e + 9]: 269.025 2^(5e/12) for e = -9 .. 0
+};
+
+FloatTables MakeFloatTables() {
+    FloatTables t{};
+    for (int i = 0; i < 256; ++i) t.linear[i] = float(SrgbToLinear(std::uint8_t(i)));
+    for (int i = 0; i < 16; ++i) {
+        const int e = i + kLowestExponent;
+        t.scale[i] = e <= 0 ? float(255.0 * 1.055 * std::pow(2.0, 5.0 * e / 12.0)) : 0.0f;
+    }
+    return t;
+}
+
+const FloatTables& Tables() {
+    static const FloatTables tables = MakeFloatTables();
+    return tables;
+}
+
+struct Kernel {
+    __m256 m[3][3];
+    __m256 scaleLow, scaleHigh;  // scale[0..7], scale[8..15]
+    const float* linear;
+};
+
+// 255 x the sRGB encoding of clipped v, rounded to whole numbers, and in
+// `unsure` the lanes too near a half to trust.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256 v, __m256& unsure) {
+    v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    const __m256i bits = _mm256_castps_si256(v);
+    const __m256i index = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127 + kLowestExponent));
+    const __m256 m = _mm256_castsi256_ps(
+        _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    const __m256 t = _mm256_sub_ps(m, _mm256_set1_ps(1.5f));
+    __m256 p = _mm256_set1_ps(kPower[6]);
+    for (int i = 5; i >= 0; --i) p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kPower[i]));
+    const __m256 high = _mm256_castsi256_ps(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+    const __m256 scale = _mm256_blendv_ps(_mm256_permutevar8x32_ps(k.scaleLow, index),
+                                          _mm256_permutevar8x32_ps(k.scaleHigh, index), high);
+    const __m256 curved = _mm256_fmsub_ps(scale, p, _mm256_set1_ps(float(255.0 * 0.055)));
+    const __m256 straight = _mm256_mul_ps(v, _mm256_set1_ps(float(255.0 * 12.92)));
+    const __m256 y = _mm256_blendv_ps(curved, straight, _mm256_cmp_ps(v, _mm256_set1_ps(kLinearTop), _CMP_LE_OQ));
+    const __m256 rounded = _mm256_round_ps(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(y, rounded));
+    // A value is sure while it is farther than the margin from a half.
+    const __m256 sureUpTo = _mm256_blendv_ps(_mm256_set1_ps(0.5f - kMarginFlat), _mm256_set1_ps(0.5f - kMarginSteep),
+                                             _mm256_cmp_ps(v, _mm256_set1_ps(kSteepBelow), _CMP_LT_OQ));
+    unsure = _mm256_or_ps(unsure, _mm256_cmp_ps(off, sureUpTo, _CMP_GT_OQ));
+    return _mm256_cvtps_epi32(rounded);
+}
+
+// Eight pixels given as channel lanes (0..255 each) to the packed words
+// blue | green << 8 | red << 16; `unsure` gets one bit per pixel.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, __m256i blue, __m256i green, __m256i red,
+                                                           int& unsureBits) {
+    const __m256 b = _mm256_i32gather_ps(k.linear, blue, 4);
+    const __m256 g = _mm256_i32gather_ps(k.linear, green, 4);
+    const __m256 r = _mm256_i32gather_ps(k.linear, red, 4);
+    __m256 unsure = _mm256_setzero_ps();
+    __m256i out[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m256 v = _mm256_fmadd_ps(k.m[c][2], b, _mm256_fmadd_ps(k.m[c][1], g, _mm256_mul_ps(k.m[c][0], r)));
+        out[c] = Encode(k, v, unsure);
+    }
+    unsureBits = _mm256_movemask_ps(unsure);
+    return _mm256_or_si256(_mm256_or_si256(out[2], _mm256_slli_epi32(out[1], 8)), _mm256_slli_epi32(out[0], 16));
+}
+
+// Byte shuffles (per 128-bit half) between four 3-byte pixels and four words.
+alignas(16) constexpr std::int8_t kBlue[16] = {0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1};
+alignas(16) constexpr std::int8_t kGreen[16] = {1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1};
+alignas(16) constexpr std::int8_t kRed[16] = {2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1};
+alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// Redoes the unsure pixels of a block exactly, from the bytes it had.
+void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits, int bytesPerPixel,
+                const VisionMatrix& matrix) {
+    for (int j = 0; j < 8; ++j) {
+        if ((unsureBits & (1 << j)) == 0) continue;
+        std::uint8_t* px = block + j * bytesPerPixel;
+        std::memcpy(px, before + j * bytesPerPixel, std::size_t(bytesPerPixel));
+        MapPixelsExact(px, 1, bytesPerPixel, matrix);
+    }
+}
+
+// Eight 3-byte pixels at p; reads 28 bytes and writes 24.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+    const __m256i raw = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    int unsure = 0;
+    const __m256i words = MapLanes(k, _mm256_shuffle_epi8(raw, Shuffle(kBlue)), _mm256_shuffle_epi8(raw, Shuffle(kGreen)),
+                                   _mm256_shuffle_epi8(raw, Shuffle(kRed)), unsure);
+    const __m256i packed = _mm256_shuffle_epi8(words, Shuffle(kPack));
+    std::uint8_t before[24];
+    if (unsure != 0) std::memcpy(before, p, sizeof before);
+    // No byte past the block is stored: the next block's load would wait for it.
+    const __m128i high = _mm256_extracti128_si256(packed, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(high, 8));
+    std::memcpy(p + 20, &last, 4);
+    if (unsure != 0) RedoUnsure(p, before, unsure, 3, matrix);
+}
+
+// Eight 4-byte pixels at p; alpha stays.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    int unsure = 0;
+    const __m256i words = MapLanes(k, _mm256_and_si256(raw, low), _mm256_and_si256(_mm256_srli_epi32(raw, 8), low),
+                                   _mm256_and_si256(_mm256_srli_epi32(raw, 16), low), unsure);
+    const __m256i alpha = _mm256_and_si256(raw, _mm256_set1_epi32(int(0xFF000000u)));
+    std::uint8_t before[32];
+    if (unsure != 0) std::memcpy(before, p, sizeof before);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(words, alpha));
+    if (unsure != 0) RedoUnsure(p, before, unsure, 4, matrix);
+}
+
+}  // namespace
+
+GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int readable, int bytesPerPixel,
+                                    const VisionMatrix& matrix) {
+    const FloatTables& t = Tables();
+    Kernel k;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) k.m[i][j] = _mm256_set1_ps(float(matrix.m[i][j]));
+    k.scaleLow = _mm256_load_ps(t.scale);
+    k.scaleHigh = _mm256_load_ps(t.scale + 8);
+    k.linear = t.linear;
+
+    // A 24-bit block reads 28 bytes: the last blocks go through a copy, so
+    // that nothing beyond the readable pixels is read, nor beyond the width
+    // written.
+    const int reach = bytesPerPixel == 3 ? 10 : 8;
+    int x = 0;
+    for (; x + reach <= readable && x + 8 <= width; x += 8) {
+        std::uint8_t* p = row + std::size_t(x) * bytesPerPixel;
+        if (bytesPerPixel == 3) {
+            Map24(k, p, matrix);
+        } else {
+            Map32(k, p, matrix);
+        }
+    }
+    while (x < width) {
+        const int count = width - x < 8 ? width - x : 8;
+        std::uint8_t copy[32] = {};
+        std::uint8_t* p = row + std::size_t(x) * bytesPerPixel;
+        const std::size_t bytes = std::size_t(count) * bytesPerPixel;
+        std::memcpy(copy, p, bytes);
+        if (bytesPerPixel == 3) {
+            Map24(k, copy, matrix);
+        } else {
+            Map32(k, copy, matrix);
+        }
+        std::memcpy(p, copy, bytes);
+        x += count;
+    }
+}
+#endif  // GLINTRA_HAVE_AVX2
+
+}  // namespace glintra::simd_vision
