@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -235,6 +236,17 @@ TEST_F(FileReplacementTest, AFifoIsWrittenOnlyWhenSomeoneReadsIt) {
     ::close(reader);
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     EXPECT_EQ(Entries(), 2);
+
+    // A device without a driver fails its open the same way (ENXIO), but it is
+    // no FIFO. Only root may make the node (as in CI).
+    const fs::path device = dir / "nodriver";
+    if (::mknod(device.c_str(), S_IFCHR | 0644, makedev(240, 0)) == 0) {
+        FileReplacement none;
+        EXPECT_FALSE(none.Begin(device, error));
+        EXPECT_EQ(error, "cannot be written (No such device or address)");
+    } else {
+        EXPECT_NE(::geteuid(), 0u) << "root could not make a device node";
+    }
 }
 
 TEST_F(FileReplacementTest, PendingTemporaryFilesAreRemovedForASignal) {
