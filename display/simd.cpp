@@ -4,70 +4,112 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(_MSC_VER) && !defined(__clang__) && GLINTRA_HAVE_SSE2
+#if GLINTRA_HAVE_SSE2
+#if defined(_MSC_VER) && !defined(__clang__)
 #include <immintrin.h>
 #include <intrin.h>
+#else
+#include <cpuid.h>
+#endif
 #endif
 
 namespace glintra {
 namespace {
 
-#if GLINTRA_HAVE_AVX2 && defined(_MSC_VER) && !defined(__clang__)
-// CPUID and XGETBV: SSSE3 is leaf 1 ECX bit 9, FMA bit 12; AVX2 is leaf 7
-// EBX bit 5 and needs the system to save the YMM registers (OSXSAVE, then
-// XCR0 bits 1-2). The AVX2 level also needs FMA.
-SimdLevel DetectLevel() {
-    int regs[4];
-    __cpuid(regs, 0);
-    const int maxLeaf = regs[0];
-    __cpuid(regs, 1);
-    const bool ssse3 = (regs[2] & (1 << 9)) != 0;
-    const bool osxsave = (regs[2] & (1 << 27)) != 0;
-    const bool avx = (regs[2] & (1 << 28)) != 0;
-    const bool fma = (regs[2] & (1 << 12)) != 0;
-    bool avx2 = false;
-    if (maxLeaf >= 7 && osxsave && avx && fma && (_xgetbv(0) & 6) == 6) {
-        __cpuidex(regs, 7, 0);
-        avx2 = (regs[1] & (1 << 5)) != 0;
-    }
-    if (avx2) return SimdLevel::Avx2;
-    return ssse3 ? SimdLevel::Ssse3 : SimdLevel::Sse2;
-}
-#elif GLINTRA_HAVE_AVX2
-// The compiler's own check also makes sure the system saves the YMM
-// registers. The AVX2 level also needs FMA.
-SimdLevel DetectLevel() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return SimdLevel::Avx2;
-    if (__builtin_cpu_supports("ssse3")) return SimdLevel::Ssse3;
-    return SimdLevel::Sse2;
-}
+// The widest level whose functions this build carries.
+constexpr SimdLevel BuildSimdLevel() {
+#if GLINTRA_HAVE_AVX2
+    return SimdLevel::Avx2;
+#elif GLINTRA_HAVE_SSSE3
+    return SimdLevel::Ssse3;
 #elif GLINTRA_HAVE_SSE2
-SimdLevel DetectLevel() {
     return SimdLevel::Sse2;
-}
 #else
-SimdLevel DetectLevel() {
     return SimdLevel::Plain;
-}
 #endif
-
-// The cap from GLINTRA_SIMD; an unset or unknown value caps nothing.
-SimdLevel EnvironmentCap() {
-    const char* text = std::getenv("GLINTRA_SIMD");
-    SimdLevel level = SimdLevel::Avx2;
-    if (text == nullptr || !ParseSimdLevel(text, level)) return SimdLevel::Avx2;
-    return level;
 }
 
 SimdLevel Lower(SimdLevel a, SimdLevel b) {
     return int(a) < int(b) ? a : b;
 }
 
+#if GLINTRA_HAVE_SSE2
+// CPUID leaf 1: SSE2 is EDX bit 26; SSSE3 ECX bit 9, FMA bit 12, OSXSAVE bit
+// 27, AVX bit 28. Leaf 7: AVX2 is EBX bit 5. XCR0 bits 1 and 2: the system
+// saves the XMM and YMM registers.
+CpuFeatures ReadCpuFeatures() {
+    CpuFeatures f;
+    unsigned regs[4] = {0, 0, 0, 0};  // EAX, EBX, ECX, EDX
+#if defined(_MSC_VER) && !defined(__clang__)
+    int r[4];
+    __cpuid(r, 0);
+    const unsigned maxLeaf = unsigned(r[0]);
+    __cpuid(r, 1);
+    for (int i = 0; i < 4; ++i) regs[i] = unsigned(r[i]);
+#else
+    const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+    if (maxLeaf >= 1) __get_cpuid(1, &regs[0], &regs[1], &regs[2], &regs[3]);
+#endif
+    f.sse2 = (regs[3] & (1u << 26)) != 0;
+    f.ssse3 = (regs[2] & (1u << 9)) != 0;
+    f.fma = (regs[2] & (1u << 12)) != 0;
+    f.osxsave = (regs[2] & (1u << 27)) != 0;
+    f.avx = (regs[2] & (1u << 28)) != 0;
+    if (f.osxsave) {
+#if defined(_MSC_VER) && !defined(__clang__)
+        const unsigned long long xcr0 = _xgetbv(0);
+#else
+        unsigned eax = 0, edx = 0;
+        __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+        const unsigned long long xcr0 = (static_cast<unsigned long long>(edx) << 32) | eax;
+#endif
+        f.ymmStateSaved = (xcr0 & 6) == 6;
+    }
+    if (maxLeaf >= 7) {
+#if defined(_MSC_VER) && !defined(__clang__)
+        __cpuidex(r, 7, 0);
+        f.avx2 = (unsigned(r[1]) & (1u << 5)) != 0;
+#else
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        __cpuid_count(7, 0, a, b, c, d);
+        f.avx2 = (b & (1u << 5)) != 0;
+#endif
+    }
+    return f;
+}
+#endif
+
+SimdLevel DetectLevel() {
+    return Lower(SimdLevelFor(MachineCpuFeatures()), BuildSimdLevel());
+}
+
 constexpr int kUnset = -1;
 std::atomic<int> g_active{kUnset};
 
 }  // namespace
+
+CpuFeatures MachineCpuFeatures() {
+#if GLINTRA_HAVE_SSE2
+    return ReadCpuFeatures();
+#else
+    return CpuFeatures{};
+#endif
+}
+
+SimdLevel SimdLevelFor(const CpuFeatures& cpu) {
+    if (!cpu.sse2) return SimdLevel::Plain;
+    if (!cpu.ssse3) return SimdLevel::Sse2;
+    // The AVX2 paths also use FMA and the 256-bit registers, which only work
+    // when the system saves them on a task switch.
+    const bool avx2 = cpu.avx2 && cpu.fma && cpu.avx && cpu.osxsave && cpu.ymmStateSaved;
+    return avx2 ? SimdLevel::Avx2 : SimdLevel::Ssse3;
+}
+
+SimdLevel CappedSimdLevel(SimdLevel machine, const char* environmentValue) {
+    SimdLevel cap = SimdLevel::Avx2;
+    if (environmentValue == nullptr || !ParseSimdLevel(environmentValue, cap)) return machine;
+    return Lower(machine, cap);
+}
 
 SimdLevel MachineSimdLevel() {
     static const SimdLevel machine = DetectLevel();
@@ -77,7 +119,7 @@ SimdLevel MachineSimdLevel() {
 SimdLevel ActiveSimdLevel() {
     int level = g_active.load(std::memory_order_relaxed);
     if (level == kUnset) {
-        level = int(Lower(MachineSimdLevel(), EnvironmentCap()));
+        level = int(CappedSimdLevel(MachineSimdLevel(), std::getenv("GLINTRA_SIMD")));
         g_active.store(level, std::memory_order_relaxed);
     }
     return SimdLevel(level);

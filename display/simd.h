@@ -21,6 +21,31 @@ namespace glintra {
 // Avx2 stands for AVX2 and FMA together.
 enum class SimdLevel { Plain = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 
+// What the processor and the operating system offer, as CPUID and XGETBV
+// report it.
+struct CpuFeatures {
+    bool sse2 = false;
+    bool ssse3 = false;
+    bool fma = false;
+    bool avx = false;
+    bool osxsave = false;        // the system uses XSAVE, so XGETBV may be read
+    bool ymmStateSaved = false;  // XCR0: the system saves the XMM and YMM registers
+    bool avx2 = false;
+};
+
+// The widest level a processor with these features can run: Avx2 needs AVX2,
+// FMA, AVX and the system's saving of the YMM registers; Ssse3 needs SSSE3;
+// Sse2 needs SSE2. A pure function of its argument.
+SimdLevel SimdLevelFor(const CpuFeatures& cpu);
+
+// What this processor and system report (all false where the build carries
+// no vector code, or off x86-64).
+CpuFeatures MachineCpuFeatures();
+
+// `machine` capped by the value of GLINTRA_SIMD (null when it is unset); a
+// value that names no level caps nothing.
+SimdLevel CappedSimdLevel(SimdLevel machine, const char* environmentValue);
+
 // The widest level this build can take on this machine.
 SimdLevel MachineSimdLevel();
 

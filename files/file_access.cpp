@@ -6,14 +6,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -44,18 +50,36 @@ std::string KindReason(fs::file_type type) {
     }
 }
 
-// The file a path names once every symbolic link on its last part is
-// followed, also when the last link points to nothing yet.
-fs::path FollowLinks(const fs::path& path) {
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
-        const fs::path next = fs::read_symlink(current, ec);
-        if (ec) return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
+constexpr const char* kLinkLoop = "leads through too many levels of symbolic links";
+constexpr const char* kForeignLink =
+    "is a symbolic link of another user in a folder open to all, which is not followed";
+
+#ifndef _WIN32
+// The kernel's rule for folders that all may write and that have the sticky
+// bit (fs.protected_symlinks): a link there is followed only when it belongs
+// to the caller or to the folder's owner. Following links here, in the
+// program, must not be a way around it.
+bool MayFollowLink(const fs::path& link) {
+    const fs::path folder = link.parent_path();
+    struct stat folderStat;
+    struct stat linkStat;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0) return true;
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    if (!shared || ::lstat(link.c_str(), &linkStat) != 0) return true;
+    return linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+#endif
+
+// Whether the process could write the existing file `path`, as a shell
+// redirection would decide it: by the file's own permissions and the
+// effective ids (root may write any file). A rename needs only the folder's
+// permission, so without this a file of another user would be replaced.
+bool MayWrite(const fs::path& path) {
+#ifdef _WIN32
+    return _waccess(path.c_str(), 2) == 0;  // the read-only attribute
+#else
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
 }
 
 std::string RandomName() {
@@ -66,6 +90,85 @@ std::string RandomName() {
     for (int i = 0; i < 10; ++i) name += kDigits[generator() % 36];
     return name + ".tmp";
 }
+
+// The temporary files of the replacements under way, for a signal handler.
+// An entry is claimed (kClaimed), gets its name, and is then published
+// (kNamed); the handler takes only published names (kRemoving), and an entry
+// it took is never given out again, so no name changes while it reads it. A thread blocks the
+// signals while it makes a temporary file and counts itself in gCreating, so
+// that the handler, which first sets gLeaving, can wait until no temporary
+// file is half made and none is made after it looked.
+// Room for more writes at once than glintra-render has workers (256) and its
+// report; a replacement that finds no room works all the same.
+constexpr int kPendingSlots = 320;
+constexpr std::size_t kPendingNameChars = 4096;
+enum : int { kFree = 0, kClaimed = 1, kNamed = 2, kRemoving = 3 };
+
+struct PendingTemp {
+    std::atomic<int> state{kFree};
+    fs::path::value_type name[kPendingNameChars];
+};
+
+PendingTemp gPending[kPendingSlots];
+std::atomic<int> gCreating{0};
+std::atomic<bool> gLeaving{false};
+
+// Lists `path` in the table; -1 when it is full or the name too long (the file
+// is then made all the same, and only a signal would leave it behind).
+int ListPending(const fs::path& path) {
+    const fs::path::string_type& name = path.native();
+    if (name.size() >= kPendingNameChars) return -1;
+    for (int slot = 0; slot < kPendingSlots; ++slot) {
+        int expected = kFree;
+        if (!gPending[slot].state.compare_exchange_strong(expected, kClaimed)) continue;
+        std::memcpy(gPending[slot].name, name.c_str(), (name.size() + 1) * sizeof name[0]);
+        gPending[slot].state.store(kNamed);
+        return slot;
+    }
+    return -1;
+}
+
+void UnlistPending(int& slot) {
+    int expected = kNamed;
+    if (slot >= 0) gPending[slot].state.compare_exchange_strong(expected, kFree);
+    slot = -1;
+}
+
+// Marks the calling thread as making a temporary file; on POSIX it also keeps
+// the stopping signals from this thread meanwhile, so the handler never runs
+// in the middle of it (it runs on another thread, or once this one is done).
+class MakingTemporaryFile {
+  public:
+    MakingTemporaryFile() {
+#ifndef _WIN32
+        sigset_t stopping;
+        sigemptyset(&stopping);
+        sigaddset(&stopping, SIGINT);
+        sigaddset(&stopping, SIGTERM);
+        sigaddset(&stopping, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &stopping, &previous_);
+#endif
+        gCreating.fetch_add(1);
+        allowed_ = !gLeaving.load();
+    }
+    ~MakingTemporaryFile() {
+        gCreating.fetch_sub(1);
+#ifndef _WIN32
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+#endif
+    }
+    MakingTemporaryFile(const MakingTemporaryFile&) = delete;
+    MakingTemporaryFile& operator=(const MakingTemporaryFile&) = delete;
+
+    // False once the process is being stopped: no new file may appear then.
+    bool Allowed() const { return allowed_; }
+
+  private:
+    bool allowed_ = true;
+#ifndef _WIN32
+    sigset_t previous_;
+#endif
+};
 
 // Creates a file that must not exist yet, for writing.
 std::FILE* CreateNewFile(const fs::path& path, bool privateMode) {
@@ -87,14 +190,21 @@ std::FILE* CreateNewFile(const fs::path& path, bool privateMode) {
 }
 
 // Opens what is there (a device, a FIFO) for writing, without cutting it.
+// The open does not wait: a FIFO that nobody reads fails at once (ENXIO)
+// instead of blocking for ever. Once open, writes wait as usual.
 std::FILE* OpenExisting(const fs::path& path) {
 #ifdef _WIN32
     return _wfopen(path.c_str(), L"r+b");
 #else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) ::close(fd);
+    std::FILE* file = ::fcntl(fd, F_SETFL, flags) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
     return file;
 #endif
 }
@@ -129,6 +239,98 @@ std::string SizeInWords(std::uintmax_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
     return std::to_string(bytes) + " bytes";
+}
+
+std::string WhyNotWindowsFileName(std::string_view name) {
+    if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+        if (name != "." && name != "..") return "ends in a dot or a space, which Windows drops";
+    }
+    // Windows takes the part before the first dot, less trailing spaces, as
+    // the device name: "nul.png" and "CON .txt" are devices too.
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    std::string upper(base);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$",
+                                                    "CONOUT$"};
+    for (const std::string_view device : kDevices) {
+        if (upper == device) return "is a reserved device name on Windows";
+    }
+    // COM and LPT with one digit, or with a superscript 1, 2 or 3 in UTF-8.
+    const std::string_view port = std::string_view(upper).substr(0, 3);
+    if (port == "COM" || port == "LPT") {
+        const std::string_view number = std::string_view(upper).substr(3);
+        const bool digit = number.size() == 1 && number[0] >= '0' && number[0] <= '9';
+        const bool superscript = number == "\xC2\xB9" || number == "\xC2\xB2" ||
+                                 number == "\xC2\xB3";
+        if (digit || superscript) return "is a reserved device name on Windows";
+    }
+    return {};
+}
+
+bool FollowFileLinks(const fs::path& path, fs::path& target, std::string& why) {
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
+            target = current;
+            return true;
+        }
+#ifndef _WIN32
+        if (!MayFollowLink(current)) {
+            why = kForeignLink;
+            return false;
+        }
+#endif
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) {
+            target = current;  // left to the open, whose error names it
+            return true;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    why = kLinkLoop;
+    return false;
+}
+
+void RemovePendingTemporaryFiles() noexcept {
+    gLeaving.store(true);
+    // A thread that is making a temporary file finishes within microseconds;
+    // wait for it (at most a second) so its file is in the table.
+    for (int waited = 0; gCreating.load() > 0 && waited < 1000; ++waited) {
+#ifdef _WIN32
+        // Windows runs the console handler on a thread of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#else
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+#endif
+    }
+#ifdef _WIN32
+    // Windows removes no file that is open. The threads that write them see
+    // gLeaving at their next step and drop their files themselves; wait for
+    // that (at most two seconds), then remove what is left.
+    const auto anyNamed = [] {
+        for (const PendingTemp& entry : gPending) {
+            if (entry.state.load() == kNamed) return true;
+        }
+        return false;
+    };
+    for (int waited = 0; anyNamed() && waited < 2000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#endif
+    for (PendingTemp& entry : gPending) {
+        int expected = kNamed;
+        if (!entry.state.compare_exchange_strong(expected, kRemoving)) continue;
+#ifdef _WIN32
+        ::_wunlink(entry.name);
+#else
+        ::unlink(entry.name);
+#endif
+    }
 }
 
 std::string WhyNotReadable(const fs::path& path, std::uintmax_t maxBytes) {
@@ -203,19 +405,37 @@ bool ReadAtMost(std::FILE* file, std::size_t maxBytes, std::string& bytes) {
 
 bool FileReplacement::Begin(const fs::path& target, std::string& error) {
     Abort();
-    target_ = FollowLinks(target);
+#ifdef _WIN32
+    const std::u8string name = target.filename().u8string();
+    error = WhyNotWindowsFileName(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                                   name.size()));
+    if (!error.empty()) return false;
+#endif
+    if (!FollowFileLinks(target, target_, error)) return false;
     std::error_code ec;
     const fs::file_status status = fs::status(target_, ec);
+    if (ec && ec.value() == ELOOP) {  // a loop further up the path
+        error = kLinkLoop;
+        return false;
+    }
     if (status.type() == fs::file_type::directory) {
         error = KindReason(status.type());
         return false;
     }
     replacesFile_ = status.type() == fs::file_type::regular;
+    if (replacesFile_ && !MayWrite(target_)) {
+        error = "cannot be written (" + Reason(errno) + ")";
+        return false;
+    }
     errno = 0;
     if (fs::exists(status) && !replacesFile_) {
         // A device or a FIFO takes the bytes itself; replacing it by a file
         // would destroy it.
         file_ = OpenExisting(target_);
+        if (file_ == nullptr && status.type() == fs::file_type::fifo && errno == ENXIO) {
+            error = "is a FIFO that nobody reads";
+            return false;
+        }
     } else {
         if (replacesFile_) {
 #ifndef _WIN32
@@ -230,11 +450,22 @@ bool FileReplacement::Begin(const fs::path& target, std::string& error) {
 #endif
         }
         const fs::path folder = target_.parent_path();
+        const MakingTemporaryFile making;
+        if (!making.Allowed()) {
+            error = "cannot be written (the run is being stopped)";
+            return false;
+        }
         for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
             temp_ = folder / RandomName();
+            pendingSlot_ = ListPending(temp_);
             errno = 0;
             file_ = CreateNewFile(temp_, replacesFile_);
-            if (file_ == nullptr && errno != EEXIST) break;
+            if (file_ == nullptr) {
+                const int err = errno;
+                UnlistPending(pendingSlot_);
+                errno = err;
+                if (err != EEXIST) break;
+            }
         }
         if (file_ == nullptr) temp_.clear();
     }
@@ -248,6 +479,7 @@ bool FileReplacement::Begin(const fs::path& target, std::string& error) {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
+    if (StoppedForExit()) return false;
     if (file_ == nullptr) return false;
     errno = 0;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -258,6 +490,10 @@ bool FileReplacement::Write(std::string_view bytes) {
 }
 
 bool FileReplacement::Flush(std::string& error) {
+    if (StoppedForExit()) {
+        error = "cannot be written (the run is being stopped)";
+        return false;
+    }
     if (file_ == nullptr) {
         error = "cannot be written (nothing to write to)";
         return false;
@@ -300,6 +536,10 @@ bool FileReplacement::Replace(std::string& error) {
     }
     flushed_ = false;
     if (temp_.empty()) return true;  // written into the target itself
+    if (StoppedForExit()) {
+        error = "cannot be replaced (the run is being stopped)";
+        return false;
+    }
     std::error_code ec;
     fs::rename(temp_, target_, ec);
     if (ec) {
@@ -308,9 +548,16 @@ bool FileReplacement::Replace(std::string& error) {
         return false;
     }
     temp_.clear();
+    UnlistPending(pendingSlot_);
 #ifndef _WIN32
     SyncFolder(target_.parent_path());
 #endif
+    return true;
+}
+
+bool FileReplacement::StoppedForExit() {
+    if (!gLeaving.load()) return false;
+    Abort();
     return true;
 }
 
@@ -323,6 +570,7 @@ void FileReplacement::Abort() {
         fs::remove(temp_, ec);
         temp_.clear();
     }
+    UnlistPending(pendingSlot_);
 }
 
 }  // namespace glintra

@@ -16,10 +16,23 @@
 //    name, so any valid target name works) that is renamed over it once every
 //    byte is on disk; the replacement keeps the old file's permission bits
 //    (and owner and group, where the process may set them);
-//  - a symbolic link is followed: its target is replaced and the link stays;
+//  - an existing file is replaced only when the process could write it, as a
+//    shell redirection would decide (root may replace any file);
+//  - the name gets a new file: other hard links to the old one keep the old
+//    content;
+//  - a symbolic link is followed: its target is replaced and the link stays.
+//    A loop of links is refused, and so is a link in a folder that all may
+//    write and that has the sticky bit (/tmp) unless it belongs to the caller
+//    or to the folder's owner: the rule the kernel applies to such links;
 //  - a target that is not a regular file (a device, a FIFO) is written into
-//    directly, never replaced;
+//    directly, never replaced; a FIFO without a reader is refused at once;
+//  - on Windows, names that Windows would turn into a device (CON, NUL.png)
+//    or silently shorten ("b.png.") are refused;
 //  - on any failure the old file is as it was and no temporary file is left.
+//
+// Signals: every temporary file is listed, while it exists, in a fixed table
+// that RemovePendingTemporaryFiles empties from a signal handler, so that a
+// run stopped with Ctrl+C leaves no temporary file behind.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +65,26 @@ bool ReadAtMost(std::FILE* file, std::size_t maxBytes, std::string& bytes);
 // "1 MB", "256 MB", "512 KB": a limit in the units it is given in.
 std::string SizeInWords(std::uintmax_t bytes);
 
+// Why Windows would not make a file of this name (the last part of a path, in
+// UTF-8): "is a reserved device name on Windows" for CON, PRN, AUX, NUL,
+// COM0-COM9, LPT0-LPT9 (also with the superscript digits 1 to 3) and CONIN$ or
+// CONOUT$, in any case and with any extension; "ends in a dot or a space,
+// which Windows drops"; empty for any other name. Pure: looks at the text only.
+std::string WhyNotWindowsFileName(std::string_view name);
+
+// The file that `path` names once the symbolic links of its last part are
+// followed (also when the last one points to nothing yet). False with a reason
+// for a loop of links and for a link that the kernel's rule for folders open
+// to all with the sticky bit would not follow.
+bool FollowFileLinks(const std::filesystem::path& path, std::filesystem::path& target,
+                     std::string& why);
+
+// Removes the temporary files of every replacement under way and keeps new
+// ones from being made. For a handler of SIGINT, SIGTERM or SIGHUP (or of a
+// console's close on Windows) that ends the process right after: it only
+// reads a fixed table and calls unlink, so it is async-signal-safe.
+void RemovePendingTemporaryFiles() noexcept;
+
 class FileReplacement {
   public:
     FileReplacement() = default;
@@ -60,7 +93,8 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Starts the replacement of `target`. False with a reason ("is a folder,
-    // not a file", "cannot be written (...)").
+    // not a file", "cannot be written (Permission denied)", "is a FIFO that
+    // nobody reads", ...).
     bool Begin(const std::filesystem::path& target, std::string& error);
 
     // Appends bytes to the new content.
@@ -84,8 +118,13 @@ class FileReplacement {
     const std::filesystem::path& Target() const { return target_; }
 
   private:
+    // Drops the new content when the process is being stopped (see
+    // RemovePendingTemporaryFiles), so that no temporary file stays open.
+    bool StoppedForExit();
+
     std::filesystem::path target_;
     std::filesystem::path temp_;  // empty when writing into the target directly
+    int pendingSlot_ = -1;        // the temporary file's entry in the signal table
     std::FILE* file_ = nullptr;
     bool flushed_ = false;
     int writeError_ = 0;

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Glintra Light builds and tests with, skipping
-# those already present. Groups: core (native build and unit tests), windows
+# those already present. Groups: core (native build and unit tests; xfonts-base
+# for the caption font glintra-render bakes in), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
-# (reading resources back from the exe, the release zip), oracle (the outside
-# implementations that tests/oracle/ works expected figures out with). The windows and fuzz
+# (reading resources and imports back from the exes, the release zip, and git
+# for the commit time and the copies of the sources), chroot (debootstrap, for
+# tests/fresh-machine/run.sh), oracle (the outside implementations that
+# tests/oracle/ works expected figures out with). The windows and fuzz
 # groups also fetch libspng's source, which those builds compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libcli11-dev"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libcli11-dev xfonts-base"
   [windows]="g++-mingw-w64-x86-64 libz-mingw-w64-dev"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
-  [package]="icoutils libxml2-utils imagemagick zip unzip"
+  [chroot]="debootstrap"
+  [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64"
   [oracle]="python3-colorspacious python3-skimage"
 )
 

@@ -1,37 +1,87 @@
 #!/usr/bin/env bash
 # package.sh - builds the Windows release package:
 #   dist/glintra-light-<version>-windows-x64.zip
-# holding glintra.exe, glintra-render.exe, README.txt and SHA256SUMS.
+# holding glintra.exe, glintra-render.exe, README.txt, LICENSE,
+# THIRD-PARTY-NOTICES.txt and SHA256SUMS.
 #
 #   scripts/package.sh               (GLINTRA_PACKAGE_BUILD=DIR builds in DIR,
 #                                     default build/package; a fresh build each time)
+#   SOURCE_DATE_EPOCH=SECONDS scripts/package.sh
+#                                    (the files' time; needed outside a git
+#                                     checkout, e.g. in an unpacked source tarball)
 #
 # The zip is reproducible: two runs on the same sources give the same bytes.
 # The programs carry no build paths and no link time (CMakeLists.txt), every
 # file in the zip has the time of the last commit (or SOURCE_DATE_EPOCH), the
 # same mode, and the zip lists them in a fixed order without extra fields.
+# Exit 2 with one line when the time is missing or not a number.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 step() { printf '\n=== %s\n' "$*"; }
 
+missing_time() {
+  echo "package.sh: $root is not a git checkout; set SOURCE_DATE_EPOCH to the release time in seconds since 1970" >&2
+  exit 2
+}
+check_time() {
+  # Zip times start in 1980.
+  if [[ ! "$SOURCE_DATE_EPOCH" =~ ^[0-9]{1,12}$ ]] || ((10#$SOURCE_DATE_EPOCH < 315532800)); then
+    echo "package.sh: SOURCE_DATE_EPOCH must be seconds since 1970, from 1980 on (got '$SOURCE_DATE_EPOCH')" >&2
+    exit 2
+  fi
+}
+# A wrong time, or none and no .git to take it from: said before anything is
+# installed or built.
+if [[ -n "${SOURCE_DATE_EPOCH:-}" ]]; then
+  check_time
+elif [[ ! -e "$root/.git" ]]; then
+  missing_time
+fi
+
 step "installing missing packages"
 scripts/install-deps.sh core windows package
 
-version=$(scripts/version.sh)
+# The tree's own commit only: a tree without .git unpacked inside another
+# checkout must not take that checkout's time.
+commit_time() {
+  local top
+  top=$(git -C "$root" rev-parse --show-toplevel 2>/dev/null) || return 1
+  [[ "$(realpath "$top")" == "$(realpath "$root")" ]] || return 1
+  git -C "$root" log -1 --format=%ct 2>/dev/null
+}
 if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
-    echo "package.sh: not a git checkout; set SOURCE_DATE_EPOCH" >&2
-    exit 2
-  }
+  SOURCE_DATE_EPOCH=$(commit_time) || missing_time
+  check_time
 fi
+export SOURCE_DATE_EPOCH=$((10#$SOURCE_DATE_EPOCH))
+
+version=$(scripts/version.sh)
 build=$(realpath -m "${GLINTRA_PACKAGE_BUILD:-$root/build/package}")
 name=glintra-light-$version-windows-x64
 zip_path=$root/dist/$name.zip
 
 step "building glintra.exe and glintra-render.exe (MinGW-w64, Release, stripped)"
-rm -rf "$build"
+# Each build starts afresh, but only a folder this script made is removed: a
+# GLINTRA_PACKAGE_BUILD that names the sources, a home folder or / must not be.
+marker=.glintra-package-build
+made_here() {
+  [[ -d "$build" && ! -L "$build" ]] || return 1
+  [[ -f "$build/$marker" || -z "$(ls -A "$build")" ]] && return 0
+  # A build folder of these sources from before the marker.
+  grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt" 2>/dev/null
+}
+if [[ -e "$build" || -L "$build" ]]; then
+  if made_here; then
+    rm -rf "$build"
+  else
+    echo "package.sh: $build is not a folder this script made; not removed (set GLINTRA_PACKAGE_BUILD to a new folder)" >&2
+    exit 2
+  fi
+fi
+mkdir -p "$build"
+touch "$build/$marker"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DGLINTRA_WERROR=ON -DGLINTRA_BUILD_TESTS=OFF \
@@ -42,9 +92,15 @@ step "packing $name.zip"
 stage=$build/stage
 mkdir -p "$stage" "$root/dist"
 cp "$build/app/glintra.exe" "$build/tools/glintra-render/glintra-render.exe" "$stage/"
+# A program that needs a DLL Windows does not have must not be shipped.
+packaging/check-imports.sh "$stage/glintra.exe" "$stage/glintra-render.exe"
 # Windows text: CR LF line ends.
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/README.txt >"$stage/README.txt"
-files=(glintra.exe glintra-render.exe README.txt)
+crlf() { sed -e 's/$/\r/'; }
+sed -e "s/@VERSION@/$version/g" packaging/README.txt | crlf >"$stage/README.txt"
+crlf <LICENSE >"$stage/LICENSE"
+packaging/make-notices.sh "$build/notices.txt"
+crlf <"$build/notices.txt" >"$stage/THIRD-PARTY-NOTICES.txt"
+files=(glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt)
 (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
 files+=(SHA256SUMS)
 (

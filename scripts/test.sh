@@ -4,7 +4,8 @@
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest),
 #      and the unit tests once more with the vector paths held at SSE2;
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
-#      manifest, version and icon read back from glintra.exe;
+#      manifest, version and icon read back from glintra.exe, and the DLLs the
+#      programs import (only system ones);
 #   3. the unit and CLI tests again, built with ASan and UBSan;
 #   4. the fuzz targets (preference file, PNG reader), for a bounded time;
 #   5. the Windows preset-file storage and glintra-render.exe (single files
@@ -43,6 +44,9 @@ step "resources of glintra.exe and glintra-render.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon \
   build/windows-ci/tools/glintra-render/glintra-render.exe
 
+step "the Windows programs import only system DLLs"
+tests/windows/imports.sh build/windows-ci/app/glintra.exe build/windows-ci/tools/glintra-render/glintra-render.exe
+
 if ((quick)); then
   echo "quick run: sanitizer build, fuzzing, Wine and package tests skipped"
   exit 0
@@ -71,6 +75,11 @@ fi
 if [[ -x tests/cli/run-wine-batch.sh ]]; then
   step "glintra-render.exe batch under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
+fi
+
+if [[ -x tests/cli/run-wine-stop.sh ]]; then
+  step "glintra-render.exe under Wine: Ctrl+C, closed standard error, Windows device names"
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-stop.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then

@@ -256,7 +256,13 @@ void PrefFile::WriteText(std::string_view key, std::string_view value) {
 bool PrefFile::Close() {
     if (!handle_) return true;
     bool ok = true;
-    if (must_save_ && !read_only_) ok = SavePrefBytes(*handle_, doc_.Serialize());
+    if (must_save_ && !read_only_) {
+        // The rewrite can be larger than what was read (short lines gain " = " and CR LF).
+        // A file over the reading limit would be refused by the next open, so such a
+        // rewrite is not saved and the old file stays as it is.
+        const std::string bytes = doc_.Serialize();
+        ok = bytes.size() <= kMaxPrefFileBytes && SavePrefBytes(*handle_, bytes);
+    }
     handle_.reset();
     doc_ = PrefDocument{};
     read_only_ = false;

@@ -125,8 +125,9 @@ class PrefFile {
     void WriteText(std::string_view key, std::string_view value);
 
     // Saves the entries if a value was written since the open, or always after a create,
-    // unless the file is read-only; then releases the file. Returns false only when a save
-    // was due and failed.
+    // unless the file is read-only; then releases the file. A rewrite that would be larger
+    // than kMaxPrefFileBytes is not saved, so that the file stays readable. Returns false
+    // only when a save was due and failed or was refused for its size.
     bool Close();
 
   private:

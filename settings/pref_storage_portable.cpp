@@ -98,23 +98,27 @@ class PortableFile final : public PrefFileHandle {
 };
 
 // The file a path names, through symbolic links, so that a replacement lands on the
-// linked file and the link stays.
-fs::path ResolvedPath(const std::string& path) {
-    std::error_code ec;
-    fs::path p = PathFromUtf8(path);
-    if (fs::is_symlink(fs::symlink_status(p, ec))) {
-        fs::path target = fs::canonical(p, ec);
-        if (!ec) return target;
-    }
-    return p;
+// linked file and the link stays. Empty with a reason for a loop of links or a link
+// that the rule for folders open to all does not let be followed.
+fs::path ResolvedPath(const std::string& path, std::string& why) {
+    const fs::path given = PathFromUtf8(path);
+#ifdef _WIN32
+    const std::u8string name = given.filename().u8string();
+    why = WhyNotWindowsFileName(std::string(name.begin(), name.end()));
+    if (!why.empty()) return {};
+#endif
+    fs::path target;
+    if (!FollowFileLinks(given, target, why)) return {};
+    return target;
 }
 
 class PortableStorage final : public PrefStorage {
   public:
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
-        const fs::path p = ResolvedPath(path);
         std::string why;
+        const fs::path p = ResolvedPath(path, why);
+        if (p.empty()) return nullptr;
         if (access == PrefAccess::kUpdate) {
             if (std::FILE* f = OpenRegularFile(p, "r+b", kMaxPrefFileBytes, why)) {
                 read_only = false;
@@ -130,11 +134,12 @@ class PortableStorage final : public PrefStorage {
     }
 
     std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
-        const fs::path p = ResolvedPath(path);
         if (!WhyNotUsable(path).empty()) return nullptr;
+        std::string why;
+        const fs::path p = ResolvedPath(path, why);
+        if (p.empty()) return nullptr;
         // An existing file is kept as it is, a missing one is made. Neither is cut, so a
         // later failed save cannot leave it empty.
-        std::string why;
         std::FILE* f = OpenRegularFile(p, "r+b", kMaxPrefFileBytes, why);
         if (!f && why.empty()) return nullptr;  // there, but not to be opened
         if (!f) f = CreateMissingFile(p);
@@ -143,7 +148,10 @@ class PortableStorage final : public PrefStorage {
     }
 
     std::string WhyNotUsable(const std::string& path) override {
-        const std::string why = WhyNotReadable(ResolvedPath(path), kMaxPrefFileBytes);
+        std::string why;
+        const fs::path p = ResolvedPath(path, why);
+        if (p.empty()) return why;
+        why = WhyNotReadable(p, kMaxPrefFileBytes);
         return why == "no such file" ? std::string() : why;
     }
 };

@@ -1,6 +1,7 @@
 // Tests of the portable file storage on a real temporary folder: saving through a
-// replacement file, the working-directory default, permissions, symbolic links, reading
-// only, and the in-place rewrite where the folder refuses new files.
+// replacement file, the working-directory default, permissions (for a user other than
+// root too), symbolic links (loops, other users' links), reading only, and the in-place
+// rewrite where the folder refuses new files.
 #include "settings/pref_storage.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "child_process.h"
 #endif
 
 namespace glintra {
@@ -259,26 +262,82 @@ TEST_F(PortableStorageTest, AFileOfExactlyTheLimitIsRead) {
     EXPECT_EQ(table.Slot(0), (LightSettings{{2, 0, 0, 9, 0, 0, 0, 0}}));
 }
 
-TEST_F(PortableStorageTest, AReadOnlyFileKeepsItsContent) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may write any file";
+// The two cases below hold for every user but root; as root (CI) they run in a child as
+// nobody, in a folder nobody may enter.
+TEST_F(PortableStorageTest, AFileThatMayNotBeWrittenKeepsItsContent) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     const std::string old_bytes = "[Light]\nDefault=1\n";
-    WriteFile(file, old_bytes);
-    ::chmod(file.c_str(), 0444);
-    EXPECT_FALSE(WritePresetFile(Table(), storage, file.string()));
-    EXPECT_EQ(ReadFile(file), old_bytes);
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool othersFile;  // the test's own user owns it, the child being nobody
+    } cases[] = {{"read-only file", 0444, false}, {"another user's file", 0644, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersFile && !RunningAsRoot()) continue;  // needs a second user
+        WriteFile(file, old_bytes);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (RunningAsRoot() && !c.othersFile) {
+            ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+        }
+        const testing::ChildEnd end = testing::RunInChild(
+            [&] {
+                PresetTable t;
+                ReadPresetFile(t, storage, file.string());
+                if (t.Slot(0)[0] != 1) return 1;  // it is still read
+                return WritePresetFile(Table(), storage, file.string()) ? 2 : 0;
+            },
+            testing::ChildUser::kNotRoot);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(ReadFile(file), old_bytes);
+        EXPECT_EQ(Names(), std::vector<std::string>{"Glintra.ini"});
+        fs::remove(file);
+    }
 }
 
 TEST_F(PortableStorageTest, AFolderWithoutWriteAccessIsSavedInPlace) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may write any folder";
     // The long value is replaced by a short one, so the old tail must be cut.
     WriteFile(file, "[Light]\nDefault=1,0,0,0,0,0,0,0," + std::string(2000, '9') + "\n");
+    if (RunningAsRoot()) {
+        ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    }
     ::chmod(dir.c_str(), 0555);
-    ASSERT_TRUE(WritePresetFile(Table(), storage, file.string()));
+    const testing::ChildEnd end = testing::RunInChild(
+        [&] { return WritePresetFile(Table(), storage, file.string()) ? 0 : 1; },
+        testing::ChildUser::kNotRoot);
     ::chmod(dir.c_str(), 0755);
+    ASSERT_EQ(end.code, 0);
     const std::string out = ReadFile(file);
     EXPECT_NE(out.find("Preset3 = 1,0,1,50,60,70,1,2\r\n"), std::string::npos);
     EXPECT_LT(out.size(), 1000u);
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+}
+
+TEST_F(PortableStorageTest, LinksAreFollowedOnlyWhereTheyMayBe) {
+    // A loop of links is neither read nor replaced; as root, another user's link in a
+    // sticky folder open to all is not followed either (the kernel's rule for such links).
+    fs::create_symlink("loop-b.ini", dir / "loop-a.ini");
+    fs::create_symlink("loop-a.ini", dir / "loop-b.ini");
+    PrefFile loop(storage);
+    EXPECT_FALSE(loop.Open((dir / "loop-a.ini").string()));
+    EXPECT_NE(loop.OpenError().find("too many levels of symbolic links"), std::string::npos);
+    EXPECT_FALSE(WritePresetFile(Table(), storage, (dir / "loop-a.ini").string()));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "loop-a.ini")));
+    if (!RunningAsRoot()) return;  // another user's link needs root to make
+
+    WriteFile(file, "[Light]\nDefault=1\n");
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path link = shared / "Glintra.ini";
+    fs::create_symlink("../Glintra.ini", link);
+    ASSERT_EQ(::lchown(link.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    PrefFile foreign(storage);
+    EXPECT_FALSE(foreign.Open(link.string()));
+    EXPECT_NE(foreign.OpenError().find("not followed"), std::string::npos) << foreign.OpenError();
+    EXPECT_FALSE(WritePresetFile(Table(), storage, link.string()));
+    EXPECT_EQ(ReadFile(file), "[Light]\nDefault=1\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
 }
 #endif
 

@@ -342,6 +342,56 @@ TEST(HostilePresetFileTest, AFileOverTheLimitIsNeitherReadNorReplaced) {
     EXPECT_EQ(storage.temps_alive, 0);
 }
 
+// A file read under the limit whose rewrite grows: each "x" line comes back as "x = " and
+// CR LF. A file whose rewrite fits is saved and reads back at the next start; one whose
+// rewrite would be a byte over the limit is kept as it was, and still reads as before.
+TEST(HostilePresetFileTest, ARewriteIsSavedOnlyWhenTheNextStartCanReadIt) {
+    PresetTable table = StartTable();
+    table.Slot(3) = Values({2, 0, 1, 200, 180, 85, 1, 4});
+    FakePrefStorage fresh;
+    ASSERT_TRUE(WritePresetFile(table, fresh, kFile));
+    const std::size_t base = fresh.files[kFile].size();  // the ten slots alone
+
+    const std::size_t lines = (kMaxPrefFileBytes - base - 8) / 6;
+    const std::size_t room = kMaxPrefFileBytes - base - 6 * lines;
+    const struct {
+        const char* name;
+        std::size_t rewrite_size;
+        bool saved;
+    } cases[] = {
+        {"rewrite exactly at the limit", kMaxPrefFileBytes, true},
+        {"rewrite one byte over the limit", kMaxPrefFileBytes + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A comment line comes back unchanged; its length sets the rewrite's size.
+        const std::string comment =
+            "; " + std::string(room - 4 + (c.rewrite_size - kMaxPrefFileBytes), 'c') + "\r\n";
+        std::string short_lines;
+        for (std::size_t i = 0; i < lines; ++i) short_lines += "x\n";
+        FakePrefStorage storage;
+        const std::string old_file = kFirstRunFile + short_lines + comment;
+        ASSERT_LT(old_file.size(), kMaxPrefFileBytes / 2);
+        storage.files[kFile] = old_file;
+
+        PresetTable read;
+        ReadPresetFile(read, storage, kFile);
+        EXPECT_EQ(read, StartTable());
+        EXPECT_EQ(WritePresetFile(table, storage, kFile), c.saved);
+        EXPECT_EQ(storage.temps_alive, 0);
+        if (c.saved) {
+            EXPECT_EQ(storage.files[kFile].size(), c.rewrite_size);
+        } else {
+            EXPECT_EQ(storage.files[kFile], old_file);
+        }
+
+        PresetTable next_start;
+        ReadPresetFile(next_start, storage, kFile);
+        EXPECT_EQ(next_start.Slot(3), c.saved ? table.Slot(3) : kZero);
+        EXPECT_EQ(next_start.Slot(0), kStartSlot0);
+    }
+}
+
 // ---- round trip: what was written reads back the same, and rewrites the same bytes ----
 
 std::string RandomText(std::mt19937& gen, bool allow_line_ends) {

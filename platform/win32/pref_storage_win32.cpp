@@ -4,6 +4,11 @@
 // writes it in between; a save writes a temporary file beside it, flushes it with
 // FlushFileBuffers and moves it over the old file with MoveFileExW. The held handle is
 // closed just before the move, since the move needs delete access to the old file.
+//
+// The rules of the portable storage hold here too: a symbolic link is followed (the file
+// it names is replaced and the link stays), a file with the read-only attribute is read
+// but never replaced (the rule for a file the process may not write), and names that
+// Windows turns into devices (NUL, COM1.ini) or shortens ("Glintra.ini.") are refused.
 #include "platform/win32/pref_storage_win32.h"
 
 #include "files/file_access.h"
@@ -52,6 +57,30 @@ HANDLE OnlyUsableFile(HANDLE h) {
     return h;
 }
 
+bool HasReadOnlyAttribute(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The file an open handle reads, with symbolic links followed, so that a save replaces
+// the linked file and the link stays; the given path when Windows cannot tell.
+std::wstring FinalPathOf(HANDLE h, const std::wstring& given) {
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD size = GetFinalPathNameByHandleW(h, nullptr, 0, flags);
+    if (size == 0) return given;
+    std::wstring path(size, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(h, path.data(), size, flags);
+    if (length == 0 || length >= size) return given;
+    path.resize(length);
+    return path;
+}
+
+// The last part of a path, as UTF-8.
+std::string NameOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 // The folder part of a path, with its separator; empty for a bare name.
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t cut = path.find_last_of(L"\\/");
@@ -60,7 +89,7 @@ std::wstring FolderOf(const std::wstring& path) {
 
 class Win32File final : public PrefFileHandle {
   public:
-    Win32File(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
+    Win32File(const std::wstring& path, HANDLE file) : path_(FinalPathOf(file, path)), file_(file) {}
     ~Win32File() override {
         RemoveTemp();
         CloseIfOpen(file_);
@@ -119,6 +148,8 @@ class Win32File final : public PrefFileHandle {
     bool ReplaceWithTemp() override {
         if (temp_ != INVALID_HANDLE_VALUE || temp_path_.empty()) return false;
         CloseIfOpen(file_);
+        // The attribute may have been set while the file was open.
+        if (HasReadOnlyAttribute(path_)) return false;
         // A virus scanner or an indexer may hold the old file for a moment; a few short
         // retries get past that. A file that stays held keeps its old content.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -141,7 +172,7 @@ class Win32File final : public PrefFileHandle {
     }
 
   private:
-    std::wstring path_;
+    std::wstring path_;  // the file itself, links followed
     HANDLE file_;
     std::wstring temp_path_;
     HANDLE temp_ = INVALID_HANDLE_VALUE;
@@ -152,8 +183,8 @@ class Win32Storage final : public PrefStorage {
     std::unique_ptr<PrefFileHandle> Open(const std::string& path, PrefAccess access,
                                          bool& read_only) override {
         const std::wstring wpath = win32::Utf8ToWide(path);
-        if (wpath.empty()) return nullptr;
-        if (access == PrefAccess::kUpdate) {
+        if (wpath.empty() || !WhyNotWindowsFileName(NameOf(path)).empty()) return nullptr;
+        if (access == PrefAccess::kUpdate && !HasReadOnlyAttribute(wpath)) {
             HANDLE h = OnlyUsableFile(
                 OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
             if (h != INVALID_HANDLE_VALUE) {
@@ -176,7 +207,7 @@ class Win32Storage final : public PrefStorage {
     std::unique_ptr<PrefFileHandle> Create(const std::string& path) override {
         const std::wstring wpath = win32::Utf8ToWide(path);
         if (wpath.empty()) return nullptr;
-        if (!WhyNotUsable(path).empty()) return nullptr;
+        if (!WhyNotUsable(path).empty() || HasReadOnlyAttribute(wpath)) return nullptr;
         // OPEN_ALWAYS keeps an existing file as it is until a save replaces it.
         HANDLE h = OnlyUsableFile(
             OpenWith(wpath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS));
@@ -185,6 +216,8 @@ class Win32Storage final : public PrefStorage {
     }
 
     std::string WhyNotUsable(const std::string& path) override {
+        const std::string name_error = WhyNotWindowsFileName(NameOf(path));
+        if (!name_error.empty()) return name_error;
         const std::wstring wpath = win32::Utf8ToWide(path);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (wpath.empty() || !GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
 namespace {
@@ -39,6 +40,9 @@ TEST_F(RenderCli, SheetAndClipSizes) {
         {"--sheet", 480, 180},          {"--sheet --scale 0", 480, 180},        {"--clip", 120, 90},
         {"--clip --scale 105", 60, 45}, {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300,
                                                                                  // 90 * 45 / 300
+        // A caption row of 13 + 2 * 3 under each row of tiles; the input beside them, 8 apart.
+        {"--sheet --labels", 480, 2 * (90 + 19)},
+        {"--sheet --labels --compare", 120 + 8 + 480, 2 * (90 + 19)},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.options + " face.png out.png");
@@ -113,6 +117,15 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
             }
     }
     for (int y = 0; y < 90; y += 3) ASSERT_EQ(compare.Pixel(0, y), input.Pixel(0, y));
+
+    // With captions: a caption row under the same five tiles.
+    ASSERT_EQ(Run("--vision-sheet --labels --severity 64 --scale 180 face.png labelled.png").code, 0);
+    const Image labelled = Decoded("labelled.png");
+    ASSERT_EQ(labelled.Width(), 5 * 120);
+    ASSERT_EQ(labelled.Height(), 90 + CaptionRowHeight());
+    for (int y = 0; y < 90; y += 5)
+        for (int x = 0; x < 600; x += 7) ASSERT_EQ(labelled.Pixel(x, y), sheet.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(WithoutAlpha(labelled.Pixel(1, 90)), kCaptionBackground);
 
     // A batch sees through the same eyes.
     ASSERT_EQ(Run("--vision mono --severity 95 --out-dir o face.png").code, 0);
@@ -240,6 +253,7 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
     WriteBytes(dir / "cut.png", truncated);
     WriteBytes(dir / "huge.png", MakePng(9000, 1, 8, 0, {Bytes(9000, 0)}));
     WriteBytes(dir / "wide.png", MakePng(3000, 1, 8, 0, {Bytes(3000, 0)}));
+    WriteBytes(dir / "tall.png", MakePng(1, 4080, 8, 0, std::vector<Bytes>(4080, Bytes(1, 0))));
     WriteText(dir / "kept.png", "old content");
     struct Case {
         std::string args;
@@ -251,6 +265,8 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         {"cut.png out.png", {"cut.png: damaged PNG file"}},
         {"huge.png out.png", {"huge.png", "9000 x 1", "8192 x 8192"}},
         {"--sheet wide.png out.png", {"wide.png", "3000 x 1", "2048 x 4096", "--sheet"}},
+        {"--sheet --labels tall.png out.png",
+         {"tall.png", "1 x 4080", "2048 x 4077", "--sheet --labels"}},
         {". out.png", {".: is a folder"}},
         {"--blur 256 face.png out.png", {"--blur", "256", "0..255"}},
         {"--blue-filter=9 face.png out.png", {"--blue-filter", "0..5"}},
@@ -274,7 +290,7 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         EXPECT_EQ(r.out, "") << c.args;
     }
     EXPECT_EQ(Files(), (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png",
-                                                 "notes.png", "wide.png"}));
+                                                 "notes.png", "tall.png", "wide.png"}));
     const Bytes kept = ReadBytes(dir / "kept.png");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old content");
 }
@@ -471,10 +487,10 @@ TEST_F(RenderCli, HelpAndVersion) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Usage: glintra-render [options] INPUT.png OUTPUT.png"),
               std::string::npos);
-    EXPECT_NE(help.out.find("columns bright sun"), std::string::npos);
+    EXPECT_EQ(help.out, UsageText());
     const Result version = Run("--version");
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, "glintra-render 1.3.0\n");
+    EXPECT_EQ(version.out, VersionText());
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cli/png_fixtures.h"
+#include "tools/glintra-render/path_claims.h"
 
 namespace glintra::render {
 namespace {
@@ -49,6 +53,54 @@ TEST(BatchPlan, PlanGivesEachOutputToTheFirstInputNamingIt) {
     EXPECT_EQ(plan[2].output, "out/dial.png");
     EXPECT_NE(plan[3].error.find("already a/face.png's"), std::string::npos);
     EXPECT_EQ(plan[4].error, "dir/: names no file");
+}
+
+TEST(BatchPlan, ClaimsKnowAFileByItsNameAndByItsIdentity) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("glintra-claims-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "in");
+    fs::create_directories(root / "out");
+    for (const char* name : {"in/face.png", "in/other.png"}) std::ofstream(root / name) << name;
+    fs::create_hard_link(root / "in/face.png", root / "out/hard.png");
+    std::ofstream(root / "out/kept.png") << "kept";
+    fs::create_hard_link(root / "out/kept.png", root / "out/kept-too.png");
+    fs::create_symlink(root / "in", root / "via");
+    fs::create_symlink("face.png", root / "in/link.png");
+    fs::create_symlink("new.png", root / "out/dangling.png");
+    const std::string r = root.string() + "/";
+    using Kind = PathClaims::ClashKind;
+    const struct {
+        std::string path;
+        Kind kind;
+        std::string other;
+    } cases[] = {
+        {r + "out/face.png", Kind::None, ""},
+        {r + "in/face.png", Kind::Input, r + "in/face.png"},
+        {r + "out/../in/face.png", Kind::Input, r + "in/face.png"},  // the same name
+        {r + "via/other.png", Kind::Input, r + "in/other.png"},      // through a linked folder
+        {r + "in/link.png", Kind::Input, r + "in/face.png"},         // a link to an input
+        {r + "out/hard.png", Kind::Input, r + "in/face.png"},        // a hard link
+        {r + "out/face.png", Kind::Output, "first"},                 // claimed above
+        {r + "out/./face.png", Kind::Output, "first"},
+        {r + "out/new.png", Kind::None, ""},
+        {r + "out/dangling.png", Kind::Output, "first"},  // it would make out/new.png
+        {r + "out/kept.png", Kind::None, ""},
+        {r + "out/kept-too.png", Kind::Output, "first"},  // the same file
+        {"-", Kind::None, ""},
+        {"-", Kind::None, ""},
+    };
+    PathClaims claims;
+    claims.AddInput(r + "in/face.png");
+    claims.AddInput(r + "in/other.png");
+    claims.AddInput(r + "in/missing.png");
+    for (const auto& c : cases) {
+        const PathClaims::Clash clash = claims.Claim(c.path, "first");
+        EXPECT_EQ(clash.kind, c.kind) << c.path;
+        EXPECT_EQ(clash.other, c.other) << c.path;
+    }
+    EXPECT_EQ(claims.Claim(r + "in/missing.png", "x").kind, Kind::Input);  // by name alone
+    fs::remove_all(root);
 }
 
 TEST(BatchPlan, WorkerCountIsTheJobsAskedForButNoMoreThanInputs) {

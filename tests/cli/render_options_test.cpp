@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,11 +133,54 @@ TEST(RenderOptions, HelpAndVersionStopTheParse) {
     EXPECT_TRUE(o.showHelp);
     ASSERT_TRUE(Parse({"--version"}, o, error));
     EXPECT_TRUE(o.showVersion);
+}
+
+TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
     const std::string usage = UsageText();
-    for (const char* text : {"row 1 MIP, row 2 AMOLED", "--out-dir DIR", "--jobs N", "--compare",
-                             "--report FILE", "--suffix TEXT", "1..256", "--version",
-                             "an output that would replace its own\ninput", "exit\ncode 2"})
+    std::istringstream lines(usage);
+    std::string previous = "x";
+    int examples = 0;
+    bool inExamples = false;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(line.empty() && previous.empty()) << "two blank lines before " << line;
+        if (inExamples && line.rfind("  glintra-render ", 0) == 0) ++examples;
+        if (line == "Examples:") inExamples = true;
+        previous = line;
+    }
+    EXPECT_GE(examples, 5);
+    for (const char* text : {"Usage: glintra-render [options] INPUT.png OUTPUT.png\n",
+                             "\n       glintra-render [options] --out-dir DIR INPUT.png...\n",
+                             "\nSettings (applied in the order given):\n",
+                             "\nWhat is written:\n",
+                             "\nMany files at once:\n",
+                             "\nLimits:\n",
+                             "\nEnvironment:\n  GLINTRA_SIMD ",
+                             "\nExit status:\n  0 ",
+                             "\n  2 ",
+                             "\n  3 ",
+                             "  -h, --help ",
+                             "8192 x 8192",
+                             "2048 x 4096",
+                             "4092 x 8192",
+                             "256 MB",
+                             "1..256",
+                             "(default 128)",
+                             "row 1 MIP, row 2 AMOLED",
+                             "--report FILE",
+                             "--suffix TEXT",
+                             "--preset Glintra.ini:3",
+                             "--compare",
+                             "--report faces.json",
+                             "--out-dir"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
+}
+
+TEST(RenderOptions, VersionNamesTheLibrariesAndTheLicence) {
+    const std::string version = VersionText();
+    for (const char* text :
+         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "zlib 1.", "CLI11 2."})
+        EXPECT_NE(version.find(text), std::string::npos) << text << " in " << version;
 }
 
 TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
@@ -163,6 +207,7 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--frob", "a", "b"}, {"unknown option '--frob'"}},
         {{"--filters-off=1", "a", "b"}, {"--filters-off takes no value"}},
         {{"--clip", "--sheet", "a", "b"}, {"--clip and --sheet"}},
+        {{"--labels", "--clip", "a", "b"}, {"--labels works only with --sheet"}},
         {{"a.png"}, {"expected INPUT.png and OUTPUT.png"}},
         {{}, {"expected INPUT.png and OUTPUT.png"}},
         {{"a", "b", "c"}, {"too many arguments"}},
@@ -174,6 +219,9 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--compare=yes", "a", "b"}, {"--compare takes no value"}},
         {{"--sheet=1", "a", "b"}, {"--sheet takes no value"}},
         {{"a", "b", "--report"}, {"--report needs a value"}},
+        // An empty value never takes the next argument for its own.
+        {{"--report=", "x.png", "a", "b"}, {"--report: empty value"}},
+        {{"--blur=", "7", "a", "b"}, {"--blur: empty value", "0..255"}},
         {{"--report", "-", "a", "-"}, {"--report -", "standard output"}},
         {{"--out-dir", "o", "--jobs", "0", "a"}, {"--jobs", "0 is out of range", "1..256"}},
         {{"--out-dir", "o", "--jobs=257", "a"}, {"--jobs", "257", "1..256"}},
@@ -185,11 +233,20 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--jobs", "2", "a", "b"}, {"--jobs works only with --out-dir"}},
         {{"--out-dir", "o"}, {"--out-dir", "one or more INPUT.png"}},
         {{"--out-dir", "o", "a", "-"}, {"--out-dir", "standard input"}},
-        {{"--out-dir", "", "a"}, {"--out-dir needs a folder name"}},
+        {{"--out-dir", "", "a"}, {"--out-dir: empty value (allowed a folder)"}},
+        {{"--out-dir=", "a", "b"}, {"--out-dir: empty value"}},
+        {{"--report=", "a", "b"}, {"--report: empty value"}},
+        {{"--light=", "a", "b"}, {"--light: empty value", "bright-sun"}},
+        {{"--scale=", "a", "b"}, {"--scale: empty value", "0..255"}},
+        {{"--help=1"}, {"--help takes no value"}},
+        {{"-h=1"}, {"-h takes no value"}},
+        {{"-x", "a", "b"}, {"unknown option '-x'"}},
         {{"--vision", "red", "a", "b"},
          {"--vision", "'red'", "(allowed none, protan, deutan, tritan, mono)"}},
         {{"--vision", "Deutan", "a", "b"}, {"--vision", "'Deutan'"}},
-        {{"--vision", "", "a", "b"}, {"--vision", "''"}},
+        {{"--vision", "", "a", "b"}, {"--vision: empty value", "none, protan"}},
+        {{"--vision=", "a", "b"}, {"--vision: empty value"}},
+        {{"--severity=", "a", "b"}, {"--severity: empty value", "0..100"}},
         {{"--severity", "101", "a", "b"}, {"--severity", "out of range", "0..100"}},
         {{"--severity", "50.5", "a", "b"}, {"--severity", "not a whole number"}},
         {{"a", "b", "--severity"}, {"--severity needs a value", "0..100"}},
@@ -198,11 +255,13 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--vision", "deutan", "--vision-sheet", "a", "b"}, {"--vision and --vision-sheet"}},
         {{"--vision-sheet=1", "a", "b"}, {"--vision-sheet takes no value"}},
         {{"--distinct-de", "5", "a", "b"}, {"--distinct-de works only with --report"}},
-        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "out of range", "0..200"}},
+        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "'-1'", "0..200"}},
+        {{"--report", "r", "--distinct-de", "201", "a", "b"}, {"--distinct-de", "out of range", "0..200"}},
+        {{"--report", "r", "--distinct-de", "1.2345", "a", "b"}, {"--distinct-de", "three decimals"}},
         {{"--report", "r", "--confused-de", "1e3", "a", "b"}, {"--confused-de", "'1e3'", "not a number"}},
         {{"--report", "r", "--min-area", "nan", "a", "b"}, {"--min-area", "'nan'", "not a number"}},
         {{"--report", "r", "--min-area", "inf", "a", "b"}, {"--min-area", "'inf'"}},
-        {{"--report", "r", "--min-area", "", "a", "b"}, {"--min-area", "not a number", "0..100"}},
+        {{"--report", "r", "--min-area", "", "a", "b"}, {"--min-area: empty value", "0..100"}},
         {{"--report", "r", "--min-area", "100.5", "a", "b"}, {"--min-area", "out of range"}},
         {{"--report", "r", "--min-area", ".", "a", "b"}, {"--min-area", "not a number"}},
         {{"a", "b", "--out-dir"}, {"--out-dir needs a value"}},
@@ -282,6 +341,93 @@ TEST(RenderOptions, PresetReplacesAllValuesAndLaterOptionsOverride) {
     ASSERT_TRUE(Parse({"--preset=p.ini:0", "a.png", "b.png"}, o, error)) << error;
     EXPECT_EQ(g_lastCall.slot, 0);
     EXPECT_EQ(o.settings, Values({3, 1, 1, 50, 105, 170, 1, 4}));
+}
+
+TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
+    struct Case {
+        Args args;
+        std::int64_t intervalMs, litLimitMilli, timeLimitMs, display;
+    };
+    const Case cases[] = {
+        {{"--aod-check", "a.png"}, 60'000, 10'000, 180'000, 1},
+        {{"--aod-check", "--interval", "names", "a", "b"}, 0, 10'000, 180'000, 1},
+        {{"--aod-check", "--interval=0.5", "--lit-limit", "12.25", "a"}, 500, 12'250, 180'000, 1},
+        {{"--aod-check", "--time-limit", "0", "--lit-limit=100", "a"}, 60'000, 100'000, 0, 1},
+        {{"--aod-check", "--interval", "86400", "--time-limit", "1000000", "a"},
+         86'400'000, 10'000, 1'000'000'000, 1},
+        {{"--display", "mip", "--aod-check", "a"}, 60'000, 10'000, 180'000, 0},
+        {{"--aod-check", "--preset", "x.ini:2", "a"}, 60'000, 10'000, 180'000, 1},  // its AMOLED
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_TRUE(o.aod.enabled);
+        EXPECT_EQ(o.aod.intervalMs, c.intervalMs) << c.args[1];
+        EXPECT_EQ(o.aod.litLimitMilli, c.litLimitMilli) << c.args[1];
+        EXPECT_EQ(o.aod.timeLimitMs, c.timeLimitMs) << c.args[1];
+        EXPECT_EQ(o.settings[kDisplayMode], c.display) << c.args[0];
+        EXPECT_EQ(o.inputs.back(), c.args.back());
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--aod-check", "--heatmap", "h.png", "--report", "-", "x", "y"}, o, error));
+    EXPECT_EQ(o.aod.heatmapPath, "h.png");
+    EXPECT_EQ(o.inputs, (Args{"x", "y"}));
+}
+
+TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--aod-check"}, "--aod-check: expected one or more FRAME.png (see --help)"},
+        {{"--aod-check", "a", "-"}, "--aod-check: standard input (-) cannot be a frame"},
+        {{"--aod-check", "--interval", "0", "a"},
+         "--interval: 0 is out of range (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "86400.001", "a"},
+         "--interval: 86400.001 is out of range (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "1.0005", "a"},
+         "--interval: '1.0005' is not a number of seconds or names (allowed 0.001..86400 or "
+         "names)"},
+        {{"--aod-check", "--interval=", "a"},
+         "--interval: empty value (allowed 0.001..86400 or names)"},
+        {{"--aod-check", "--interval", "Names", "a"},
+         "--interval: 'Names' is not a number of seconds or names (allowed 0.001..86400 or "
+         "names)"},
+        {{"--aod-check", "--lit-limit", "-1", "a"},
+         "--lit-limit: '-1' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", "100.001", "a"},
+         "--lit-limit: 100.001 is out of range (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", "5.", "a"},
+         "--lit-limit: '5.' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", ".5", "a"},
+         "--lit-limit: '.5' is not a per cent (allowed 0..100)"},
+        {{"--aod-check", "--time-limit", "99999999999999999999", "a"},
+         "--time-limit: 99999999999999999999 is out of range (allowed 0..1000000)"},
+        {{"--aod-check", "--time-limit", "3 min", "a"},
+         "--time-limit: '3 min' is not a number of seconds (allowed 0..1000000)"},
+        {{"--aod-check", "a", "--time-limit"}, "--time-limit needs a value (allowed 0..1000000)"},
+        {{"--aod-check", "--heatmap=", "a"},
+         "--heatmap: empty value (allowed a file name or - for standard output)"},
+        {{"--aod-check", "--heatmap", "-", "--report", "-", "a"},
+         "--heatmap -: standard output already takes the report"},
+        {{"--aod-check=1", "a"}, "--aod-check takes no value"},
+        {{"--heatmap", "h.png", "a", "b"}, "--heatmap works only with --aod-check"},
+        {{"--interval", "names", "a", "b"}, "--interval works only with --aod-check"},
+        {{"--aod-check", "--sheet", "a"}, "--sheet cannot be combined with --aod-check"},
+        {{"--aod-check", "--clip", "a"}, "--clip cannot be combined with --aod-check"},
+        {{"--aod-check", "--compare", "a"}, "--compare cannot be combined with --aod-check"},
+        {{"--aod-check", "--out-dir", "o", "a"}, "--out-dir cannot be combined with --aod-check"},
+        {{"--aod-check", "--jobs", "2", "a"}, "--jobs cannot be combined with --aod-check"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args.back();
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,45 @@ TEST(RenderReport, JsonStringsAreEscapedAndValidUtf8) {
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
 
+// Each edge of what UTF-8 allows, on both sides: lead bytes C1/C2, DF/E0,
+// EF/F0, F4/F5; the smallest code points of three and four bytes (and the
+// overlong forms just below them); the surrogates; the last code point; the
+// escape character. Valid text passes byte for byte, everything else is
+// U+FFFD per byte.
+TEST(RenderReport, JsonStringsKeepExactlyTheValidUtf8) {
+    const std::string bad1 = "\\ufffd", bad2 = bad1 + bad1, bad3 = bad2 + bad1,
+                      bad4 = bad3 + bad1;
+    const struct {
+        const char* what;
+        std::string text;
+        std::string inner;  // the JSON string without its quotes
+    } cases[] = {
+        {"C1 lead (overlong 2-byte)", "\xC1\xBF", bad2},
+        {"C2 lead, U+0080", "\xC2\x80", "\xC2\x80"},
+        {"DF lead, U+07FF", "\xDF\xBF", "\xDF\xBF"},
+        {"E0 lead, U+0800", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+        {"E0 overlong, U+07FF", "\xE0\x9F\xBF", bad3},
+        {"EF lead, U+FFFF", "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
+        {"last before the surrogates, U+D7FF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"first surrogate, U+D800", "\xED\xA0\x80", bad3},
+        {"last surrogate, U+DFFF", "\xED\xBF\xBF", bad3},
+        {"first after the surrogates, U+E000", "\xEE\x80\x80", "\xEE\x80\x80"},
+        {"F0 lead, U+10000", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+        {"F0 overlong, U+FFFF", "\xF0\x8F\xBF\xBF", bad4},
+        {"F4 lead, U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"F4 past the end, U+110000", "\xF4\x90\x80\x80", bad4},
+        {"F5 lead", "\xF5\x80\x80\x80", bad4},
+        {"a continuation byte alone", "\x80", bad1},
+        {"FF", "\xFF", bad1},
+        {"escape character", "\x1b[31m", "\\u001b[31m"},
+        {"DEL stays", "\x7f", "\x7f"},
+        {"two bytes where three are needed", "\xE2\x82" "a", bad2 + "a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonString(c.text), "\"" + c.inner + "\"") << c.what;
+    }
+}
+
 TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
     RenderOptions options;
     options.settings = LightSettings{{1, 0, 0, 200, 180, 85, 1, 3}};

@@ -2,7 +2,9 @@
 # run-wine-batch.sh - glintra-render.exe's batch form under Wine: worker
 # threads of the static MinGW build, a non-ASCII file name, one bad input
 # among good ones. The outputs must be byte for byte those of the native
-# build's single form. Exits non-zero when a check fails.
+# build's single form. Names that Windows holds for one (A.png and a.png,
+# É.png and é.png) are one output, and an output that is another input by
+# that rule writes nothing. Exits non-zero when a check fails.
 #   GLINTRA_WIN_BUILD=build/windows-ci GLINTRA_NATIVE_BUILD=build/native-ci tests/cli/run-wine-batch.sh
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -26,7 +28,7 @@ code=0
     "in/fénix/zifferblatt-ä.png" in/status.png 2>stderr.txt || code=$?
 [ "$code" = 2 ] || fail "exit code $code, expected 2"
 tr -d '\r' < stderr.txt > stderr-lf.txt
-grep -qx "glintra-render: in/notes.png: not a PNG file" stderr-lf.txt || fail "no error line: $(cat stderr-lf.txt)"
+grep -qx 'glintra-render: in\\notes.png: not a PNG file' stderr-lf.txt || fail "no error line: $(cat stderr-lf.txt)"
 [ "$(tail -n 1 stderr-lf.txt)" = "glintra-render: 3 of 4 files rendered, 1 failed" ] ||
     fail "last line: $(tail -n 1 stderr-lf.txt)"
 for pair in "in/viewer.png:viewer.png" "in/fénix/zifferblatt-ä.png:zifferblatt-ä.png" "in/status.png:status.png"; do
@@ -36,4 +38,35 @@ for pair in "in/viewer.png:viewer.png" "in/fénix/zifferblatt-ä.png:zifferblatt
     cmp -s "made/$name" expected.png || fail "made/$name differs from the native single form"
 done
 [ ! -e made/notes.png ] || fail "made/notes.png was written"
+
+# Names that differ only in case, ASCII or not, claim one output: the first
+# input keeps it, the second is an error.
+mkdir -p in/case
+for name in A a É é; do cp "$root/docs/viewer.png" "in/case/$name.png"; done
+code=0
+"$wine" "$exe" --out-dir folded in/case/A.png in/case/a.png in/case/É.png in/case/é.png \
+    2>stderr.txt || code=$?
+tr -d '\r' < stderr.txt > stderr-lf.txt
+[ "$code" = 2 ] || fail "case-folded names: exit code $code, expected 2"
+for pair in "a:A" "é:É"; do
+    second=${pair%%:*}
+    first=${pair#*:}
+    grep -qxF "glintra-render: in\\case\\$second.png: its output folded\\$second.png is already in\\case\\$first.png's (rename one, or use another --out-dir or --suffix)" stderr-lf.txt ||
+        fail "no collision line for $second.png: $(cat stderr-lf.txt)"
+done
+[ "$(ls folded | sort | tr '\n' ' ')" = "A.png É.png " ] || fail "folded holds: $(ls folded)"
+
+# An output that is another input by Windows' rules is not written over it.
+mkdir -p x/in x/out
+cp "$root/docs/viewer.png" x/in/face.png
+cp "$root/docs/status-line.png" x/out/FACE.png
+cp x/out/FACE.png before.png
+code=0
+"$wine" "$exe" --out-dir x/out x/in/face.png x/out/FACE.png 2>stderr.txt || code=$?
+tr -d '\r' < stderr.txt > stderr-lf.txt
+[ "$code" = 2 ] || fail "output over another input: exit code $code, expected 2"
+grep -qF 'its output x\out\face.png is the input x\out\FACE.png' stderr-lf.txt ||
+    fail "no line for the output over an input: $(cat stderr-lf.txt)"
+cmp -s x/out/FACE.png before.png || fail "x/out/FACE.png was replaced"
+[ "$(ls x/out)" = "FACE.png" ] || fail "x/out holds: $(ls x/out)"
 echo "wine batch: ok"

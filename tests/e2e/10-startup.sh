@@ -20,9 +20,8 @@ e2e_test_end
 
 e2e_test_begin "start-up, first run: the MIP mapping of the pattern at 15 % on the white of the frame"
 if e2e_viewer_start --pattern; then
-    shot=$(e2e_snap)
-    e2e_check "every block and the background match the core's MIP colours" e2e_check_pattern "$shot" 0
-    cp "$shot" "$E2E_SESSION_DIR/first-run.png"
+    e2e_check_until "every block and the background match the core's MIP colours" 5 e2e_shows_pattern 0
+    shot=$(e2e_snap) && cp "$shot" "$E2E_SESSION_DIR/first-run.png"
     e2e_leave_with_escape
 fi
 e2e_test_end
@@ -30,9 +29,8 @@ e2e_test_end
 e2e_test_begin "start-up from a prepared Glintra.ini: AMOLED at full size"
 e2e_ini Glintra.ini 2,0,0,200,255,0,1,3
 if e2e_viewer_start --pattern --size 400x440; then
-    shot=$(e2e_snap)
-    e2e_check "every block matches the core's AMOLED colours" \
-        e2e_check_pattern "$shot" 0 --ini Glintra.ini
+    e2e_check_until "every block matches the core's AMOLED colours" 5 \
+        e2e_shows_pattern 0 --ini Glintra.ini
     e2e_leave_with_escape
 fi
 e2e_test_end
@@ -40,8 +38,7 @@ e2e_test_end
 e2e_test_begin "start-up with the filters off: the captured colours unchanged, full size"
 e2e_ini Glintra.ini 0,1,0,128,255,0,0,0
 if e2e_viewer_start --pattern; then
-    shot=$(e2e_snap)
-    e2e_check "every block shows its own colour" e2e_check_pattern "$shot" 0 --ini Glintra.ini
+    e2e_check_until "every block shows its own colour" 5 e2e_shows_pattern 0 --ini Glintra.ini
     e2e_leave_with_escape
 fi
 e2e_test_end
@@ -64,7 +61,7 @@ if e2e_viewer_start --pattern --minimised --title "Minimised sim"; then
     e2e_check "the simulator is no longer minimised" test $((style & 0x20000000)) -eq 0
     e2e_check_eq "the viewer lies on its client area" "$(e2e_probe_field "Minimised sim" client)" \
         "$(e2e_probe_field "$E2E_VIEWER_TITLE" client)"
-    e2e_check "its picture is the core's mapping" e2e_check_pattern "$(e2e_snap)" 0
+    e2e_check_until "its picture is the core's mapping" 5 e2e_shows_pattern 0
     e2e_leave_with_escape
 fi
 e2e_test_end

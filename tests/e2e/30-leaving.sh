@@ -50,9 +50,8 @@ if e2e_viewer_start --pattern; then
     e2e_check "first run wrote the file normalised, keys kept in place" cmp Glintra.ini expected.ini
     cp Glintra.ini written.ini
     if e2e_viewer_start --pattern; then
-        shot=$(e2e_snap)
-        e2e_check "second run shows AMOLED at full size as written" \
-            e2e_check_pattern "$shot" 0 --ini written.ini
+        e2e_check_until "second run shows AMOLED at full size as written" 5 \
+            e2e_shows_pattern 0 --ini written.ini
         e2e_leave_with_escape
         e2e_check "second run writes the same file again" cmp Glintra.ini written.ini
     fi

@@ -2,7 +2,8 @@
 
 e2e_test_begin "shortcuts change the picture as the core maps it; the status line lasts about 1.5 s"
 e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
-if e2e_viewer_start --pattern; then
+# The status point (see e2e_status_point) on the default 416 x 416 canvas.
+if e2e_viewer_start --pattern --watch $((416 - 8)),$((416 - 53)); then
     read -r sx sy <<<"$(e2e_status_point)"
     plain=$(e2e_expected_block 15 --ini Glintra.ini)
     e2e_check_eq "no status line at start" "$plain" "$(e2e_screen_pixel "$sx" "$sy")"
@@ -32,42 +33,58 @@ if e2e_viewer_start --pattern; then
         keys=${row%%|*}
         after=${row#*|}
         if [[ "$after" == same ]]; then
-            # Wait for any status line to expire, then nothing may change.
-            sleep 1.7
-            before=$(e2e_snap)
+            # Once any status line has gone, the shortcut panel over the
+            # picture is the reference; the keys go before an F1, so once
+            # the panel shows they have been handled: it must show over the
+            # same picture, and closing it must give the same frame again.
+            e2e_ini expected.ini "$settings"
+            e2e_check_until "no status line before $keys" 5 \
+                e2e_pixel_is "$sx" "$sy" "$(e2e_expected_block 15 --ini expected.ini)"
+            before=$(e2e_viewer_hash_now)
+            e2e_key "$E2E_VIEWER" F1
+            panel=$(e2e_until 5 e2e_viewer_changed_from "$before")
+            e2e_key "$E2E_VIEWER" F1
+            e2e_check_until "the panel closes before $keys" 5 e2e_viewer_is "$before"
             # shellcheck disable=SC2086
-            e2e_key "$E2E_VIEWER" $keys
-            sleep 0.6
-            now=$(e2e_snap)
-            e2e_check "$keys changes nothing on screen" \
-                test "$(e2e_viewer_hash "$before")" = "$(e2e_viewer_hash "$now")"
+            e2e_key "$E2E_VIEWER" $keys F1
+            e2e_check_until "$keys changes nothing on screen (the panel after it shows over the same picture)" \
+                5 e2e_viewer_is "$panel"
+            e2e_key "$E2E_VIEWER" F1
+            e2e_check_until "and closing the panel gives the frame from before $keys" 5 e2e_viewer_is "$before"
             continue
         fi
         # shellcheck disable=SC2086
         e2e_key "$E2E_VIEWER" $keys
-        sleep 0.4
         settings=$after
         e2e_ini expected.ini "$settings"
-        shot=$(e2e_snap)
         blur=$(cut -d, -f6 <<<"$settings")
-        E2E_MIN_MARGIN=$((blur ? 14 : 0)) e2e_check "$keys: the screen shows slot 0 = $settings" \
-            e2e_check_pattern "$shot" 0 --ini expected.ini
+        E2E_MIN_MARGIN=$((blur ? 14 : 0)) e2e_check_until "$keys: the screen shows slot 0 = $settings" 5 \
+            e2e_shows_pattern 0 --ini expected.ini
     done
-    # The status line: shown after a status command, gone after six ticks.
-    sleep 1.7
+    # The status line: shown after a status command, gone at the sixth tick
+    # of 250 ms after it showed, so 1.25..1.5 s later. Both moments are the
+    # frames the viewer presented (the test host's log), so the time the
+    # harness takes to read the screen does not count; the screen must show
+    # both as well.
     e2e_ini expected.ini "$settings"
-    plain=$(e2e_expected_block 15 --ini expected.ini)
-    e2e_key "$E2E_VIEWER" m
-    start=$(e2e_now_ms)
+    e2e_check_until "no status line before M" 5 \
+        e2e_pixel_is "$sx" "$sy" "$(e2e_expected_block 15 --ini expected.ini)"
     e2e_ini expected.ini "2${settings:1}"
     plain=$(e2e_expected_block 15 --ini expected.ini)
     strip=$(e2e_under_strip "$plain")
-    shown=$(e2e_wait_pixel "$sx" "$sy" "$strip" 2)
-    e2e_check "M shows the status strip ($shown ms)" test "$shown" != timeout
-    gone=$(e2e_wait_pixel "$sx" "$sy" "$plain" 3)
-    total=$(($(e2e_now_ms) - start))
-    e2e_check "the status strip goes away after 1.25..1.5 s (seen after $total ms)" \
-        test "$gone" != timeout -a "$total" -ge 1200 -a "$total" -le 1900
+    cx=$((sx - E2E_VX)) cy=$((sy - E2E_VY))
+    pressed=$(e2e_now_ms)
+    e2e_key "$E2E_VIEWER" m
+    e2e_check "M shows the status strip" test "$(e2e_wait_pixel "$sx" "$sy" "$strip" 3)" != timeout
+    e2e_check "and it goes away" test "$(e2e_wait_pixel "$sx" "$sy" "$plain" 4)" != timeout
+    shown=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$strip" "$pressed")
+    gone=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$plain" "${shown:-0}")
+    if [[ "$shown" =~ ^[0-9]+$ && "$gone" =~ ^[0-9]+$ ]]; then
+        e2e_check "the status strip goes away 1.25..1.5 s after it showed (after $((gone - shown)) ms)" \
+            test $((gone - shown)) -ge 1250 -a $((gone - shown)) -le 1500
+    else
+        e2e_fail "the test host's log has no frames with the strip and without it after M"
+    fi
     e2e_leave_with_escape
     e2e_check "Glintra.ini holds the last settings" grep -q "Default = 2${settings:1}" Glintra.ini
 fi
@@ -76,31 +93,27 @@ e2e_test_end
 e2e_test_begin "F1 opens and closes the shortcut panel; a status command closes it"
 e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
 if e2e_viewer_start --pattern; then
-    before=$(e2e_snap)
+    before=$(e2e_viewer_hash_now)
     e2e_key "$E2E_VIEWER" F1
-    sleep 0.5
-    panel=$(e2e_snap)
-    e2e_check "F1 draws the panel" test "$(e2e_viewer_hash "$before")" != "$(e2e_viewer_hash "$panel")"
-    e2e_crop "$panel" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH" "$E2E_SESSION_DIR/panel.png"
-    sleep 1.6
-    still=$(e2e_snap)
-    e2e_check "the panel stays (no status expiry closes it)" \
-        test "$(e2e_viewer_hash "$panel")" = "$(e2e_viewer_hash "$still")"
+    panel=$(e2e_until 5 e2e_viewer_changed_from "$before")
+    e2e_check "F1 draws the panel" test -n "$panel"
+    panel_shown=$(e2e_now_ms)
+    e2e_crop "$(e2e_snap)" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH" "$E2E_SESSION_DIR/panel.png"
+    # Longer than a status line lasts (six ticks, 1.5 s) after it showed.
+    e2e_sleep_until $((panel_shown + 1600))
+    e2e_check "the panel stays (no status expiry closes it)" e2e_viewer_is "$panel"
     e2e_key "$E2E_VIEWER" F1
-    sleep 0.5
-    closed=$(e2e_snap)
-    e2e_check "F1 again shows the frame as before" \
-        test "$(e2e_viewer_hash "$before")" = "$(e2e_viewer_hash "$closed")"
+    e2e_check_until "F1 again shows the frame as before" 5 e2e_viewer_is "$before"
+    # The panel, then two status commands: the status line replaces the
+    # panel, and once it has gone the frame is as before.
     e2e_key "$E2E_VIEWER" F1
-    sleep 0.3
+    e2e_until 5 e2e_viewer_changed_from "$before" >/dev/null
     e2e_key "$E2E_VIEWER" d d
-    sleep 1.9
-    after=$(e2e_snap)
-    e2e_check "a status command closed the panel; after its expiry the frame is as before" \
-        test "$(e2e_viewer_hash "$before")" = "$(e2e_viewer_hash "$after")"
+    e2e_check_until "a status command closed the panel; after its expiry the frame is as before" 5 \
+        e2e_viewer_is "$before"
     # Escape with the panel open leaves at once.
     e2e_key "$E2E_VIEWER" F1
-    sleep 0.3
+    e2e_until 5 e2e_viewer_changed_from "$before" >/dev/null
     e2e_leave_with_escape
 fi
 e2e_test_end
@@ -108,30 +121,26 @@ e2e_test_end
 e2e_test_begin "Control+digit saves a preset, the digit restores it, and it survives a restart"
 e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
 if e2e_viewer_start --pattern; then
+    # Keys are handled in order, so each group waits only for its last picture.
     e2e_key "$E2E_VIEWER" l b ctrl+3
-    sleep 0.3
     e2e_key "$E2E_VIEWER" l shift+b m
-    sleep 0.4
     e2e_ini expected.ini 1,0,0,128,255,0,0,0
-    e2e_check "the changes after saving are shown" e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+    e2e_check_until "the changes after saving are shown" 5 e2e_shows_pattern 0 --ini expected.ini
     e2e_key "$E2E_VIEWER" 3
-    sleep 0.4
     e2e_ini expected.ini 0,0,0,128,255,0,1,5
-    e2e_check "3 restores the saved AMOLED, blue filter 5" \
-        e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+    e2e_check_until "3 restores the saved AMOLED, blue filter 5" 5 \
+        e2e_shows_pattern 0 --ini expected.ini
     e2e_key "$E2E_VIEWER" l
-    sleep 0.3
     e2e_leave_with_escape
     e2e_check "Preset3 is in Glintra.ini" grep -q "^Preset3 = 0,0,0,128,255,0,1,5"$'\r'"\$" Glintra.ini
     if e2e_viewer_start --pattern; then
         e2e_ini expected.ini 0,0,0,128,255,0,0,5
-        e2e_check "the restart shows the last settings" \
-            e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+        e2e_check_until "the restart shows the last settings" 5 \
+            e2e_shows_pattern 0 --ini expected.ini
         e2e_key "$E2E_VIEWER" 3
-        sleep 0.4
         e2e_ini expected.ini 0,0,0,128,255,0,1,5
-        e2e_check "3 restores the preset after the restart" \
-            e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+        e2e_check_until "3 restores the preset after the restart" 5 \
+            e2e_shows_pattern 0 --ini expected.ini
         e2e_leave_with_escape
     fi
 fi
@@ -151,11 +160,12 @@ if e2e_viewer_start --pattern; then
     e2e_check "holding Control+Shift: size's blue knob at 254" \
         test "$(e2e_wait_pixel "$(knob_x 254)" "$knob_y" "$blue" 2)" != timeout
     xdotool key KP_Add
-    sleep 0.4
-    xdotool keyup shift ctrl
+    # The keys stay held until the step has shown: full size.
     e2e_ini expected.ini 0,0,0,128,255,0,0,0
-    e2e_check "Control+Shift+'+' stepped the size to 255: full size" \
-        e2e_check_pattern "$(e2e_snap)" 0 --ini expected.ini
+    e2e_until 5 e2e_shows_pattern 0 --ini expected.ini >/dev/null
+    xdotool keyup shift ctrl
+    e2e_check_until "Control+Shift+'+' stepped the size to 255: full size" 5 \
+        e2e_shows_pattern 0 --ini expected.ini
     xdotool keydown ctrl alt
     e2e_check "holding Control+Alt: blur's green knob at 0" \
         test "$(e2e_wait_pixel "$(knob_x 0)" "$knob_y" "$green" 2)" != timeout

@@ -12,9 +12,7 @@ e2e_set_dpi() {
         >/dev/null 2>&1
     "$WINESERVER64" -k 2>/dev/null
     timeout 10 "$WINESERVER64" -w 2>/dev/null
-    "$WINESERVER64" -p &
-    E2E_PIDS+=("$!")
-    sleep 0.2
+    e2e_start_wineserver
 }
 
 E2E_DPI_TITLE="Scaled sim"
@@ -31,14 +29,12 @@ e2e_dpi_run() {
     e2e_viewer_start --pattern --title "$E2E_DPI_TITLE" --pos 120,90 --size 300x260 "$@" || return 1
     [[ -n "${E2E_DPI_CHECKS:-}" ]] && "$E2E_DPI_CHECKS"
     local start panel status
-    start=$(e2e_viewer_hash "$(e2e_snap)")
+    start=$(e2e_viewer_hash_now)
     e2e_key "$E2E_VIEWER" F1
-    sleep 0.4
-    panel=$(e2e_viewer_hash "$(e2e_snap)")
+    panel=$(e2e_until 5 e2e_viewer_changed_from "$start")
     # The status line closes the panel and stays for at least 1.25 s.
     e2e_key "$E2E_VIEWER" l
-    sleep 0.4
-    status=$(e2e_viewer_hash "$(e2e_snap)")
+    status=$(e2e_until 5 e2e_viewer_changed_from "$panel")
     e2e_leave_with_escape
     E2E_DPI_HASHES="$start $panel $status"
 }
@@ -47,8 +43,8 @@ e2e_dpi_run() {
 # Win32 terms and on the screen, with the same awareness, showing its picture.
 e2e_dpi_placement_checks() {
     e2e_dpi_lies_on_simulator
-    e2e_check "its picture is the core's mapping of the simulator's" \
-        e2e_check_pattern "$(e2e_snap)" 0 --ini Glintra.ini
+    e2e_check_until "its picture is the core's mapping of the simulator's" 5 \
+        e2e_shows_pattern 0 --ini Glintra.ini
 }
 
 # e2e_dpi_lies_on_simulator : the placement and awareness checks alone.
@@ -88,6 +84,7 @@ e2e_dpi_separate_processes() {
         e2e_dpi_lies_on_simulator
         e2e_leave_with_escape
     fi
+    e2e_expect_end "$sim_pid"
     kill "$sim_pid" 2>/dev/null
     e2e_window_gone "$E2E_DPI_TITLE" 10
 }

@@ -21,19 +21,28 @@ e2e_shot_viewer() {
     echo "saved $1"
 }
 
+# e2e_pixel_changed X Y COLOUR : the screen pixel is no longer COLOUR.
+e2e_pixel_changed() { [[ "$(e2e_screen_pixel "$1" "$2")" != "$3" ]]; }
+
 e2e_test_begin "README screenshots"
 e2e_ini Glintra.ini 0,0,1,128,255,0,0,0
 e2e_viewer_start --pos 60,40 || exit 1
+# A moment of the moving face: its seconds hand has gone round a little.
 sleep 1.5
 e2e_shot_viewer "$out/viewer.png"
+# The status strip darkens the corner of the bar's top edge; the shortcut
+# panel covers a point at the left of the face.
+read -r sx sy <<<"$(e2e_status_point)"
+px=$((E2E_VX + 60)) py=$((E2E_VY + 100))
+corner=$(e2e_screen_pixel "$sx" "$sy")
 e2e_key "$E2E_VIEWER" l
-sleep 0.4
+e2e_until 5 e2e_pixel_changed "$sx" "$sy" "$corner"
+shown=$(e2e_now_ms)
 e2e_shot_viewer "$out/status-line.png"
-sleep 2
+e2e_sleep_until $((shown + 1600))  # the status line has gone after six ticks
+face=$(e2e_screen_pixel "$px" "$py")
 e2e_key "$E2E_VIEWER" F1
-sleep 0.6
+e2e_until 5 e2e_pixel_changed "$px" "$py" "$face"
 e2e_shot_viewer "$out/panel.png"
-e2e_key "$E2E_VIEWER" F1 l
-sleep 0.3
-e2e_key "$E2E_VIEWER" Escape
+e2e_key "$E2E_VIEWER" F1 l Escape
 e2e_wait_exit "$E2E_PID" 10

@@ -16,6 +16,15 @@
 #   e2e_wait_exit "$E2E_PID" 10; e2e_check_eq "exit code" 0 "$E2E_RC"
 #   e2e_test_end
 #   e2e_session_end              # prints "N passed, M failed"
+#
+# Waiting: never sleep before a check; wait until it holds instead:
+#   e2e_check_until "F1 draws the panel" 5 e2e_viewer_is_not "$before"
+# Every wait ends at once when the program last started (E2E_WATCH_PID) ends
+# while the test still expects it to run; the failure line then names the
+# program, its exit code and the last lines of its log. A tool of the harness
+# (win-probe, clip-check, expect-colours, import) that fails is reported as
+# such in the failure line. Wine's error channel stays on (fixme off); what it
+# says lands in the programs' logs under the session folder, not on the console.
 
 E2E_ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 WINE64=${WINE64:-/usr/lib/wine/wine64}
@@ -27,6 +36,9 @@ E2E_PIDS=()          # every background process started by the session
 E2E_TEST_PIDS=()     # those started by the current test
 E2E_TEST_NAME=""
 E2E_TEST_FAILED=0
+E2E_WATCH_PID=""     # the program the current waits depend on
+declare -A E2E_NAME_OF=() E2E_LOG_OF=()  # program name and log of each started pid
+declare -A E2E_EXPECTED_END=()           # pids whose end a test waited for
 
 # --- the session ---------------------------------------------------------------
 
@@ -48,10 +60,14 @@ e2e_session_start() {
     e2e_find_programs
     E2E_SESSION_DIR=$(mktemp -d /tmp/e2e-session.XXXXXX)
     E2E_FAIL_DIR=$E2E_SESSION_DIR/failures
-    mkdir -p "$E2E_SESSION_DIR/prefix" "$E2E_SESSION_DIR/tmp" "$E2E_FAIL_DIR"
+    E2E_LOG_DIR=$E2E_SESSION_DIR/logs
+    E2E_TOOL_FAILS=$E2E_SESSION_DIR/tool-failures
+    mkdir -p "$E2E_SESSION_DIR/prefix" "$E2E_SESSION_DIR/tmp" "$E2E_FAIL_DIR" "$E2E_LOG_DIR"
+    : >"$E2E_TOOL_FAILS"
     export WINEPREFIX=$E2E_SESSION_DIR/prefix
     export TMPDIR=$E2E_SESSION_DIR/tmp
-    export WINEDEBUG=-all
+    # Errors from Wine stay on, into the programs' logs; fixme lines are noise.
+    export WINEDEBUG=${E2E_WINEDEBUG:-err+all,fixme-all}
     export WINEDLLOVERRIDES=winemenubuilder.exe=d
     export LC_ALL=C.UTF-8
     export WINEARCH=win64
@@ -81,10 +97,23 @@ e2e_session_start() {
 
     "$WINE64" wineboot -i >"$E2E_SESSION_DIR/wineboot.log" 2>&1 || true
     "$WINESERVER64" -w
-    "$WINESERVER64" -p &
-    E2E_PIDS+=("$!")
-    sleep 0.2
+    e2e_start_wineserver
     echo "e2e: session in $E2E_SESSION_DIR, display $DISPLAY"
+}
+
+# e2e_start_wineserver : a persistent Wine server for the session's prefix;
+# returns once it answers (a wineserver -w on a running server returns at
+# once, so its socket existing is what is waited for).
+e2e_start_wineserver() {
+    "$WINESERVER64" -p >>"$E2E_LOG_DIR/wineserver.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    local i
+    for ((i = 0; i < 100; i++)); do
+        compgen -G "$TMPDIR/.wine-*/server-*/socket" >/dev/null && return 0
+        compgen -G "$TMPDIR/wine-*/server-*/socket" >/dev/null && return 0
+        sleep 0.05
+    done
+    return 0
 }
 
 # Stops everything the session started: Wine programs, the wineserver, Xvfb.
@@ -108,6 +137,8 @@ e2e_session_end() {
 e2e_test_begin() {
     E2E_TEST_NAME=$1
     E2E_TEST_FAILED=0
+    E2E_WATCH_PID=""
+    E2E_TOOL_FAILS_SEEN=$(wc -l <"$E2E_TOOL_FAILS" 2>/dev/null || echo 0)
     local slug
         slug=$(echo "$1" | tr -c 'A-Za-z0-9\n' '-' | tr -s '-' | cut -c1-60)
     E2E_WORK=$E2E_SESSION_DIR/work/$(printf '%02d' $((E2E_PASSED + E2E_FAILED + 1)))-$slug
@@ -145,14 +176,46 @@ e2e_check() {
     if "$@"; then
         echo "  ok   $what"
     else
-        echo "  FAIL $what"
-        e2e_failed
+        e2e_fail "$what"
+        return 1
     fi
+}
+
+# e2e_check_until DESCRIPTION SECONDS COMMAND... : passes as soon as the
+# command succeeds, trying again until SECONDS have passed.
+e2e_check_until() {
+    local what=$1
+    shift
+    e2e_check "$what" e2e_until "$@"
+}
+
+# e2e_until SECONDS COMMAND... : runs the command until it succeeds, for up to
+# SECONDS (at least one try after the time is up, so a slow machine gets its
+# last look). What the command prints is shown from the last try only. Ends
+# at once when the watched program has ended.
+e2e_until() {
+    local seconds=$1 out
+    shift
+    local deadline=$(($(e2e_now_ms) + seconds * 1000))
+    while :; do
+        out=$("$@" 2>&1) && { [[ -n "$out" ]] && printf '%s\n' "$out"; return 0; }
+        if e2e_watched_ended || (($(e2e_now_ms) > deadline)); then
+            [[ -n "$out" ]] && printf '%s\n' "$out"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# e2e_watched_ended : the program the test waits on has ended unexpectedly.
+e2e_watched_ended() {
+    [[ -n "$E2E_WATCH_PID" ]] && ! e2e_alive "$E2E_WATCH_PID"
 }
 
 # e2e_failed : marks the current test failed; the first failure of a test
 # keeps a screenshot of that moment.
 e2e_failed() {
+    e2e_explain_failure
     if ((E2E_TEST_FAILED == 0)); then
         local name
         name=$(basename "$E2E_WORK")
@@ -177,14 +240,65 @@ e2e_check_eq() {
     if [[ "$2" == "$3" ]]; then
         echo "  ok   $1 ($3)"
     else
-        echo "  FAIL $1: expected '$2', got '$3'"
-        e2e_failed
+        e2e_fail "$1: expected '$2', got '$3'"
     fi
 }
 
+# e2e_fail MESSAGE : one failure. When a program of the test ended while the
+# test still expected it to run, or a tool of the harness failed, that is
+# the failure line, and MESSAGE follows as what it led to.
 e2e_fail() {
-    echo "  FAIL $*"
+    # In this shell, not a command substitution: it reaps the ended programs
+    # and marks what it reported.
+    local cause=$E2E_SESSION_DIR/cause
+    e2e_failure_cause >"$cause"
+    if [[ -s "$cause" ]]; then
+        cat "$cause"
+        echo "       (so: $*)"
+    else
+        echo "  FAIL $*"
+    fi
     e2e_failed
+}
+
+# e2e_failure_cause : prints the failure lines of programs of this test that
+# ended unexpectedly and of harness tools that failed since the test began,
+# each once; prints nothing when there are none.
+e2e_failure_cause() {
+    local pid rc
+    for pid in "${E2E_TEST_PIDS[@]}"; do
+        [[ -n "${E2E_EXPECTED_END[$pid]:-}" ]] && continue
+        e2e_alive "$pid" && continue
+        wait "$pid" 2>/dev/null
+        rc=$?
+        E2E_EXPECTED_END[$pid]=reported
+        echo "  FAIL ${E2E_NAME_OF[$pid]:-pid $pid} ended with exit code $rc while the test expected it to run"
+        e2e_log_tail "${E2E_LOG_OF[$pid]:-}"
+    done
+    local total
+    total=$(wc -l <"$E2E_TOOL_FAILS" 2>/dev/null || echo 0)
+    if ((total > ${E2E_TOOL_FAILS_SEEN:-0})); then
+        tail -n $((total - E2E_TOOL_FAILS_SEEN)) "$E2E_TOOL_FAILS" | sed 's/^/  FAIL harness tool /'
+        E2E_TOOL_FAILS_SEEN=$total
+    fi
+}
+
+# e2e_explain_failure : nothing to do once e2e_fail printed the cause; for
+# failures counted without e2e_fail, prints the causes after the fact.
+e2e_explain_failure() { e2e_failure_cause; }
+
+# e2e_log_tail LOG [LINES] : the last lines of a program's log (its output and
+# Wine's error channel), indented, without carriage returns.
+e2e_log_tail() {
+    [[ -n "$1" && -s "$1" ]] || { echo "       (its log is empty)"; return; }
+    echo "       last lines of $1:"
+    tail -n "${2:-8}" "$1" | tr -d '\r' | cut -c1-200 | sed 's/^/       | /'
+}
+
+# e2e_tool_failed TOOL RC DETAIL : records that a tool of the harness failed
+# (it works in command substitutions, so the record goes to a file).
+e2e_tool_failed() {
+    printf '%s failed with exit code %s: %s\n' "$1" "$2" "$3" >>"$E2E_TOOL_FAILS"
 }
 
 e2e_note() { echo "  ..   $*"; }
@@ -192,30 +306,52 @@ e2e_note() { echo "  ..   $*"; }
 # --- programs -------------------------------------------------------------------
 
 # e2e_start EXE ARGS... : starts a Wine program in the background in the work
-# folder; its output goes to a log in the session's logs folder. Sets E2E_PID.
+# folder; its output and Wine's error lines go to a log in the session's logs
+# folder (E2E_LOG). Sets E2E_PID; the waits that follow watch this program
+# (E2E_WATCH_PID) and end as soon as it ends.
 e2e_start() {
     local exe=$1
     shift
-    local log
-    mkdir -p "$E2E_SESSION_DIR/logs"
-    log=$E2E_SESSION_DIR/logs/$(basename "$E2E_WORK")-$(basename "$exe" .exe).log
-    "$WINE64" "$exe" "$@" >>"$log" 2>&1 &
+    E2E_LOG=$E2E_LOG_DIR/$(basename "$E2E_WORK")-$(basename "$exe" .exe).log
+    "$WINE64" "$exe" "$@" >>"$E2E_LOG" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
     E2E_TEST_PIDS+=("$E2E_PID")
+    E2E_NAME_OF[$E2E_PID]=$(basename "$exe")
+    E2E_LOG_OF[$E2E_PID]=$E2E_LOG
+    E2E_WATCH_PID=$E2E_PID
 }
 
-# e2e_run EXE ARGS... : runs a Wine program to its end and prints its output.
+# e2e_run EXE ARGS... : runs a Wine program (a tool of the harness) to its end
+# and prints its output. Exit codes 0 and 1 (1: "no such window", "no
+# picture") are answers; any other code, or no end within 30 s, is recorded
+# as a failure of the tool, with the last line it wrote to standard error.
 e2e_run() {
-    timeout 30 "$WINE64" "$@" 2>/dev/null | tr -d '\r'
+    local err=$E2E_LOG_DIR/run-$$-$BASHPID.err rc
+    timeout 30 "$WINE64" "$@" 2>"$err" | tr -d '\r'
+    rc=${PIPESTATUS[0]}
+    if ((rc > 1)); then
+        e2e_tool_failed "$(basename "$1")" "$rc" \
+            "$( ((rc == 124)) && echo "no end within 30 s; ")$(e2e_own_lines <"$err" | head -n 1)"
+    fi
+    cat "$err" >>"$E2E_LOG_DIR/tools.log" 2>/dev/null
+    rm -f "$err"
+    return "$rc"
 }
 
-# e2e_wait_exit PID SECONDS : waits for the process; sets E2E_RC to its exit
-# code, or to "running" when it did not end in time.
+# e2e_own_lines : the lines of a program's output that are its own, not
+# Wine's channel lines ("0024:err:...") nor empty ones.
+e2e_own_lines() { tr -d '\r' | grep -avE '^([0-9a-f]{4}:)?(err|fixme|warn|trace):|^$'; }
+
+# e2e_wait_exit PID SECONDS : waits for the process, whose end is now
+# expected; sets E2E_RC to its exit code, or to "running" when it did not
+# end in time.
 e2e_wait_exit() {
-    local pid=$1 deadline=$((SECONDS + $2))
-    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
+    local pid=$1 deadline=$(($(e2e_now_ms) + $2 * 1000))
+    E2E_EXPECTED_END[$pid]=waited
+    [[ "$E2E_WATCH_PID" == "$pid" ]] && E2E_WATCH_PID=""
+    while e2e_alive "$pid" && (($(e2e_now_ms) < deadline)); do sleep 0.05; done
+    if e2e_alive "$pid"; then
         E2E_RC=running
         return 1
     fi
@@ -224,8 +360,21 @@ e2e_wait_exit() {
     return 0
 }
 
-# e2e_alive PID : the process is still running.
-e2e_alive() { kill -0 "$1" 2>/dev/null; }
+# e2e_expect_end PID : the program may end from now on without that being a
+# failure (the test killed it, or it ends by design).
+e2e_expect_end() {
+    E2E_EXPECTED_END[$1]=expected
+    [[ "$E2E_WATCH_PID" == "$1" ]] && E2E_WATCH_PID=""
+}
+
+# e2e_alive PID : the process is still running (a zombie counts as ended).
+e2e_alive() {
+    local stat
+    kill -0 "$1" 2>/dev/null || return 1
+    read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ "${stat:0:1}" != Z ]]
+}
 
 # --- windows, keys and the mouse ------------------------------------------------
 
@@ -233,15 +382,16 @@ e2e_alive() { kill -0 "$1" 2>/dev/null; }
 # whose name is exactly NAME, waiting for it up to SECONDS (default 30).
 e2e_wait_window() {
     local name=$1 deadline=$((SECONDS + ${2:-30})) id
-    while ((SECONDS < deadline)); do
+    while :; do
         id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1)
         if [[ -n "$id" ]]; then
             echo "$id"
             return 0
         fi
+        e2e_watched_ended && return 1
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # e2e_window_gone NAME [SECONDS] : waits until no visible window has that name.
@@ -300,7 +450,11 @@ e2e_drag() {
 
 # e2e_screenshot FILE : the whole virtual screen as a PNG; prints FILE.
 e2e_screenshot() {
-    timeout 20 import -window root "$1" 2>/dev/null && echo "$1"
+    local rc
+    timeout 20 import -window root "$1" 2>/dev/null
+    rc=$?
+    ((rc == 0)) || { e2e_tool_failed import "$rc" "no screenshot $1"; return "$rc"; }
+    echo "$1"
 }
 
 # e2e_snap : a screenshot under a new name in the work folder; prints its
@@ -402,14 +556,28 @@ e2e_viewer_start() {
     e2e_viewer_wait
 }
 
-# e2e_viewer_wait : waits for the viewer window of the running program.
+# e2e_viewer_wait : waits for the viewer window of the running program and
+# its first frame on the screen.
 e2e_viewer_wait() {
     E2E_VIEWER=$(e2e_wait_window "$E2E_VIEWER_TITLE" 30) || {
         e2e_fail "the viewer window did not show within 30 s"
         return 1
     }
     read -r E2E_VX E2E_VY E2E_VW E2E_VH <<<"$(e2e_geometry "$E2E_VIEWER")"
-    sleep 0.3  # let the first frame reach the screen
+    e2e_until 10 e2e_viewer_painted || {
+        e2e_fail "the viewer showed no frame within 10 s"
+        return 1
+    }
+}
+
+# e2e_viewer_painted : the viewer's client area on the screen holds a frame
+# (more than one colour: every frame has its bottom bar).
+e2e_viewer_painted() {
+    local shot colours
+    shot=$(e2e_snap) || return 1
+    colours=$(convert "$shot" -crop "${E2E_VW}x${E2E_VH}+${E2E_VX}+${E2E_VY}" +repage -format %k info: 2>/dev/null)
+    rm -f "$shot"
+    ((${colours:-0} > 1))
 }
 
 # e2e_leave_with_escape : Escape to the viewer; checks it ends with exit code 0.
@@ -434,10 +602,7 @@ e2e_check_pattern() {
     local shot=$1 tol=$2
     shift 2
     local expect
-    expect=$("$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@") || {
-        echo "  expect-colours failed"
-        return 1
-    }
+    expect=$(e2e_expect --size "${E2E_VW}x${E2E_VH}" "$@") || return 1
     local points=() lines=() kind i x y src want margin
     while read -r kind i x y src want margin; do
         [[ "$kind" == block ]] || continue
@@ -466,18 +631,31 @@ e2e_check_pattern() {
     return $bad
 }
 
+# e2e_expect OPTIONS... : runs expect-colours; a failure of it is a failure of
+# a harness tool, with its message.
+e2e_expect() {
+    local out rc
+    out=$("$E2E_EXPECT" "$@" 2>&1)
+    rc=$?
+    if ((rc != 0)); then
+        e2e_tool_failed expect-colours "$rc" "$(tail -n 1 <<<"$out")"
+        return "$rc"
+    fi
+    printf '%s\n' "$out"
+}
+
 # e2e_expected_block I [expect-colours options] : the core's colour for block I.
 e2e_expected_block() {
     local i=$1
     shift
-    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $6; exit}'
+    e2e_expect --size "${E2E_VW}x${E2E_VH}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $6; exit}'
 }
 
 # e2e_block_point I [expect-colours options] : the screen point "X Y" of block I's sample.
 e2e_block_point() {
     local i=$1
     shift
-    "$E2E_EXPECT" --size "${E2E_VW}x${E2E_VH}" "$@" |
+    e2e_expect --size "${E2E_VW}x${E2E_VH}" "$@" |
         awk -v i="$i" -v ox="$E2E_VX" -v oy="$E2E_VY" '$1 == "block" && $2 == i {print ox + $3, oy + $4; exit}'
 }
 
@@ -500,31 +678,56 @@ e2e_screen_pixel() {
         echo none
         return 1
     fi
-    read -r r g b <<<"$(timeout 10 import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1)"
+    local bytes
+    bytes=$(timeout 10 import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1)
+    if [[ -z "$bytes" ]]; then
+        e2e_tool_failed import "${PIPESTATUS[0]:-?}" "no pixel at $1,$2"
+        echo none
+        return 1
+    fi
+    read -r r g b <<<"$bytes"
     printf '0x%06X\n' $((((${b:-0}) << 16) | ((${g:-0}) << 8) | ${r:-0}))
 }
 
 # e2e_now_ms : wall-clock milliseconds.
 e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# e2e_wait_pixel X Y COLOUR[|COLOUR...] SECONDS : waits until the screen pixel
-# is COLOUR (or one of them); prints the milliseconds it took, or "timeout".
-e2e_wait_pixel() {
-    local start now wanted="" c
+# e2e_wait_pixel_span X Y COLOUR[|COLOUR...] SECONDS : waits until the screen
+# pixel is COLOUR (or one of them). A screen read takes its time (tens of ms on
+# an idle machine, most of a second on two busy cores), and the pixel is taken
+# at some moment within it; so the change happened after the start of the
+# last read that missed it and before the end of the read that saw it. Prints
+# these two moments "EARLIEST LATEST" (wall-clock ms), or "timeout". With
+# nothing on screen but the harness's reads, a timing check that compares
+# EARLIEST with its limit measures the program, not the reads.
+e2e_wait_pixel_span() {
+    local start before after wanted="" c earliest
     for c in ${3//|/ }; do wanted+="|$(printf '0x%06X' $((c)))"; done
     start=$(e2e_now_ms)
+    earliest=$start
     while :; do
+        before=$(e2e_now_ms)
         if [[ "$wanted|" == *"|$(e2e_screen_pixel "$1" "$2")|"* ]]; then
-            now=$(e2e_now_ms)
-            echo $((now - start))
+            after=$(e2e_now_ms)
+            echo "$earliest $after"
             return 0
         fi
-        now=$(e2e_now_ms)
-        if ((now - start > $4 * 1000)); then
+        earliest=$before
+        if e2e_watched_ended || (($(e2e_now_ms) - start > $4 * 1000)); then
             echo timeout
             return 1
         fi
     done
+}
+
+# e2e_wait_pixel X Y COLOUR[|COLOUR...] SECONDS : waits as e2e_wait_pixel_span;
+# prints the milliseconds from the call to the earliest moment the change can
+# have reached the screen (0 when the first read saw it), or "timeout".
+e2e_wait_pixel() {
+    local start span
+    start=$(e2e_now_ms)
+    span=$(e2e_wait_pixel_span "$@") || { echo timeout; return 1; }
+    echo $((${span% *} - start))
 }
 
 # e2e_folder_state : the names, sizes and times of the work folder's files.
@@ -545,3 +748,99 @@ e2e_under_strip() {
 
 # e2e_viewer_hash SHOT : a hash of the viewer's client area on a screenshot.
 e2e_viewer_hash() { e2e_region_hash "$1" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH"; }
+
+# --- checks to wait on (for e2e_until and e2e_check_until) ------------------------
+# Each looks at the screen or the windows afresh; on a mismatch it says what
+# it saw (e2e_until shows that from the last try only).
+
+# e2e_shows_pattern TOLERANCE [expect-colours options] : a fresh screenshot
+# shows the core's mapping of the pattern (see e2e_check_pattern).
+e2e_shows_pattern() {
+    local shot tol=$1
+    shift
+    shot=$(e2e_snap) || return 1
+    e2e_check_pattern "$shot" "$tol" "$@"
+}
+
+# e2e_viewer_hash_now : a hash of the viewer's client area on the screen now.
+e2e_viewer_hash_now() {
+    local shot
+    shot=$(e2e_snap) || return 1
+    e2e_viewer_hash "$shot"
+    rm -f "$shot"
+}
+
+# e2e_viewer_is HASH : the viewer's client area shows that picture.
+e2e_viewer_is() {
+    local now
+    now=$(e2e_viewer_hash_now) || return 1
+    [[ "$now" == "$1" ]] || { echo "  the viewer shows another picture ($now, not $1)"; return 1; }
+}
+
+# e2e_viewer_changed_from HASH : prints the hash of the viewer's picture when
+# it is another than HASH; fails (printing nothing) while it is the same.
+e2e_viewer_changed_from() {
+    local now
+    now=$(e2e_viewer_hash_now) || return 1
+    [[ "$now" != "$1" ]] && echo "$now"
+}
+
+# e2e_pixel_is X Y COLOUR : the screen pixel is COLOUR.
+e2e_pixel_is() {
+    local got
+    got=$(e2e_screen_pixel "$1" "$2")
+    [[ "$got" == "$(printf '0x%06X' $(($3)))" ]] || { echo "  pixel $1,$2 is $got, not $3"; return 1; }
+}
+
+# e2e_field_is TITLE FIELD VALUE : win-probe's FIELD of that window is VALUE.
+e2e_field_is() {
+    local got
+    got=$(e2e_probe_field "$1" "$2")
+    [[ "$got" == "$3" ]] || { echo "  $2 of \"$1\" is '$got', expected '$3'"; return 1; }
+}
+
+# e2e_log_has PATTERN [LOG] : the log (default: of the program last started)
+# holds a line matching the extended regular expression.
+e2e_log_has() { grep -qE "$1" "${2:-$E2E_LOG}" 2>/dev/null; }
+
+# e2e_log_time PATTERN [LOG] : the time stamp "at N ms" (wall-clock ms) of the
+# last log line matching PATTERN, as the stand-in writes them.
+e2e_log_time() {
+    grep -E "$1" "${2:-$E2E_LOG}" 2>/dev/null | tr -d '\r' | tail -n 1 | sed -n 's/.* at \([0-9]*\) ms.*/\1/p'
+}
+
+# e2e_sleep_until MS : sleeps until the wall clock reaches MS; a time that
+# lies in the past returns at once. For checks that are about time having
+# passed since an event the program logged.
+e2e_sleep_until() {
+    local left=$(($1 - $(e2e_now_ms)))
+    ((left > 0)) && sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+    return 0
+}
+
+# --- the test host's frame log ------------------------------------------------------
+# Started with --watch X,Y (canvas pixels, repeatable), glintra-testhost.exe
+# logs every frame the viewer presents: "testhost: frame N at T ms: X,Y=0x..".
+# Its times are the program's own, so timing checks taken from them do not
+# depend on how long the harness takes to read the screen.
+
+# e2e_frame_seen X Y COLOUR AFTER_MS [LOG] : prints the time of the first
+# frame logged at or after AFTER_MS whose pixel X,Y is COLOUR; fails when
+# there is none (yet).
+e2e_frame_seen() {
+    local want
+    want=$(printf '0x%06X' $(($3)))
+    tr -d '\r' <"${5:-$E2E_LOG}" 2>/dev/null | awk -v point="$1,$2=$want" -v after="$4" '
+        $1 == "testhost:" && $2 == "frame" && $5 >= after {
+            for (i = 7; i <= NF; i++) if ($i == point) { print $5; found = 1; exit }
+        }
+        END { exit !found }'
+}
+
+# e2e_canvas_block_point I W H [expect-colours options] : "X Y" of block I's
+# sample point on a W x H canvas (for --watch, before the viewer exists).
+e2e_canvas_block_point() {
+    local i=$1 w=$2 h=$3
+    shift 3
+    e2e_expect --size "${w}x${h}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $3, $4; exit}'
+}

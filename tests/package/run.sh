@@ -2,9 +2,13 @@
 # run.sh - tests the Windows release package (scripts/package.sh):
 #   1. two copies of the sources in different folders each build the package;
 #      the two zips must be byte-identical;
-#   2. the zip holds exactly its four files, with the commit's time, and its
-#      SHA256SUMS match;
-#   3. unpacked into an empty folder, its programs run under Wine: glintra.exe
+#   2. the zip holds exactly its six files, with the commit's time, and its
+#      SHA256SUMS match; LICENSE is the project's, THIRD-PARTY-NOTICES.txt
+#      holds the Debian packages' licence texts unchanged;
+#   3. every exe in the zip imports only DLLs that Windows ships (and the
+#      check catches one that imports zlib1.dll);
+#   4. outside a git checkout package.sh needs SOURCE_DATE_EPOCH;
+#   5. unpacked into an empty folder, its programs run under Wine: glintra.exe
 #      shows the start-up failure box (no simulator runs), glintra-render.exe
 #      renders a PNG with the same pixels as the native glintra-render.
 #
@@ -61,12 +65,12 @@ names_no_build_folder() { ! unzip -p "$zip_a" glintra.exe glintra-render.exe | g
 e2e_check "no build folder is named in the programs" names_no_build_folder
 e2e_test_end
 
-e2e_test_begin "the zip holds the four files, with the commit's time, and their sums"
-e2e_check_eq "its files, in order" "glintra.exe glintra-render.exe README.txt SHA256SUMS" \
-    "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
+e2e_test_begin "the zip holds the six files, with the commit's time, and their sums"
+zip_files="glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt SHA256SUMS"
+e2e_check_eq "its files, in order" "$zip_files" "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
 # A zip keeps times to two seconds, rounded up.
 stamp=$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
-e2e_check_eq "every file has the commit's time (UTC)" "$stamp $stamp $stamp $stamp" \
+e2e_check_eq "every file has the commit's time (UTC)" "$(for f in $zip_files; do printf '%s ' "$stamp"; done | sed 's/ $//')" \
     "$(TZ=UTC zipinfo -T "$zip_a" | awk '/^-/ {print $7}' | tr '\n' ' ' | sed 's/ $//')"
 unpacked=$E2E_SESSION_DIR/unpacked
 mkdir -p "$unpacked"
@@ -78,6 +82,108 @@ windows_readme() {
 }
 e2e_check "SHA256SUMS matches the files" sums_match
 e2e_check "README.txt has Windows line ends and names version $version" windows_readme
+# The texts README.txt quotes are the programs' own (their sources' constants).
+readme_quotes_the_programs() {
+    local text quoted ok=0
+    text=$(tr -d '\r' <"$unpacked/README.txt" | tr -s ' \n' '  ')
+    quoted=$(sed -n 's/.*kStartupFailureTitle\[\] = u"\([^"]*\)".*/\1/p; s/.*kStartupFailureText\[\] = u"\([^"]*\)".*/\1/p' \
+                 "$root/core/app.h"
+             sed -n 's/.*kViewerTitle\[\] = u"\([^"]*\)".*/\1/p' "$root/capture/viewer_window.h"
+             sed -n 's/.*kHeading = "\([^"]*\)".*/\1/p' "$root/overlay/panel.cpp" | tr '|' ' ')
+    [[ $(wc -l <<<"$quoted") == 4 ]] || { echo "  ..   expected four texts in the sources, found: $quoted"; return 1; }
+    while IFS= read -r line; do
+        grep -qF -- "\"$line\"" <<<"$text" || { echo "  ..   README.txt does not quote \"$line\""; ok=1; }
+    done <<<"$quoted"
+    return $ok
+}
+readme_has_sections() {
+    local heading ok=0
+    for heading in "What you need" "Starting it" "What you will see" "Shortcuts" "Where settings are kept" \
+        "Checking the download" "Removing it" "Reporting a problem"; do
+        grep -qx -- "$heading"$'\r' "$unpacked/README.txt" || { echo "  ..   no section \"$heading\""; ok=1; }
+    done
+    grep -q 'tried under Wine' "$unpacked/README.txt" || { echo "  ..   no status line"; ok=1; }
+    return $ok
+}
+e2e_check "README.txt quotes the titles and the failure text as the programs show them" readme_quotes_the_programs
+e2e_check "README.txt has the sections a first start needs, and its status" readme_has_sections
+license_is_ours() {
+    ! grep -qv $'\r$' "$unpacked/LICENSE" && cmp -s <(tr -d '\r' <"$unpacked/LICENSE") "$root/LICENSE" &&
+        grep -qx 'MIT License' "$root/LICENSE" &&
+        grep -qx 'Copyright (c) 2026 the Glintra Light developers' "$root/LICENSE"
+}
+e2e_check "LICENSE is the project's MIT licence, with Windows line ends" license_is_ours
+e2e_test_end
+
+e2e_test_begin "THIRD-PARTY-NOTICES.txt: each library's licence as its Debian package has it"
+notices=$E2E_SESSION_DIR/notices.txt
+tr -d '\r' <"$unpacked/THIRD-PARTY-NOTICES.txt" >"$notices"
+# notice_from FILE : every paragraph of the notice that names FILE as its
+# source is a paragraph of FILE, unchanged, and there is at least one.
+notice_from() {
+    awk -v src="$1" 'BEGIN { RS = "" }
+        FNR == NR { have[$0] = 1; next }
+        /^=+\n/ { inside = index($0, "Text from: " src " ") > 0; next }
+        inside { n++; if (!($0 in have)) { print "not in " src ": " substr($0, 1, 60); bad = 1 } }
+        END { exit bad || n == 0 }' "$1" "$notices"
+}
+for pkg in libspng-dev libcli11-dev libz-mingw-w64-dev mingw-w64-x86-64-dev gcc-mingw-w64-base; do
+    e2e_check "the text from $pkg is its copyright file's own" notice_from "/usr/share/doc/$pkg/copyright"
+done
+for text in "Redistributions in binary form must reproduce the above copyright" \
+    "1. The origin of this software must not be misrepresented; you must not" \
+    "License: ZPL-2.1" "License: BSD-3-clause" "GCC RUNTIME LIBRARY EXCEPTION"; do
+    e2e_check "it holds \"$text\"" grep -qF -- "$text" "$notices"
+done
+e2e_test_end
+
+e2e_test_begin "every exe in the zip imports only DLLs that Windows ships"
+check_imports=$root/packaging/check-imports.sh
+exes=$(zipinfo -1 "$zip_a" | grep -i '\.exe$' | tr '\n' ' ')
+e2e_check_eq "the exes in the zip" "glintra.exe glintra-render.exe " "$exes"
+for exe in $exes; do
+    report=$("$check_imports" "$unpacked/$exe")
+    e2e_check "${report#ok   }" test "${report:0:4}" = "ok  "
+done
+zlib_user_refused() {
+    local report rc
+    report=$("$check_imports" zlib-user.exe)
+    rc=$?
+    ((rc == 1)) && grep -q '^FAIL zlib-user.exe imports zlib1.dll' <<<"$report"
+}
+# The check itself, on a program that imports zlib as glintra-render.exe once did.
+printf '#include <zlib.h>\nint main(void) { return zlibVersion()[0] == 0; }\n' >zlib-user.c
+if x86_64-w64-mingw32-gcc zlib-user.c -o zlib-user.exe -lz 2>/dev/null; then
+    e2e_check "a program importing zlib1.dll fails the check" zlib_user_refused
+else
+    e2e_fail "could not build the zlib1.dll fixture"
+fi
+e2e_test_end
+
+e2e_test_begin "package.sh removes no build folder but its own"
+mkdir -p not-a-build
+echo keep >not-a-build/precious.txt
+(cd "$first" && GLINTRA_PACKAGE_BUILD=$E2E_WORK/not-a-build scripts/package.sh >out.txt 2>err.txt)
+e2e_check_eq "a folder with files of its own: exit code" 2 "$?"
+e2e_check "its file is still there" grep -qx keep not-a-build/precious.txt
+e2e_check "the line says it was not removed" grep -q "not removed" "$first/err.txt"
+e2e_test_end
+
+e2e_test_begin "outside a git checkout package.sh needs SOURCE_DATE_EPOCH"
+# The copies have no .git of their own (they sit inside this checkout).
+for value in unset "" "yesterday" "-5"; do
+    rm -rf "$first/dist"
+    if [[ "$value" == unset ]]; then
+        (cd "$first" && env -u SOURCE_DATE_EPOCH scripts/package.sh >out.txt 2>err.txt)
+    else
+        (cd "$first" && SOURCE_DATE_EPOCH=$value scripts/package.sh >out.txt 2>err.txt)
+    fi
+    e2e_check_eq "SOURCE_DATE_EPOCH $value: exit code" 2 "$?"
+    e2e_check_eq "SOURCE_DATE_EPOCH $value: one line on standard error, nothing else" "1 0" \
+        "$(wc -l <"$first/err.txt") $(wc -c <"$first/out.txt")"
+    e2e_check "SOURCE_DATE_EPOCH $value: the line names it" grep -q SOURCE_DATE_EPOCH "$first/err.txt"
+    e2e_check "SOURCE_DATE_EPOCH $value: no zip made" test ! -e "$first/dist"
+done
 e2e_test_end
 
 e2e_test_begin "unpacked: glintra.exe with no simulator shows the start-up failure box and ends with 0"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_access.h"
 #include "platform/win32/pref_storage_win32.h"
 #include "settings/pref_file.h"
 #include "settings/preset_file.h"
@@ -123,25 +124,71 @@ int main() {
         Check("no temporary file left after a failed save", NoTempFilesLeft());
     }
 
-    // A file with the read-only attribute is read and never written.
+    // A file with the read-only attribute is read and never replaced (also under Wine as
+    // root, where the attribute alone would not stop a write); the attribute stays.
     {
         SetFileAttributesW(L"Glintra.ini", FILE_ATTRIBUTE_READONLY);
-        // Wine maps the attribute to the Unix permissions, which do not bind root.
-        HANDLE probe = CreateFileW(L"Glintra.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-        const bool enforced = probe == INVALID_HANDLE_VALUE;
-        if (!enforced) CloseHandle(probe);
         PresetTable t;
         ReadPresetFile(t, storage, kPresetFileName);
         Check("read-only file is read", t == SampleTable());
         t.Slot(0)[kBlur] = 85;
-        if (enforced) {
-            Check("read-only file is not saved", !WritePresetFile(t, storage, kPresetFileName));
-            Check("read-only file unchanged", ReadBytes(L"Glintra.ini") == first);
-        } else {
-            std::printf("skip read-only attribute not enforced here (Wine as root)\n");
-        }
+        Check("read-only file is not saved", !WritePresetFile(t, storage, kPresetFileName));
+        Check("read-only file unchanged", ReadBytes(L"Glintra.ini") == first);
+        Check("read-only attribute kept",
+              (GetFileAttributesW(L"Glintra.ini") & FILE_ATTRIBUTE_READONLY) != 0);
+        PrefFile file(storage);
+        Check("read-only file opens for reading only",
+              file.Open(kPresetFileName) && file.IsReadOnly());
+        file.Close();
+        FileReplacement out;
+        std::string error;
+        Check("glintra-render's replacement refuses it too",
+              !out.Begin(PathFromUtf8("Glintra.ini"), error) &&
+                  error == "cannot be written (Permission denied)");
+        std::printf("     (%s)\n", error.c_str());
         SetFileAttributesW(L"Glintra.ini", FILE_ATTRIBUTE_NORMAL);
+        Check("no temporary file left after a read-only file", NoTempFilesLeft());
+    }
+
+    // Names that Windows turns into devices or shortens are neither read nor written.
+    {
+        const char* const device = "is a reserved device name on Windows";
+        const char* const dropped = "ends in a dot or a space, which Windows drops";
+        const struct {
+            const char* name;
+            const char* why;
+        } names[] = {{"NUL", device},          {"con.ini", device},
+                     {"COM1.ini", device},     {"lpt9", device},
+                     {"Glintra.ini.", dropped}, {"Glintra.ini ", dropped}};
+        for (const auto& n : names) {
+            PresetTable t = SampleTable();
+            t.Slot(0)[kBlur] = 17;
+            const std::string what = std::string("\"") + n.name + "\" refused";
+            Check((what + " for saving").c_str(), !WritePresetFile(t, storage, n.name));
+            PrefFile file(storage);
+            Check((what + " for reading, with its reason").c_str(),
+                  !file.Open(n.name) && file.OpenError() == n.why);
+            FileReplacement out;
+            std::string error;
+            Check((what + " by glintra-render's replacement").c_str(),
+                  !out.Begin(PathFromUtf8(n.name), error) && error == n.why);
+        }
+        Check("Glintra.ini unchanged by the shortened names", ReadBytes(L"Glintra.ini") == first);
+    }
+
+    // A symbolic link and two hard links, made by run.sh: the link is followed (run.sh
+    // checks that it stays a link); a save gives its name a new file, so the other hard
+    // link keeps the old content.
+    {
+        const auto saved = [](const wchar_t* path) {
+            return ReadBytes(path).find("\r\nPreset2 = 3,1,0,200,105,85,1,4\r\n") != std::string::npos;
+        };
+        Check("save through a symbolic link", WritePresetFile(SampleTable(), storage, "Linked.ini"));
+        Check("linked file saved", saved(L"Linked-target.ini"));
+        Check("save over one of two hard links",
+              WritePresetFile(SampleTable(), storage, "Hard-a.ini"));
+        Check("saved hard link has the new content", saved(L"Hard-a.ini"));
+        Check("other hard link keeps the old content", ReadBytes(L"Hard-b.ini") == "old\r\n");
     }
 
     // ANSI text without the mark is converted with the system's code page.

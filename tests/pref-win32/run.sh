@@ -22,5 +22,16 @@ command -v "$cxx" >/dev/null 2>&1 || cxx=x86_64-w64-mingw32-g++
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 cd "$out/work"
-rm -f ./*.ini ./*.tmp-*
+rm -f ./*.ini ./*.ini.* ./*.tmp-* ./*.tmp
+# Links for the checks of links: a symbolic link to a file, and two hard links.
+printf 'old\r\n' > Linked-target.ini
+ln -s Linked-target.ini Linked.ini
+printf 'old\r\n' > Hard-a.ini
+ln Hard-a.ini Hard-b.ini
 "$wine" "$out/pref_win32_check.exe"
+# What the program cannot see from inside Wine: the link is still a link.
+if [ ! -L Linked.ini ] || [ "$(readlink Linked.ini)" != Linked-target.ini ]; then
+    echo "FAIL the symbolic link Linked.ini was replaced"
+    exit 1
+fi
+echo "ok   the symbolic link stays a link"

@@ -2,7 +2,8 @@
 # run.sh - runs the Windows glintra-render.exe under Wine beside the native build and checks
 # that both read every kept PNG fuzz input alike (same exit code, same one-line message),
 # render the same pixels, and replace an existing output (a long name too) leaving no
-# temporary file. Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
+# temporary file; then conventions.sh (file patterns, the start by double-click).
+# Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
 #   tests/render-win32/run.sh            (scratch files in build/render-win32/)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -60,5 +61,27 @@ check "rendered pixels equal the native ones" \
 check "a 249-letter output name" "$wine" "$exe" face.png "$long"
 check "no temporary file left" [ -z "$(ls -a | grep -i '\.tmp' || true)" ]
 
+# The always-on check: a recorded-like sequence, timed by its names, gives
+# the same verdict, summary line, heat map and report on both.
+mkdir -p rec
+x=10
+for t in 0000000 0060000 0120000 0181000; do
+    convert -size 40x30 xc:black -fill white -draw "rectangle 2,2 5,5" -draw "point $x,20" "rec/$t.png"
+    x=$((x + 3))
+done
+set +e
+"$native" --aod-check --interval names --heatmap native-heat.png --report native.json rec/*.png 2>native.err
+native_rc=$?
+"$wine" "$exe" --aod-check --interval names --heatmap windows-heat.png --report windows.json rec/*.png 2>windows.err
+windows_rc=$?
+set -e
+tr -d '\r' <windows.err >windows.txt
+check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
+check "--aod-check: same summary line" cmp -s native.err windows.txt
+check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
+check "--aod-check: same report" cmp -s native.json windows.json
+
 echo "$failures failed"
+echo "--- the Windows conventions: file patterns, a start by double-click"
+"$here/conventions.sh" || failures=$((failures + 1))
 [ "$failures" = 0 ]

@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -26,44 +29,63 @@ void UseBinaryMode([[maybe_unused]] std::FILE* stream) {
 #endif
 }
 
-bool ReadStream(std::FILE* stream, std::size_t maxBytes, std::vector<std::uint8_t>& out,
-                std::string& error) {
-    out.clear();
+}  // namespace
+
+InputFile::~InputFile() {
+    if (owned_ && stream_ != nullptr) std::fclose(stream_);
+}
+
+bool InputFile::Open(const std::string& path, std::size_t maxBytes, std::string& error) {
+    maxBytes_ = maxBytes;
+    if (path == "-") {
+        UseBinaryMode(stdin);
+        stream_ = stdin;
+        return true;
+    }
+    errno = 0;
+    std::string why;
+    stream_ = OpenRegularFile(PathFromUtf8(path), "rb", maxBytes, why);
+    if (stream_ == nullptr) {
+        error = !why.empty() ? why : "cannot be opened (" + Reason(errno) + ")";
+        return false;
+    }
+    owned_ = true;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), ec);
+    size_ = ec ? 0 : size;
+    return true;
+}
+
+bool InputFile::Read(std::size_t count, std::vector<std::uint8_t>& out, std::string& error) {
+    if (stream_ == nullptr) {
+        error = "cannot be read (not open)";
+        return false;
+    }
     std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
+    while (count > 0) {
+        const std::size_t n = std::fread(buffer, 1, std::min(count, sizeof buffer), stream_);
         if (n == 0) break;
-        if (n > maxBytes - out.size()) {
-            error = "is larger than " + SizeInWords(maxBytes);
+        if (n > maxBytes_ - read_) {
+            error = "is larger than " + SizeInWords(maxBytes_);
             return false;
         }
         out.insert(out.end(), buffer, buffer + n);
+        read_ += n;
+        count -= n;
     }
-    if (std::ferror(stream)) {
+    if (std::ferror(stream_)) {
         error = "cannot be read (" + Reason(errno) + ")";
         return false;
     }
     return true;
 }
 
-}  // namespace
-
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out,
                    std::string& error) {
-    if (path == "-") {
-        UseBinaryMode(stdin);
-        return ReadStream(stdin, maxBytes, out, error);
-    }
-    errno = 0;
-    std::string why;
-    std::FILE* stream = OpenRegularFile(PathFromUtf8(path), "rb", maxBytes, why);
-    if (stream == nullptr) {
-        error = !why.empty() ? why : "cannot be opened (" + Reason(errno) + ")";
-        return false;
-    }
-    const bool ok = ReadStream(stream, maxBytes, out, error);
-    std::fclose(stream);
-    return ok;
+    out.clear();
+    InputFile in;
+    // One byte past the limit tells a file that is too large.
+    return in.Open(path, maxBytes, error) && in.Read(maxBytes + 1, out, error);
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -1,13 +1,21 @@
-// main.cpp - entry point of glintra-render: hands the arguments, as UTF-8,
-// to Run. On Windows the wide-character entry point keeps file names that
-// fall outside the ANSI code page intact.
+// main.cpp - entry point of glintra-render: guards the process (standard
+// descriptors, stopping signals), then hands the arguments, as UTF-8, to
+// Run. On Windows the wide-character entry point keeps file names that fall
+// outside the ANSI code page intact, file patterns are expanded first (no
+// Windows shell does it), and a start by double-click shows the help until
+// Enter is pressed instead of a console that closes at once.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/glintra-render/process_guard.h"
 #include "tools/glintra-render/render_run.h"
 
 #ifdef _WIN32
+
+#include <cstdio>
+
+#include "tools/glintra-render/wildcards_win32.h"
 
 namespace {
 
@@ -44,14 +52,28 @@ std::string Utf8FromWide(const wchar_t* text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    using namespace glintra::render;
+    if (!GuardProcess()) return kExitBadInput;
+    if (argc <= 1 && StartedInOwnConsole()) {
+        const int code = Run({"--help"});
+        WaitForEnter();
+        return code;
+    }
+    std::vector<std::wstring> expanded;
+    std::wstring error;
+    if (!ExpandWildcards(std::vector<std::wstring>(argv + 1, argv + argc), expanded, error)) {
+        std::fprintf(stderr, "glintra-render: %s\n", Utf8FromWide(error.c_str()).c_str());
+        return kExitBadInput;
+    }
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(Utf8FromWide(argv[i]));
-    return glintra::render::Run(args);
+    for (const std::wstring& arg : expanded) args.push_back(Utf8FromWide(arg.c_str()));
+    return Run(args);
 }
 
 #else
 
 int main(int argc, char** argv) {
+    if (!glintra::render::GuardProcess()) return glintra::render::kExitBadInput;
     return glintra::render::Run(std::vector<std::string>(argv + 1, argv + argc));
 }
 

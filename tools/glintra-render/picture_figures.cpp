@@ -33,19 +33,13 @@ const LuminanceTables& Tables() {
     return tables;
 }
 
-}  // namespace
-
-double LinearFromSrgb(std::uint8_t value) {
-    const double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-PictureFigures MeasurePicture(const Image& image) {
+// Lit share and mean luminance of the image; `visit` sees every pixel's
+// colour as red | green << 8 | blue << 16.
+template <typename Visit>
+PictureFigures MeasureRows(const Image& image, Visit visit) {
     PictureFigures figures;
     if (image.Empty()) return figures;
     const LuminanceTables& t = Tables();
-    // One bit for each of the 2^24 colours.
-    std::vector<std::uint64_t> seen(std::size_t(1) << 18, 0);
     const int bytes = image.BytesPerPixel();
     std::int64_t lit = 0;
     double luminance = 0;
@@ -55,17 +49,36 @@ PictureFigures MeasurePicture(const Image& image) {
         for (int x = 0; x < image.Width(); ++x, p += bytes) {
             const std::uint32_t blue = p[0], green = p[1], red = p[2];
             const std::uint32_t key = red | (green << 8) | (blue << 16);
-            seen[key >> 6] |= std::uint64_t(1) << (key & 63);
+            visit(key);
             lit += key != 0 ? 1 : 0;
             rowLuminance += t.red[red] + t.green[green] + t.blue[blue];
         }
         luminance += rowLuminance;
     }
-    for (std::uint64_t word : seen) figures.colours += std::popcount(word);
     const double pixels = double(image.Width()) * double(image.Height());
     figures.litPercent = 100.0 * double(lit) / pixels;
     figures.meanLuminancePercent = 100.0 * luminance / pixels;
     return figures;
+}
+
+}  // namespace
+
+double LinearFromSrgb(std::uint8_t value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+PictureFigures MeasurePicture(const Image& image) {
+    // One bit for each of the 2^24 colours.
+    std::vector<std::uint64_t> seen(std::size_t(1) << 18, 0);
+    PictureFigures figures = MeasureRows(
+        image, [&seen](std::uint32_t key) { seen[key >> 6] |= std::uint64_t(1) << (key & 63); });
+    for (std::uint64_t word : seen) figures.colours += std::popcount(word);
+    return figures;
+}
+
+PictureFigures MeasureLight(const Image& image) {
+    return MeasureRows(image, [](std::uint32_t) {});
 }
 
 }  // namespace glintra::render

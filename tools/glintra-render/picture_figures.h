@@ -27,6 +27,10 @@ struct PictureFigures {
 // The figures of a 24- or 32-bit image; all 0 for an empty one.
 PictureFigures MeasurePicture(const Image& image);
 
+// The lit share and mean luminance alone (colours left 0), without the cost
+// of counting colours: for many frames in a row.
+PictureFigures MeasureLight(const Image& image);
+
 // The linear light of an sRGB channel value, 0..1.
 double LinearFromSrgb(std::uint8_t value);
 

@@ -43,7 +43,33 @@ std::string Damaged(const std::string& why) {
     return "damaged PNG file (" + why + ")";
 }
 
+// Set when an allocation of the decoder (its own or zlib's) failed on this
+// thread: libspng reports some of those as damaged data ("IDAT stream
+// error"), which would blame the file for the machine's want of memory.
+thread_local bool t_allocationFailed = false;
+
+// A null answer to a request for no bytes is no failure.
+void* NoteFailure(void* p, std::size_t size) {
+    if (p == nullptr && size != 0) t_allocationFailed = true;
+    return p;
+}
+void* Malloc(std::size_t size) {
+    return NoteFailure(std::malloc(size), size);
+}
+void* Realloc(void* p, std::size_t size) {
+    return NoteFailure(std::realloc(p, size), size);
+}
+void* Calloc(std::size_t count, std::size_t size) {
+    return NoteFailure(std::calloc(count, size), count * size);
+}
+void Free(void* p) {
+    std::free(p);
+}
+
+spng_alloc g_noticingAlloc = {Malloc, Realloc, Calloc, Free};
+
 std::string DamagedBy(int spngError) {
+    if (t_allocationFailed) return "out of memory";
     switch (spngError) {
         case SPNG_IO_EOF:
         case SPNG_EOF:
@@ -224,7 +250,8 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHei
         }
     }
 
-    Context ctx(spng_ctx_new(0));
+    t_allocationFailed = false;
+    Context ctx(spng_ctx_new2(&g_noticingAlloc, 0));
     if (!ctx) {
         error = "out of memory";
         return false;

@@ -11,8 +11,8 @@
 // (plus a copy of the decoded rows for an interlaced file).
 //
 // EncodePng writes an Image losslessly and small: with a palette of 1, 2, 4 or
-// 8 bits per pixel when it has at most 256 colours (every MIP picture has 64),
-// as 8-bit RGB otherwise; zlib level 9, and for RGB a filter chosen per row.
+// 8 bits per pixel when it has at most 256 colours (a MIP picture has at most
+// 64 unless the blur or a reduction mixes them), as 8-bit RGB otherwise; zlib level 9, and for RGB a filter chosen per row.
 #pragma once
 
 #include <cstdint>

@@ -6,13 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "files/file_identity.h"
 #include "tools/glintra-render/file_io.h"
+#include "tools/glintra-render/path_claims.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/shown_name.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -30,23 +34,9 @@ std::string Utf8FromPath(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// The key under which the file system finds `path`.
-std::string NameKey(const std::string& path) {
-#ifdef _WIN32
-    std::string key = path;
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c == '/') c = '\\';
-    }
-    return key;
-#else
-    return path;
-#endif
-}
-
 bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
+    const std::optional<FileIdentity> x = IdentityOfPath(PathFromUtf8(a));
+    return x && x == IdentityOfPath(PathFromUtf8(b));
 }
 
 bool StandardErrorIsTerminal() {
@@ -67,7 +57,7 @@ class Progress {
     void Error(const std::string& message) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
-        std::fprintf(stderr, "glintra-render: %s\n", message.c_str());
+        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
         if (done_ > 0) Draw();
     }
 
@@ -122,13 +112,20 @@ bool MakeOutDir(const std::string& dir, std::string& error) {
     const fs::path path = PathFromUtf8(dir);
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
-    if (fs::exists(path, ec)) {
-        error = "--out-dir: " + dir + " is not a folder";
+    const fs::file_status own = fs::symlink_status(path, ec);
+    if (fs::is_symlink(own) && !fs::exists(fs::status(path, ec))) {
+        const fs::path target = fs::read_symlink(path, ec);
+        error = "--out-dir: " + ShownName(dir) + " is a link to nothing (" +
+                ShownName(Utf8FromPath(target)) + " does not exist)";
+        return false;
+    }
+    if (fs::exists(own)) {
+        error = "--out-dir: " + ShownName(dir) + " is not a folder";
         return false;
     }
     fs::create_directories(path, ec);
     if (ec) {
-        error = "--out-dir: " + dir + " cannot be made (" + ec.message() + ")";
+        error = "--out-dir: " + ShownName(dir) + " cannot be made (" + ec.message() + ")";
         return false;
     }
     return true;
@@ -151,24 +148,71 @@ std::string BatchOutputPath(const std::string& input, const std::string& outDir,
     return Utf8FromPath(PathFromUtf8(outDir) / file);
 }
 
-std::vector<BatchItem> PlanBatch(const RenderOptions& options) {
-    std::vector<BatchItem> items;
-    std::map<std::string, std::string> claimed;  // output key -> the input that has it
-    for (const std::string& input : options.inputs) {
-        BatchItem item{input, BatchOutputPath(input, options.outDir, options.suffix), {}};
-        if (item.output.empty()) {
-            item.error = input + ": names no file";
-        } else if (const auto [at, fresh] = claimed.emplace(NameKey(item.output), input); !fresh) {
-            item.error = input + ": its output " + item.output + " is already " + at->second +
-                         "'s (rename one, or use another --out-dir or --suffix)";
-        } else if (IsSameFile(input, item.output)) {
-            item.error = input +
-                         ": its output would replace the input itself (use another "
-                         "--out-dir or a --suffix)";
-        }
-        items.push_back(std::move(item));
+namespace {
+
+// Checks the output of `item` against the inputs and the outputs claimed so
+// far, and claims it; sets item.error when it must not be written.
+void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
+    if (item.output.empty()) {
+        item.error = ShownName(item.input) + ": names no file";
+        return;
     }
-    return items;
+    const std::string remedy =
+        batch ? " (use another --out-dir or a --suffix)" : " (give another OUTPUT.png)";
+    if (item.input != "-" && IsSameFile(item.input, item.output)) {
+        item.error = ShownName(item.input) + ": its output would replace the input itself" + remedy;
+        return;
+    }
+    const PathClaims::Clash clash = claims.Claim(item.output, item.input);
+    switch (clash.kind) {
+        case PathClaims::ClashKind::None:
+            return;
+        case PathClaims::ClashKind::Input:
+            item.error =
+                clash.other == item.input
+                    ? ShownName(item.input) + ": its output would replace the input itself" + remedy
+                    : ShownName(item.input) + ": its output " + ShownName(item.output) +
+                          " is the input " + ShownName(clash.other) + remedy;
+            return;
+        case PathClaims::ClashKind::Output:
+            item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
+                         " is already " + ShownName(clash.other) +
+                         "'s (rename one, or use another --out-dir or --suffix)";
+            return;
+    }
+}
+
+}  // namespace
+
+RunPlan PlanRun(const RenderOptions& options) {
+    RunPlan plan;
+    PathClaims claims;
+    for (const std::string& input : options.inputs) claims.AddInput(input);
+    const bool batch = options.IsBatch();
+    for (const std::string& input : options.inputs) {
+        BatchItem item{
+            input,
+            batch ? BatchOutputPath(input, options.outDir, options.suffix) : options.outputPath,
+            {}};
+        ClaimOutput(claims, batch, item);
+        plan.items.push_back(std::move(item));
+    }
+    if (!options.reportPath.empty()) {
+        const PathClaims::Clash clash = claims.Claim(options.reportPath, "--report");
+        const std::string report = "--report " + ShownName(options.reportPath);
+        if (clash.kind == PathClaims::ClashKind::Input) {
+            plan.error = report + ": would replace the input " + ShownName(clash.other) +
+                         " (give another file)";
+        } else if (clash.kind == PathClaims::ClashKind::Output) {
+            plan.error = report + ": would replace the output of " + ShownName(clash.other) +
+                         " (give another file)";
+        }
+    }
+    return plan;
+}
+
+std::vector<BatchItem> PlanBatch(const RenderOptions& options) {
+    return PlanRun(options).items;
 }
 
 int WorkerCount(int jobs, std::size_t inputs) {
@@ -178,38 +222,71 @@ int WorkerCount(int jobs, std::size_t inputs) {
 }
 
 int RunBatch(const RenderOptions& options) {
-    std::string error;
-    if (!MakeOutDir(options.outDir, error)) {
-        std::fprintf(stderr, "glintra-render: %s\n", error.c_str());
+    // Every name is checked before anything (the folder included) is made.
+    const RunPlan plan = PlanRun(options);
+    std::string error = plan.error;
+    if (error.empty()) MakeOutDir(options.outDir, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(error).c_str());
         return kExitBadInput;
     }
-    const std::vector<BatchItem> items = PlanBatch(options);
+    const std::vector<BatchItem>& items = plan.items;
     const bool measure = !options.reportPath.empty();
     std::vector<InputOutcome> outcomes(items.size());
     Progress progress(items.size(), StandardErrorIsTerminal());
 
+    // Each worker takes the next input until none is left. A worker that runs
+    // out of memory (an address-space limit, a full machine) stops, and its
+    // input is tried again at the end on the calling thread alone, with the
+    // memory of the others given back.
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < items.size(); i = next++) {
-            const BatchItem& item = items[i];
-            InputOutcome& outcome = outcomes[i];
-            if (!item.error.empty()) {
-                outcome.input = item.input;
-                outcome.output = item.output;
-                outcome.exitCode = kExitBadInput;
-                outcome.error = item.error;
-            } else {
-                outcome = RenderOneFile(options, item.input, item.output, measure);
-            }
-            if (!outcome.ok) progress.Error(outcome.error);
-            progress.FileDone();
+    std::vector<char> again(items.size(), 0);
+    const auto render = [&](std::size_t i) {
+        const BatchItem& item = items[i];
+        InputOutcome& outcome = outcomes[i];
+        if (!item.error.empty()) {
+            outcome.input = item.input;
+            outcome.output = item.output;
+            outcome.exitCode = kExitBadInput;
+            outcome.error = item.error;
+        } else {
+            outcome = RenderOneFile(options, item.input, item.output, measure);
         }
     };
+    const auto finish = [&](std::size_t i) {
+        if (!outcomes[i].ok) progress.Error(outcomes[i].error);
+        progress.FileDone();
+    };
+    const auto work = [&] {
+        for (std::size_t i = next++; i < items.size(); i = next++) {
+            render(i);
+            if (outcomes[i].outOfMemory) {
+                again[i] = 1;
+                return;
+            }
+            finish(i);
+        }
+    };
+    // A thread that cannot be started (a process or memory limit) is no
+    // failure: the run goes on with those it has, the calling thread at least.
     const int workers = WorkerCount(options.jobs, items.size());
     std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+    try {
+        threads.reserve(std::size_t(workers));
+        for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
     work();
     for (std::thread& thread : threads) thread.join();
+    // What is left when every worker stopped, and what ran out of memory
+    // beside others, in the order given.
+    for (std::size_t i = std::min(next.load(), items.size()); i < items.size(); ++i) again[i] = 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (again[i] == 0) continue;
+        render(i);
+        finish(i);
+    }
 
     const std::size_t failed = std::size_t(std::count_if(
         outcomes.begin(), outcomes.end(), [](const InputOutcome& o) { return !o.ok; }));

@@ -36,9 +36,20 @@ struct BatchItem {
 std::string BatchOutputPath(const std::string& input, const std::string& outDir,
                             const std::string& suffix);
 
-// The outputs of all inputs. The first input to claim an output name keeps
-// it; later ones get an error (names are compared as the file system of the
-// platform does: ignoring ASCII case on Windows, exactly elsewhere).
+// What a run will write, checked before anything is: the output of every
+// input (a batch's in DIR, or the single form's OUTPUT) and the report. An
+// output that is an input of the run (by name or as the same file) or one
+// that an earlier input claimed is an error for the input that would write
+// it; a report that would replace an input or an output is an error of the
+// whole run, in `error`. Names are compared as the file system does (on
+// Windows ignoring case, non-ASCII letters included).
+struct RunPlan {
+    std::vector<BatchItem> items;
+    std::string error;
+};
+RunPlan PlanRun(const RenderOptions& options);
+
+// The items of PlanRun for a batch.
 std::vector<BatchItem> PlanBatch(const RenderOptions& options);
 
 // Renders options.inputs into options.outDir; returns the exit code: 0 when

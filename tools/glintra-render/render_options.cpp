@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,8 +21,16 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
+
+#include <spng.h>
+#include <zlib.h>
 
 #include "display/frame.h"
+#include "files/file_access.h"
+#include "settings/pref_storage.h"
+#include "tools/glintra-render/render_picture.h"
+#include "tools/glintra-render/render_run.h"
 
 namespace glintra::render {
 namespace {
@@ -35,6 +42,7 @@ constexpr std::array<const char*, 2> kDisplayNames = {"mip", "amoled"};
 constexpr const char* kSettingsGroup = "Settings (applied in the order given)";
 constexpr const char* kOutputGroup = "What is written";
 constexpr const char* kBatchGroup = "Many files at once";
+constexpr const char* kAodGroup = "Always-on check (AMOLED burn-in rules)";
 constexpr const char* kOtherGroup = "Other";
 
 // A bad argument, with the one line that says so.
@@ -99,24 +107,45 @@ std::int64_t NumberFor(const std::string& name, const std::string& text, std::in
     throw OptionError(name + ": " + text + " is out of range (allowed " + Range(low, high) + ")");
 }
 
-// A decimal number such as 5, 0.5 or 12.25 for option `name` within
-// low..high, or the error that says why not.
-double DecimalFor(const std::string& name, const std::string& text, double low, double high) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    double value = 0;
-    // The fixed format reads digits and one point (no exponent, no sign but
-    // a leading minus); it still takes "inf" and "nan", which are refused.
-    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-    const std::string allowed = " (allowed " + Range(std::int64_t(low), std::int64_t(high)) + ")";
-    if (ec == std::errc::invalid_argument || end != last || text.empty() || std::isnan(value) ||
-        std::isinf(value)) {
-        throw OptionError(name + ": '" + text + "' is not a number" + allowed);
+// A decimal number with at most three digits after the point ("60", "0.5",
+// "9.995"), as thousandths, within 0..highMilli.
+NumberStatus ParseThousandths(const std::string& text, std::int64_t highMilli,
+                              std::int64_t& value) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto digitsOnly = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
+        (point != std::string::npos && fraction.empty())) {
+        return NumberStatus::NotANumber;
     }
-    if (ec == std::errc::result_out_of_range || !(value >= low && value <= high)) {
-        throw OptionError(name + ": " + text + " is out of range" + allowed);
+    if (whole.size() > 12) return NumberStatus::OutOfRange;
+    std::int64_t milli = std::stoll(whole) * 1000;
+    if (!fraction.empty()) milli += std::stoll((fraction + "00").substr(0, 3));
+    if (milli > highMilli) return NumberStatus::OutOfRange;
+    value = milli;
+    return NumberStatus::Ok;
+}
+
+// A number of seconds or a per cent for option `name`, as thousandths within
+// lowMilli..highMilli, or the error that says why not.
+std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
+                            std::int64_t highMilli, const std::string& what,
+                            const std::string& allowed) {
+    std::int64_t value = 0;
+    switch (ParseThousandths(text, highMilli, value)) {
+        case NumberStatus::Ok:
+            if (value >= lowMilli) return value;
+            break;
+        case NumberStatus::NotANumber:
+            throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed +
+                              ")");
+        case NumberStatus::OutOfRange:
+            break;
     }
-    return value;
+    throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
 }
 
 // "none, protan, deutan, tritan, mono".
@@ -142,10 +171,15 @@ struct ParseState {
     bool visionSheet = false;
     bool visionGiven = false;
     std::string thresholdGiven;  // the first report threshold option given, if any
+    bool displayGiven = false;         // --display or --preset chose the display mode
+    std::vector<std::string> aodOnly;  // the always-on check's options that were given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
     std::map<std::string, std::string> allowed;
     std::vector<std::string> flags;  // the options that take no value
+    // The value options for which an empty value means something (--suffix=
+    // is no suffix); every other one refuses it.
+    std::vector<std::string> emptyAllowed;
 };
 
 void ApplyPreset(ParseState& state, const std::string& value) {
@@ -174,6 +208,7 @@ void ApplyPreset(ParseState& state, const std::string& value) {
     if (!state.readPreset(path, int(slot), loaded, reason))
         throw OptionError("--preset: " + reason);
     for (int k = 0; k < kSettingCount; ++k) state.out.settings[k] = ClampSetting(k, loaded[k]);
+    state.displayGiven = true;
 }
 
 // Declares an option that takes one value; `apply` runs on it as soon as
@@ -184,8 +219,12 @@ void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
     state.allowed[name] = allowed;
     app.add_option(
            name,
-           [apply](const CLI::results_t& results) {
-               apply(results.empty() ? std::string() : results.front());
+           [apply, name, allowed, &state](const CLI::results_t& results) {
+               const std::string value = results.empty() ? std::string() : results.front();
+               const auto& empty = state.emptyAllowed;
+               if (value.empty() && std::find(empty.begin(), empty.end(), name) == empty.end())
+                   throw OptionError(name + ": empty value (allowed " + allowed + ")");
+               apply(value);
                return true;
            },
            description)
@@ -230,6 +269,61 @@ void ChoiceOption(CLI::App& app, ParseState& state, const std::string& name, con
                                           allowed + ")");
                     }
                     state.out.settings[k] = *index;
+                    if (k == kDisplayMode) state.displayGiven = true;
+                });
+}
+
+// The always-on check's options: --aod-check and what only it takes.
+void DeclareAodOptions(CLI::App& app, ParseState& state) {
+    AodOptions& aod = state.out.aod;
+    FlagOption(app, state, "--aod-check", kAodGroup,
+               "check the FRAME.png files, in the order given, against\n"
+               "the always-on rules: no frame more than the lit limit\n"
+               "lit, no pixel lit longer than the time limit in a row\n"
+               "(a pixel is lit when any channel is above 0). Exit\n"
+               "code 0 when both hold, 3 when a limit is broken.\n"
+               "With --report: each frame's figures and the verdict",
+               [&aod] { aod.enabled = true; });
+    const std::string intervalAllowed =
+        "0.001.." + std::to_string(kMaxIntervalSeconds) + " or names";
+    ValueOption(app, state, "--interval", "S|names", intervalAllowed, kAodGroup,
+                "seconds each frame is shown (default 60), or names:\n"
+                "from the time its name begins with (milliseconds, as\n"
+                "the viewer records them) to the next frame's",
+                [&state, &aod, intervalAllowed](const std::string& v) {
+                    state.aodOnly.push_back("--interval");
+                    aod.intervalMs =
+                        v == "names"
+                            ? 0
+                            : ThousandthsFor("--interval", v, 1, kMaxIntervalSeconds * 1000,
+                                             "a number of seconds or names", intervalAllowed);
+                });
+    ValueOption(app, state, "--lit-limit", "P", "0..100", kAodGroup,
+                "the most of a frame lit, in per cent (default 10)",
+                [&state, &aod](const std::string& v) {
+                    state.aodOnly.push_back("--lit-limit");
+                    aod.litLimitMilli =
+                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", "0..100");
+                });
+    const std::string timeAllowed = "0.." + std::to_string(kMaxTimeLimitSeconds);
+    ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
+                "the longest a pixel may stay lit, in seconds\n"
+                "(default 180)",
+                [&state, &aod, timeAllowed](const std::string& v) {
+                    state.aodOnly.push_back("--time-limit");
+                    aod.timeLimitMs =
+                        ThousandthsFor("--time-limit", v, 0, kMaxTimeLimitSeconds * 1000,
+                                       "a number of seconds", timeAllowed);
+                });
+    ValueOption(app, state, "--heatmap", "OUT.png", "a file name or - for standard output",
+                kAodGroup,
+                "write a heat map: per pixel the share of the time\n"
+                "it was lit (black never, then dark purple to yellow),\n"
+                "red where it stayed lit longer than the time limit",
+                [&state, &aod](const std::string& v) {
+                    if (v.empty()) throw OptionError("--heatmap needs a file name");
+                    state.aodOnly.push_back("--heatmap");
+                    aod.heatmapPath = v;
                 });
 }
 
@@ -300,19 +394,29 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                "colour, then the picture made of it (with --sheet:\n"
                "the input beside the eight tiles)",
                [&out] { out.compare = true; });
+    FlagOption(app, state, "--labels", kOutputGroup,
+               "a caption under each tile of --sheet: its light and\n"
+               "display (the sheet grows by the caption rows)",
+               [&out] { out.labels = true; });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
                 "write a JSON report to FILE (- for standard output): per\n"
                 "input its size, the settings, and of the input and the\n"
                 "simulated picture the lit pixels and mean luminance\n"
                 "in per cent and the number of colours",
-                [&out](const std::string& v) { out.reportPath = v; });
-    const auto threshold = [&app, &state](const std::string& name, double high,
-                                          const std::string& description, double ConfusionThresholds::*field) {
-        ValueOption(app, state, name, "D", Range(0, std::int64_t(high)), kOutputGroup, description,
-                    [&state, name, high, field](const std::string& v) {
+                [&out](const std::string& v) {
+                    if (v.empty()) throw OptionError("--report needs a file name");
+                    out.reportPath = v;
+                });
+    const auto threshold = [&app, &state](const std::string& name, std::int64_t high,
+                                          const std::string& description,
+                                          double ConfusionThresholds::*field) {
+        const std::string allowed = Range(0, high) + ", at most three decimals";
+        ValueOption(app, state, name, "D", allowed, kOutputGroup, description,
+                    [&state, name, high, allowed, field](const std::string& v) {
                         if (state.thresholdGiven.empty()) state.thresholdGiven = name;
-                        state.out.thresholds.*field = DecimalFor(name, v, 0, high);
+                        state.out.thresholds.*field =
+                            double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed)) / 1000.0;
                     });
     };
     threshold("--distinct-de", 200,
@@ -332,7 +436,6 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                 "render every INPUT into DIR, keeping its file name\n"
                 "(the folder is made when missing)",
                 [&state](const std::string& v) {
-                    if (v.empty()) throw OptionError("--out-dir needs a folder name");
                     state.outDirGiven = true;
                     state.out.outDir = v;
                 });
@@ -346,6 +449,7 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     state.suffixGiven = true;
                     state.out.suffix = v;
                 });
+    state.emptyAllowed.push_back("--suffix");
     ValueOption(
         app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
         "files rendered at once, 1.." + std::to_string(kMaxJobs) + " (default: one per core)",
@@ -354,10 +458,13 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
             state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
         });
 
+    DeclareAodOptions(app, state);
+
     app.set_help_flag("-h,--help", "show this text")->group(kOtherGroup);
     // Both are answered before the parse (AsksForHelpOrVersion); they are
     // declared for the help text.
-    FlagOption(app, state, "--version", kOtherGroup, "show the version", [] {});
+    FlagOption(app, state, "--version", kOtherGroup,
+               "show the version, the libraries built in and the licence", [] {});
 }
 
 // The option a CLI11 message is about: its first word, which names a long
@@ -367,8 +474,33 @@ std::string OptionNamed(const std::string& message) {
     return name.rfind('-', 0) == 0 ? name : "--" + name;
 }
 
+// The always-on check's form: FRAME.png..., none of the picture or batch
+// options, the display AMOLED unless chosen.
+void CheckAodForm(ParseState& state) {
+    RenderOptions& out = state.out;
+    const std::pair<bool, const char*> pictureOptions[] = {
+        {state.clip, "--clip"},          {state.sheet, "--sheet"}, {state.visionSheet, "--vision-sheet"},
+        {out.compare, "--compare"},      {state.outDirGiven, "--out-dir"},
+        {state.suffixGiven, "--suffix"}, {state.jobsGiven, "--jobs"}};
+    for (const auto& [given, name] : pictureOptions) {
+        if (given) throw OptionError(std::string(name) + " cannot be combined with --aod-check");
+    }
+    if (state.positional.empty())
+        throw OptionError("--aod-check: expected one or more FRAME.png (see --help)");
+    for (const std::string& file : state.positional) {
+        if (file == "-") throw OptionError("--aod-check: standard input (-) cannot be a frame");
+    }
+    if (out.reportPath == "-" && out.aod.heatmapPath == "-")
+        throw OptionError("--heatmap -: standard output already takes the report");
+    if (!state.displayGiven) out.settings[kDisplayMode] = 1;
+    out.inputs = state.positional;
+}
+
 void CheckForms(ParseState& state) {
     RenderOptions& out = state.out;
+    if (out.aod.enabled) return CheckAodForm(state);
+    if (!state.aodOnly.empty())
+        throw OptionError(state.aodOnly.front() + " works only with --aod-check");
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
     if (state.visionSheet && (state.clip || state.sheet)) {
         throw OptionError(std::string("--vision-sheet and ") + (state.clip ? "--clip" : "--sheet") +
@@ -380,6 +512,8 @@ void CheckForms(ParseState& state) {
     if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
         throw OptionError(state.thresholdGiven + " works only with --report FILE");
     }
+    if (out.labels && !state.sheet && !state.visionSheet)
+        throw OptionError("--labels works only with --sheet or --vision-sheet");
     out.output = state.clip          ? OutputKind::Clip
                  : state.sheet       ? OutputKind::Sheet
                  : state.visionSheet ? OutputKind::VisionSheet
@@ -420,63 +554,212 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& args, RenderOptions& o
     return false;
 }
 
-std::string DescriptionText();
-
-// Help laid out as this program's usage lines, what it does, the option
-// groups and the footer.
-class UsageFormatter : public CLI::Formatter {
-  public:
-    std::string make_description(const CLI::App*) const override { return std::string(); }
-    std::string make_usage(const CLI::App*, std::string) const override {
-        return "Usage: glintra-render [options] INPUT.png OUTPUT.png\n"
-               "       glintra-render [options] --out-dir DIR INPUT.png...\n\n" +
-               DescriptionText() + "\n";
+// The arguments as CLI11 is to read them. Done here so that each option
+// means what it says whatever CLI11 makes of it: NAME= is NAME with an empty
+// value (never the next argument), a value given to a flag (--help=1) or a
+// single dash word that is not an option is an error.
+std::vector<std::string> PrepareArguments(const std::vector<std::string>& args,
+                                          const ParseState& state) {
+    const auto isFlag = [&](const std::string& name) {
+        return name == "--help" || name == "-h" ||
+               std::find(state.flags.begin(), state.flags.end(), name) != state.flags.end();
+    };
+    std::vector<std::string> prepared;
+    bool valueNext = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (valueNext || arg == "-") {
+            prepared.push_back(arg);
+            valueNext = false;
+            continue;
+        }
+        if (arg == "--") {
+            prepared.insert(prepared.end(), args.begin() + std::ptrdiff_t(i), args.end());
+            break;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            if (isFlag(name) && equals != std::string::npos)
+                throw OptionError(name + " takes no value");
+            if (state.allowed.count(name) != 0) {
+                if (equals == std::string::npos) {
+                    valueNext = true;
+                } else if (equals + 1 == arg.size()) {
+                    prepared.push_back(name);
+                    prepared.push_back(std::string());
+                    continue;
+                }
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw OptionError(arg.rfind("-h", 0) == 0
+                                  ? "-h takes no value"
+                                  : "unknown option '" + arg + "' (see --help)");
+        }
+        prepared.push_back(arg);
     }
-};
-
-std::string DescriptionText() {
-    const std::string side = std::to_string(kMaxSide);
-    return "Shows a screenshot of a watch display as the screen of a real device shows\n"
-           "it: a 64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four\n"
-           "lights, with the blue filter, the visibility blur and the size reduction of\n"
-           "the viewer. INPUT.png may be 1 to 16 bits deep, grey, palette, RGB or RGBA,\n"
-           "interlaced or not (alpha is ignored), at most " +
-           side + " x " + side +
-           " pixels (less with\n"
-           "--sheet or --compare, so that the picture written stays within that size).\n"
-           "Use - for INPUT.png to read standard input and for OUTPUT.png to write\n"
-           "standard output.\n"
-           "\n"
-           "A value follows its option as the next argument or after \"=\" (--blur=85).\n"
-           "The defaults are those of a first start of the viewer, but at full size.";
+    return prepared;
 }
 
-std::string FooterText() {
-    return "With --out-dir every INPUT is rendered with the same options, on all cores,\n"
-           "into DIR under its own file name. A bad input gets its own error line and\n"
-           "the others go on; a last line says how many were rendered and how many\n"
-           "failed. Two inputs that would write the same output file are an error for\n"
-           "the second and later ones, and so is an output that would replace its own\n"
-           "input. While standard error is a terminal a progress line is kept current.\n"
-           "\n"
-           "Bad options or files are reported on one line on standard error, with exit\n"
-           "code 2; no output file is left behind for them.\n"
-           "\n"
-           "Examples:\n"
-           "  glintra-render --light dawn --display amoled --scale 180 face.png face-dawn.png\n"
-           "  glintra-render --compare --sheet --out-dir review --report review/faces.json "
-           "shots/*.png\n";
+// ---- the help text ----------------------------------------------------------
+//
+// Laid out here from the declarations: each group under its heading, each
+// option as its names and value on the left and its text, filled to the
+// width, on the right. Every line fits in 80 columns.
+
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kHelpIndent = 24;  // where the option texts start
+constexpr char kUnbroken = '\x1f';       // a space where no line may break
+
+// `text`'s words filled into lines of at most `width` characters, each line
+// after `indent` spaces, the first one after `first` instead.
+std::string Filled(const std::string& text, const std::string& first, std::size_t indent) {
+    const std::size_t width = kHelpWidth - indent;
+    std::string out;
+    std::string line;
+    std::size_t start = 0;
+    const auto flush = [&] {
+        std::replace(line.begin(), line.end(), kUnbroken, ' ');
+        out += (out.empty() ? first : std::string(indent, ' ')) + line + "\n";
+        line.clear();
+    };
+    while (start < text.size()) {
+        const std::size_t begin = text.find_first_not_of(" \n", start);
+        if (begin == std::string::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \n", begin), text.size());
+        const std::string word = text.substr(begin, end - begin);
+        if (!line.empty() && line.size() + 1 + word.size() > width) flush();
+        line += (line.empty() ? "" : " ") + word;
+        start = end;
+    }
+    if (!line.empty() || out.empty()) flush();
+    return out;
 }
 
-void Describe(CLI::App& app) {
-    app.footer(FooterText());
-    auto formatter = std::make_shared<UsageFormatter>();
-    formatter->column_width(24);
-    formatter->label("OPTIONS", "options");
-    app.formatter(formatter);
+// One entry: `left` (an option's names, a limit, an example) and its text.
+std::string Entry(const std::string& left, const std::string& text) {
+    const std::string lead = "  " + left;
+    if (lead.size() + 2 > kHelpIndent)
+        return lead + "\n" + Filled(text, std::string(kHelpIndent, ' '), kHelpIndent);
+    return Filled(text, lead + std::string(kHelpIndent - lead.size(), ' '), kHelpIndent);
+}
+
+std::string OptionNames(const CLI::Option& option) {
+    std::string names;
+    for (const std::string& s : option.get_snames()) names += (names.empty() ? "-" : ", -") + s;
+    for (const std::string& l : option.get_lnames()) names += (names.empty() ? "--" : ", --") + l;
+    const std::string type = option.get_type_name();
+    return option.get_expected_min() > 0 && !type.empty() ? names + " " + type : names;
+}
+
+std::string OptionGroups(const CLI::App& app) {
+    std::vector<std::string> groups;
+    for (const CLI::Option* option : app.get_options()) {
+        const std::string& group = option->get_group();
+        if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    std::string out;
+    for (const std::string& group : groups) {
+        out += "\n" + group + ":\n";
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->get_group() == group)
+                out += Entry(OptionNames(*option), option->get_description());
+        }
+    }
+    return out;
+}
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + kUnbroken + "x" + kUnbroken + std::to_string(height);
+}
+
+std::string LimitsText() {
+    const auto max = [](OutputKind output, bool compare) {
+        const PictureKind kind{output, compare};
+        return Size(MaxInputWidth(kind), MaxInputHeight(kind));
+    };
+    return "\nLimits:\n" +
+           Entry("INPUT.png",
+                 "at most " + Size(kMaxSide, kMaxSide) + " pixels and " +
+                     SizeInWords(kMaxInputBytes) + "; with --sheet " +
+                     max(OutputKind::Sheet, false) + ", with --compare " +
+                     max(OutputKind::Viewer, true) + ", with both " + max(OutputKind::Sheet, true) +
+                     ", so that no picture written is larger than " + Size(kMaxSide, kMaxSide)) +
+           Entry("--preset FILE", "at most " + SizeInWords(kMaxPrefFileBytes)) +
+           Entry("--jobs N", Range(1, kMaxJobs) + " workers");
+}
+
+std::string HelpText(const CLI::App& app) {
+    std::string help =
+        "Usage: glintra-render [options] INPUT.png OUTPUT.png\n"
+        "       glintra-render [options] --out-dir DIR INPUT.png...\n"
+        "       glintra-render [options] --aod-check FRAME.png...\n"
+        "       glintra-render -h | --help | --version\n\n";
+    help += Filled(
+        "Shows a screenshot of a watch display as the screen of a real device shows it: a "
+        "64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four lights, with the "
+        "blue filter, the visibility blur and the size reduction of the viewer. INPUT.png may be "
+        "1 to 16 bits deep, grey, palette, RGB or RGBA, interlaced or not (alpha is ignored). "
+        "Use - for INPUT.png to read standard input and for OUTPUT.png to write standard output.",
+        "", 0);
+    help += "\n";
+    help += Filled(
+        "A value follows its option as the next argument or after \"=\" (--blur=85); "
+        "--suffix= is an empty value. The defaults are those of a first start of the viewer, "
+        "but at full size.",
+        "", 0);
+    help += OptionGroups(app);
+    help += "\n";
+    help += Filled(
+        "With --out-dir every INPUT is rendered with the same options, on all cores, into DIR "
+        "under its own file name. A bad input gets its own error line and the others go on; a "
+        "last line says how many were rendered and how many failed. While standard error is a "
+        "terminal a progress line is kept current.",
+        "", 0);
+    help += "\n";
+    help += Filled(
+        "Nothing is written before every output and the report are known: an output or report "
+        "that is one of the inputs (by name, link or hard link) or another output is an error "
+        "for the input that would write it, and no file is written for it.",
+        "", 0);
+    help += LimitsText();
+    help += "\nEnvironment:\n" +
+            Entry("GLINTRA_SIMD",
+                  "plain, sse2, ssse3 or avx2: the most of the processor's vector instructions "
+                  "the pixel stages use (default: all it has; the bytes written are the same)");
+    help += "\nExit status:\n" + Entry("0", "every input was rendered (and the report written)") +
+            Entry("2",
+                  "bad input or options: each fault is one line on standard error, and no "
+                  "output file is left behind for it") +
+            Entry("3", "a limit is broken (the checks of the picture against limits)");
+    help += "\nExamples:\n";
+    for (const char* example : {
+             "glintra-render --light dawn --display amoled face.png face-dawn.png",
+             "glintra-render --compare --clip --scale 105 face.png compare.png",
+             "glintra-render --sheet --out-dir sheets shots/*.png",
+             "glintra-render --out-dir review --suffix -icy --light icy --jobs 4 a.png b.png",
+             "glintra-render --report faces.json --out-dir review shots/*.png",
+             "glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png",
+             "glintra-render --filters-off - - < face.png > same.png",
+             "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
+         })
+        help += "  " + std::string(example) + "\n";
+    return help;
 }
 
 }  // namespace
+
+std::string VersionText() {
+    return std::string("glintra-render ") + kVersion +
+           " (Glintra Light renderer), licence: MIT\n"
+           "built with libspng " +
+           std::to_string(SPNG_VERSION_MAJOR) + "." + std::to_string(SPNG_VERSION_MINOR) + "." +
+           std::to_string(SPNG_VERSION_PATCH) + ", zlib " + ZLIB_VERSION + ", CLI11 " +
+           CLI11_VERSION + "\n";
+}
+
+namespace {}  // namespace
 
 LightSettings DefaultRenderSettings() {
     PresetTable table;
@@ -497,8 +780,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
     CLI::App app("glintra-render", "glintra-render");
     DeclareOptions(app, state);
     try {
+        const std::vector<std::string> prepared = PrepareArguments(args, state);
         // CLI11 takes the arguments last one first.
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        std::vector<std::string> reversed(prepared.rbegin(), prepared.rend());
         app.parse(reversed);
         CheckForms(state);
         return true;
@@ -518,10 +802,11 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
         } else if (found != state.allowed.end()) {
             error = name + " needs a value (allowed " + found->second + ")";
         } else {
-            error = e.what();
+            error = "the arguments cannot be read (see --help)";
         }
-    } catch (const CLI::Error& e) {
-        error = e.what();
+    } catch (const CLI::Error&) {
+        // CLI11's own texts are written for programmers; ours name the fault.
+        error = "the arguments cannot be read (see --help)";
     }
     return false;
 }
@@ -531,8 +816,7 @@ std::string UsageText() {
     ParseState state(unused);
     CLI::App app("glintra-render", "glintra-render");
     DeclareOptions(app, state);
-    Describe(app);
-    return app.help();
+    return HelpText(app);
 }
 
 const char* LightName(std::int64_t filterMode) {

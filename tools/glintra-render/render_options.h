@@ -6,8 +6,10 @@
 // override single values. The preset file is read through `readPreset` and
 // never written.
 //
-// Two forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
-// every input into DIR (a batch). The options themselves are declared once,
+// Three forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
+// every input into DIR (a batch); --aod-check FRAME... checks a sequence of
+// frames against the always-on rules (the display is AMOLED there unless
+// --display or --preset says otherwise). The options themselves are declared once,
 // for CLI11, which also writes --help from them.
 //
 //   RenderOptions options;
@@ -56,18 +58,33 @@ struct ConfusionThresholds {
     double minAreaPercent = 0.5;
 };
 
+// The always-on check: --aod-check FRAME.png... and its options.
+struct AodOptions {
+    bool enabled = false;
+    std::int64_t intervalMs = 60'000;     // each frame's time; 0: from the frames' names
+    std::int64_t litLimitMilli = 10'000;  // lit share, in thousandths of a per cent
+    std::int64_t timeLimitMs = 180'000;   // longest time a pixel stays lit
+    std::string heatmapPath;              // empty: no heat map; "-" is standard output
+};
+
+// The longest --interval and --time-limit, in seconds.
+inline constexpr std::int64_t kMaxIntervalSeconds = 86'400;
+inline constexpr std::int64_t kMaxTimeLimitSeconds = 1'000'000;
+
 struct RenderOptions {
     LightSettings settings;
     Vision vision{VisionKind::None, kMaxSeverity};  // how the pictures are seen
     ConfusionThresholds thresholds;                 // of the report's vision figures
     OutputKind output = OutputKind::Viewer;
     bool compare = false;             // the input beside what is made of it
+    bool labels = false;              // captions under the tiles of a sheet
     std::vector<std::string> inputs;  // one, or several in a batch; "-" is standard input
     std::string outputPath;           // the single form's OUTPUT; "-" is standard output
     std::string outDir;               // a batch's folder; empty in the single form
     std::string suffix;               // put before a batch output's extension
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
+    AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;
 
@@ -92,6 +109,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
 
 // The text --help prints.
 std::string UsageText();
+
+// The text --version prints: the version, the libraries built in (from their
+// headers) and the licence.
+std::string VersionText();
 
 // The names of the choices of --light and --display, by setting value.
 const char* LightName(std::int64_t filterMode);

@@ -3,10 +3,12 @@
 #include "tools/glintra-render/render_picture.h"
 
 #include <algorithm>
+#include <string>
 
 #include "display/draw.h"
 #include "display/frame.h"
 #include "settings/clipboard.h"
+#include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
 namespace {
@@ -24,11 +26,18 @@ void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision
     if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
 }
 
-// The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0).
+// The rows a caption adds under each row of tiles.
+int CaptionRows(PictureKind kind) {
+    return kind.labels ? CaptionRowHeight() : 0;
+}
+
+// The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
+// its caption under it when kind.labels is set.
 void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-               Vision vision, Image& out, int left) {
+               PictureKind kind, Image& out, int left) {
     const int width = capture.Width();
     const int height = capture.Height();
+    const int pitch = height + CaptionRows(kind);
     Image work;
     Image tile;
     DrawPass sheet(out);
@@ -37,43 +46,69 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
             LightSettings cell = settings;
             cell[kDisplayMode] = row;
             cell[kFilterMode] = column;
-            RenderOnto(sim, capture, cell, work, tile, vision);
-            sheet.DrawImage(tile, left + column * width, row * height);
+            RenderOnto(sim, capture, cell, work, tile, kind.vision);
+            sheet.DrawImage(tile, left + column * width, row * pitch);
+            if (kind.labels) {
+                DrawCaption(out, left + column * width, row * pitch + height, width,
+                            TileCaption(cell));
+            }
         }
     }
 }
 
-// The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0).
+// The caption of a tile of the vision sheet: "none", "deutan 64 %".
+std::string VisionCaption(Vision vision) {
+    std::string text = VisionName(vision.kind);
+    if (vision.kind != VisionKind::None) text += " " + std::to_string(vision.severity) + " %";
+    return text;
+}
+
+// The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0),
+// each with its caption under it when kind.labels is set.
 void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                     int severity, Image& out, int left) {
+                     PictureKind kind, Image& out, int left) {
     Image work;
     Image tile;
     DrawPass sheet(out);
-    for (int kind = 0; kind < kVisionKinds; ++kind) {
-        RenderOnto(sim, capture, settings, work, tile, {VisionKind(kind), severity});
-        sheet.DrawImage(tile, left + kind * capture.Width(), 0);
+    for (int k = 0; k < kVisionKinds; ++k) {
+        const Vision vision{VisionKind(k), kind.vision.severity};
+        const int x = left + k * capture.Width();
+        RenderOnto(sim, capture, settings, work, tile, vision);
+        sheet.DrawImage(tile, x, 0);
+        if (kind.labels) DrawCaption(out, x, capture.Height(), capture.Width(), VisionCaption(vision));
     }
 }
 
-// The sheets of `kind` drawn onto `out` from (left, 0).
+bool IsSheet(PictureKind kind) {
+    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
+}
+
+// The sheet of `kind` drawn onto `out` from (left, 0).
 void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  PictureKind kind, Image& out, int left) {
     if (kind.output == OutputKind::VisionSheet) {
-        DrawVisionSheet(sim, capture, settings, kind.vision.severity, out, left);
+        DrawVisionSheet(sim, capture, settings, kind, out, left);
     } else {
-        DrawSheet(sim, capture, settings, kind.vision, out, left);
+        DrawSheet(sim, capture, settings, kind, out, left);
     }
 }
 
 // Columns and rows of input-sized cells that a picture of `kind` takes.
+int SheetColumns(PictureKind kind) {
+    return kind.output == OutputKind::Sheet         ? kSheetColumns
+           : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                    : 1;
+}
 int CellColumns(PictureKind kind) {
-    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
-                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                                 : 1;
-    return columns + (kind.compare ? 1 : 0);
+    return SheetColumns(kind) + (kind.compare ? 1 : 0);
 }
 int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
+}
+
+// The height of the picture of `kind` made of an input `height` rows high.
+int PictureHeight(PictureKind kind, int height) {
+    return IsSheet(kind) ? CellRows(kind) * (height + CaptionRows(kind)) : height;
 }
 
 }  // namespace
@@ -83,7 +118,8 @@ int MaxInputWidth(PictureKind kind) {
 }
 
 int MaxInputHeight(PictureKind kind) {
-    return kMaxSide / CellRows(kind);
+    const int captions = IsSheet(kind) ? CaptionRows(kind) : 0;
+    return kMaxSide / CellRows(kind) - captions;
 }
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
@@ -108,7 +144,7 @@ void RenderSheet(const Image& capture, const LightSettings& settings, Image& out
     out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, vision, out, 0);
+    DrawSheet(sim, capture, settings, PictureKind{OutputKind::Sheet, false, false, vision}, out, 0);
 }
 
 void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
@@ -116,7 +152,8 @@ void RenderVisionSheet(const Image& capture, const LightSettings& settings, Imag
     out.Reset(capture.Width() * kVisionKinds, capture.Height(), 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawVisionSheet(sim, capture, settings, vision.severity, out, 0);
+    DrawVisionSheet(sim, capture, settings, PictureKind{OutputKind::VisionSheet, false, false, vision},
+                    out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
@@ -162,7 +199,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                 return;
             case OutputKind::Sheet:
             case OutputKind::VisionSheet:
-                made.picture.Reset(width * CellColumns(kind), height * CellRows(kind), 24);
+                made.picture.Reset(width * SheetColumns(kind), PictureHeight(kind, height), 24);
                 DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
                 return;
         }
@@ -170,21 +207,27 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     }
 
     // Side by side: the input at the top left, the gap, then the picture.
-    // A clip is no larger than the input: it sits centred in height, and
-    // the picture is no wider than it needs to be.
+    // A clip sits centred in height; it is at least 10 pixels a side, so
+    // beside an input lower than that the picture is as high as the clip.
+    // The picture is no wider than it needs to be.
     const int left = width + kCompareGap;
-    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width()
-                                                           : width * (CellColumns(kind) - 1);
-    made.picture.Reset(left + rightWidth, height * CellRows(kind), 24);
+    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width() : width * SheetColumns(kind);
+    const int rightHeight =
+        kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
+    const int pictureHeight = std::max(height, rightHeight);
+    made.picture.Reset(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
+    if (kind.labels && IsSheet(kind)) {
+        DrawCaption(made.picture, 0, height, width, kInputCaption);
+    }
     switch (kind.output) {
         case OutputKind::Viewer:
             pass.DrawImage(viewer, left, 0);
             return;
         case OutputKind::Clip:
-            pass.DrawImage(clip, left, (height - clip.Height()) / 2);
+            pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
         case OutputKind::VisionSheet:

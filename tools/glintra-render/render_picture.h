@@ -23,6 +23,7 @@ inline constexpr int kCompareGap = 8;
 struct PictureKind {
     OutputKind output = OutputKind::Viewer;
     bool compare = false;  // the input first, then the picture, side by side
+    bool labels = false;   // a caption under each tile of a sheet (captions.h)
     Vision vision = {};    // the eyes every picture is seen with (the vision sheet
                            // takes only the severity: it shows every kind)
 };
@@ -66,7 +67,10 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 
 // The picture of `kind`, with the input beside it when kind.compare is set:
 // the input at the top left, kCompareGap columns of the background colour,
-// then the picture (a clip centred in height). Also fills `made.simulated`
+// then the picture (a clip centred in height; the picture is as high as the
+// taller of the two). With kind.labels a sheet has a caption row under each
+// row of tiles, and the input beside it is captioned kInputCaption. Also
+// fills `made.simulated`
 // and `made.background`.
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made);

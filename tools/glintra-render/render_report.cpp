@@ -33,16 +33,9 @@ std::size_t Utf8Length(const std::string& text, std::size_t at) {
     return overlong || surrogate || code > 0x10FFFF ? 0 : length;
 }
 
-std::string Fixed(double value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    return std::string(buffer, result.ptr);
-}
-
 std::string Figures(const PictureFigures& f) {
-    return "{\"lit_percent\": " + Fixed(f.litPercent) +
-           ", \"mean_luminance_percent\": " + Fixed(f.meanLuminancePercent) +
+    return "{\"lit_percent\": " + JsonFixed(f.litPercent) +
+           ", \"mean_luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
            ", \"colours\": " + std::to_string(f.colours) + "}";
 }
 
@@ -61,17 +54,12 @@ const char* KindName(OutputKind kind) {
 }
 
 std::string Settings(const RenderOptions& options) {
-    const LightSettings& s = options.settings;
-    return std::string("{\"light\": \"") + LightName(s[kFilterMode]) +
-           "\", \"intensity\": " + std::to_string(s[kIntensity]) +
-           ", \"blue_filter\": " + std::to_string(s[kBlueFilter]) + ", \"display\": \"" +
-           DisplayName(s[kDisplayMode]) + "\", \"blur\": " + std::to_string(s[kBlur]) +
-           ", \"scale\": " + std::to_string(s[kScale]) +
-           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") + ", \"vision\": \"" +
-           VisionName(options.vision.kind) + "\", \"severity\": " + std::to_string(options.vision.severity) +
-           ", \"picture\": \"" +
-           KindName(options.output) + "\", \"compare\": " + (options.compare ? "true" : "false") +
-           "}";
+    std::string json = LightSettingsJson(options.settings);
+    json.pop_back();  // the closing brace: the vision and the picture's kind follow
+    return json + ", \"vision\": \"" + VisionName(options.vision.kind) +
+           "\", \"severity\": " + std::to_string(options.vision.severity) + ", \"picture\": \"" +
+           KindName(options.output) +
+           "\", \"compare\": " + (options.compare ? "true" : "false") + "}";
 }
 
 std::string Entry(const RenderOptions& options, const InputOutcome& o) {
@@ -88,6 +76,22 @@ std::string Entry(const RenderOptions& options, const InputOutcome& o) {
 }
 
 }  // namespace
+
+std::string LightSettingsJson(const LightSettings& s) {
+    return std::string("{\"light\": \"") + LightName(s[kFilterMode]) +
+           "\", \"intensity\": " + std::to_string(s[kIntensity]) +
+           ", \"blue_filter\": " + std::to_string(s[kBlueFilter]) + ", \"display\": \"" +
+           DisplayName(s[kDisplayMode]) + "\", \"blur\": " + std::to_string(s[kBlur]) +
+           ", \"scale\": " + std::to_string(s[kScale]) +
+           ", \"filters_off\": " + (s[kFiltersOff] != 0 ? "true" : "false") + "}";
+}
+
+std::string JsonFixed(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    return std::string(buffer, result.ptr);
+}
 
 std::string JsonString(const std::string& text) {
     static const char kHex[] = "0123456789abcdef";

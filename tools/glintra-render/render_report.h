@@ -29,7 +29,8 @@ struct InputOutcome {
     std::string output;  // the file written ("-" for standard output)
     bool ok = false;
     int exitCode = 0;
-    std::string error;  // the reason when not ok, without the file name
+    std::string error;         // the reason when not ok, without the file name
+    bool outOfMemory = false;  // failed for want of memory (worth a try alone)
     int width = 0;
     int height = 0;
     PictureFigures inputFigures;
@@ -39,6 +40,14 @@ struct InputOutcome {
 
 // The report's text (UTF-8; bytes of a name that are not UTF-8 become U+FFFD).
 std::string ReportJson(const RenderOptions& options, const std::vector<InputOutcome>& outcomes);
+
+// The settings of the display simulation as a JSON object:
+// {"light": "dawn", "intensity": 128, "blue_filter": 0, "display": "mip",
+//  "blur": 0, "scale": 255, "filters_off": false}.
+std::string LightSettingsJson(const LightSettings& settings);
+
+// A figure with three decimals ("12.500").
+std::string JsonFixed(double value);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

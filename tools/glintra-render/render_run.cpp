@@ -1,32 +1,36 @@
 // render_run.cpp - one run of glintra-render (see render_run.h).
 #include "tools/glintra-render/render_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
 
 #include "settings/preset_file.h"
+#include "tools/glintra-render/aod_run.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_batch.h"
 #include "tools/glintra-render/render_picture.h"
+#include "tools/glintra-render/shown_name.h"
 
 namespace glintra::render {
 namespace {
 
 int Report(const std::string& message, int code) {
-    std::fprintf(stderr, "glintra-render: %s\n", message.c_str());
+    std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
     return code;
 }
 
 std::string InputNamed(const std::string& path) {
-    return path == "-" ? "standard input" : path;
+    return path == "-" ? "standard input" : ShownName(path);
 }
 
 std::string OutputNamed(const std::string& path) {
-    return path == "-" ? "output" : path;
+    return path == "-" ? "output" : ShownName(path);
 }
 
 // The options that make the largest input smaller, for the size error.
@@ -35,6 +39,7 @@ std::string LimitedBy(PictureKind kind) {
     if (kind.output == OutputKind::Sheet) by += " --sheet";
     if (kind.output == OutputKind::VisionSheet) by += " --vision-sheet";
     if (kind.compare) by += " --compare";
+    if (kind.labels) by += " --labels";
     return by.empty() ? by : " for" + by;
 }
 
@@ -45,35 +50,55 @@ InputOutcome Failed(InputOutcome outcome, std::string message, int code) {
     return outcome;
 }
 
+// The bytes of a PNG file that hold its size: the signature and the IHDR
+// chunk's length, type, width and height.
+constexpr std::size_t kHeaderBytes = 24;
+
+// What a picture of `pixels` pixels made from a file of `fileBytes` bytes
+// takes of the pixel budget: the pixels, and the file's bytes counted as
+// four to a pixel, so that large files wait their turn as large pictures do.
+std::int64_t BudgetShare(std::int64_t pixels, std::uintmax_t fileBytes) {
+    return pixels + std::int64_t(std::min<std::uintmax_t>(fileBytes, kMaxInputBytes) / 4);
+}
+
 InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure) {
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(outcome.input, kMaxInputBytes, bytes, error)) {
+    InputFile in;
+    // Only the header is read before the share of the budget is taken: a
+    // worker that waits holds a few bytes, not its whole input.
+    if (!in.Open(outcome.input, kMaxInputBytes, error) || !in.Read(kHeaderBytes, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
-    const PictureKind kind{options.output, options.compare, options.vision};
-    Image capture;
-    {
-        const PixelBudget::Share share(BatchPixelBudget(), PicturePixels(bytes, kind));
-        if (!DecodePng(bytes, MaxInputWidth(kind), MaxInputHeight(kind), capture, error)) {
-            if (error.rfind("image is", 0) == 0) error += LimitedBy(kind);
-            return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
-        }
-        bytes = {};
-        outcome.width = capture.Width();
-        outcome.height = capture.Height();
-
-        RenderedPicture made;
-        RenderPicture(capture, options.settings, kind, made);
-        if (measure) {
-            outcome.inputFigures = MeasurePicture(capture);
-            outcome.simulatedFigures = MeasurePicture(made.simulated);
-            outcome.vision = MeasureVision(made.simulated, options.vision.severity, options.thresholds);
-        }
-        capture = Image();
-        made.simulated = Image();
-        bytes = EncodePng(made.picture);
+    const PictureKind kind{options.output, options.compare, options.labels, options.vision};
+    const PixelBudget::Share share(BatchPixelBudget(),
+                                   BudgetShare(PicturePixels(bytes, kind), in.Size()));
+    // Read into room of the file's size: no growth by doubling.
+    bytes.reserve(std::size_t(std::min<std::uintmax_t>(in.Size(), kMaxInputBytes)) + 1);
+    if (!in.Read(kMaxInputBytes + 1, bytes, error)) {
+        return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
+    Image capture;
+    if (!DecodePng(bytes, MaxInputWidth(kind), MaxInputHeight(kind), capture, error)) {
+        if (error.rfind("image is", 0) == 0) error += LimitedBy(kind);
+        outcome.outOfMemory = error == "out of memory";
+        return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
+    }
+    bytes = {};
+    outcome.width = capture.Width();
+    outcome.height = capture.Height();
+
+    RenderedPicture made;
+    RenderPicture(capture, options.settings, kind, made);
+    if (measure) {
+        outcome.inputFigures = MeasurePicture(capture);
+        outcome.simulatedFigures = MeasurePicture(made.simulated);
+        outcome.vision = MeasureVision(made.simulated, options.vision.severity, options.thresholds);
+    }
+    capture = Image();
+    made.simulated = Image();
+    bytes = EncodePng(made.picture);
+    made.picture = Image();
     if (bytes.empty())
         return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
     if (!WriteWholeFile(outcome.output, bytes, error)) {
@@ -85,8 +110,18 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
 
 int RunSingle(const RenderOptions& options) {
     const bool measure = !options.reportPath.empty();
-    const InputOutcome outcome =
-        RenderOneFile(options, options.inputs.front(), options.outputPath, measure);
+    // The output and the report are checked against the input and each other
+    // before anything is read or written.
+    const RunPlan plan = PlanRun(options);
+    if (!plan.error.empty()) return Report(plan.error, kExitBadInput);
+    InputOutcome outcome;
+    if (!plan.items.front().error.empty()) {
+        outcome.input = options.inputs.front();
+        outcome.output = options.outputPath;
+        outcome = Failed(outcome, plan.items.front().error, kExitBadInput);
+    } else {
+        outcome = RenderOneFile(options, options.inputs.front(), options.outputPath, measure);
+    }
     if (!outcome.ok) Report(outcome.error, outcome.exitCode);
     std::string error;
     if (measure && !WriteReport(options, {outcome}, error)) {
@@ -116,7 +151,8 @@ int RunGuarded(const std::vector<std::string>& args) {
         return Report(error, kExitBadInput);
     }
     if (options.showHelp) return PrintText(UsageText());
-    if (options.showVersion) return PrintText(std::string("glintra-render ") + kVersion + "\n");
+    if (options.showVersion) return PrintText(VersionText());
+    if (options.aod.enabled) return RunAodCheck(options);
     return options.IsBatch() ? RunBatch(options) : RunSingle(options);
 }
 
@@ -130,6 +166,7 @@ InputOutcome RenderOneFile(const RenderOptions& options, const std::string& inpu
     try {
         return RenderOrFail(options, outcome, measure);
     } catch (const std::bad_alloc&) {
+        outcome.outOfMemory = true;
         return Failed(outcome, InputNamed(input) + ": out of memory", kExitFailed);
     } catch (const std::exception& e) {
         return Failed(outcome, InputNamed(input) + ": " + e.what(), kExitFailed);

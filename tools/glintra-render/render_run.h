@@ -16,6 +16,8 @@ inline constexpr int kExitOk = 0;
 // machine (out of memory), exits with 2.
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitFailed = kExitBadInput;
+// A check that ran and found a limit broken (the always-on check).
+inline constexpr int kExitLimitBroken = 3;
 
 // The largest input file read.
 inline constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;

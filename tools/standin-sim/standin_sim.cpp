@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cwchar>
 
 #include "platform/win32/dpi_awareness.h"
@@ -28,6 +29,8 @@ struct StandInState {
     HWND window = nullptr;
     HANDLE thread = nullptr;
     HANDLE ready = nullptr;
+    DWORD windowError = 0;  // GetLastError of the step that failed to make the window
+    const wchar_t* failedStep = L"";
     bool flipped = false;
     unsigned ticks = 0;  // seconds since start, shown on the watch face
 };
@@ -185,6 +188,14 @@ void PrintWindowContent(HWND hwnd, HDC dc, LPARAM flags) {
     }
 }
 
+// Writes "standin: WHAT at N ms" to standard output, N the wall clock in
+// milliseconds since 1970, so that tests can time what follows an event from
+// the moment it really happened, not from when they asked for it.
+void LogEvent(const wchar_t* what) {
+    std::fwprintf(stdout, L"standin: %ls at %llu ms\n", what, WallClockMs());
+    std::fflush(stdout);
+}
+
 void StartTimers(HWND hwnd) {
     const StandInOptions& o = g_state.options;
     SetTimer(hwnd, kTickTimer, 1000, nullptr);
@@ -207,16 +218,20 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
             if (present != g_state.flipped) {
                 g_state.flipped = present;
                 InvalidateRect(hwnd, nullptr, FALSE);
+                UpdateWindow(hwnd);
+                LogEvent(present ? L"pattern flipped" : L"pattern back");
             }
             break;
         }
         case kCloseTimer:
             KillTimer(hwnd, kCloseTimer);
+            LogEvent(L"window closed");
             DestroyWindow(hwnd);
             break;
         case kHangTimer:
             // A simulator that stops answering: this thread never pumps again.
             KillTimer(hwnd, kHangTimer);
+            LogEvent(L"hanging");
             Sleep(INFINITE);
             break;
     }
@@ -258,17 +273,31 @@ HWND CreateStandInWindow() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = o.className.c_str();
-    RegisterClassExW(&wc);  // fails harmlessly when already registered
+    // A class that is already registered (a second stand-in in this process)
+    // is fine; any other failure is the reason the window cannot be made.
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        g_state.windowError = GetLastError();
+        g_state.failedStep = L"RegisterClassExW";
+        return nullptr;
+    }
 
     RECT outer{0, 0, o.width, o.height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-    HWND hwnd = CreateWindowExW(0, o.className.c_str(), o.title.c_str(), kStyle, o.x, o.y,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
+    // The parent is null unless a test asks for a bad one, to see the failure reported.
+    HWND parent = reinterpret_cast<HWND>(o.parentWindow);
+    const DWORD style = parent ? (kStyle | WS_CHILD) : kStyle;
+    HWND hwnd = CreateWindowExW(0, o.className.c_str(), o.title.c_str(), style, o.x, o.y,
+                                outer.right - outer.left, outer.bottom - outer.top, parent,
                                 nullptr, wc.hInstance, nullptr);
-    if (!hwnd) return nullptr;
+    if (!hwnd) {
+        g_state.windowError = GetLastError();
+        g_state.failedStep = L"CreateWindowExW";
+        return nullptr;
+    }
     StartTimers(hwnd);
     ShowWindow(hwnd, o.minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
     UpdateWindow(hwnd);
+    LogEvent(L"window shown");
     return hwnd;
 }
 
@@ -296,6 +325,16 @@ bool ParseInt(const std::wstring& s, int& out) {
     return true;
 }
 
+// A window handle in hexadecimal (0x...) or decimal, above 0.
+bool ParseHandle(const std::wstring& s, std::uintptr_t& out) {
+    if (s.empty()) return false;
+    wchar_t* end = nullptr;
+    const unsigned long long v = std::wcstoull(s.c_str(), &end, 0);
+    if (*end != L'\0' || v == 0) return false;
+    out = static_cast<std::uintptr_t>(v);
+    return true;
+}
+
 bool ParsePair(const std::wstring& s, wchar_t separator, int& a, int& b) {
     const auto at = s.find(separator);
     return at != std::wstring::npos && ParseInt(s.substr(0, at), a) &&
@@ -314,7 +353,8 @@ const wchar_t* StandInUsage() {
            L"  --flip-file PATH  show the flipped pattern while PATH exists\n"
            L"  --close-after N   destroy the window after N seconds\n"
            L"  --hang-after N    stop answering messages after N seconds\n"
-           L"  --dpi-aware       a per-monitor DPI-aware window (default: DPI-unaware)\n";
+           L"  --dpi-aware       a per-monitor DPI-aware window (default: DPI-unaware)\n"
+           L"  --parent-window H make the window a child of H (a bad H makes it fail to open)\n";
 }
 
 bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& options,
@@ -332,7 +372,8 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
             options.dpiAware = true;
         } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
                                  name == L"--flip-file" || name == L"--class" ||
-                                 name == L"--close-after" || name == L"--hang-after")) {
+                                 name == L"--close-after" || name == L"--hang-after" ||
+                                 name == L"--parent-window")) {
             error = name + L" needs a value";
             return false;
         } else if (name == L"--size") {
@@ -346,13 +387,18 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
             options.title = value();
         } else if (name == L"--class") {
             options.className = value();
-            ok = !options.className.empty();
-            if (!ok) error = L"--class wants a window class name";
+            // Longer names are refused by the system (and Wine 8 crashes on
+            // its way out after refusing one), so they are refused here.
+            ok = !options.className.empty() && options.className.size() <= 255;
+            if (!ok) error = L"--class wants a window class name of 1 to 255 characters";
         } else if (name == L"--flip-file") {
             options.flipFile = value();
         } else if (name == L"--close-after") {
             ok = ParseInt(value(), options.closeAfterSeconds) && options.closeAfterSeconds >= 0;
             if (!ok) error = L"--close-after wants a number of seconds, 0 or more";
+        } else if (name == L"--parent-window") {
+            ok = ParseHandle(value(), options.parentWindow);
+            if (!ok) error = L"--parent-window wants a window handle, e.g. 0x1234";
         } else if (name == L"--hang-after") {
             ok = ParseInt(value(), options.hangAfterSeconds) && options.hangAfterSeconds >= 0;
             if (!ok) error = L"--hang-after wants a number of seconds, 0 or more";
@@ -369,11 +415,50 @@ HWND StartStandInSimulator(const StandInOptions& options) {
     if (g_state.thread) return g_state.window;
     g_state.options = options;
     g_state.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!g_state.ready) return nullptr;
+    if (!g_state.ready) {
+        g_state.windowError = GetLastError();
+        g_state.failedStep = L"CreateEventW";
+        return nullptr;
+    }
     g_state.thread = CreateThread(nullptr, 0, StandInThread, nullptr, 0, nullptr);
-    if (!g_state.thread) return nullptr;
+    if (!g_state.thread) {
+        g_state.windowError = GetLastError();
+        g_state.failedStep = L"CreateThread";
+        return nullptr;
+    }
     WaitForSingleObject(g_state.ready, INFINITE);
     return g_state.window;
+}
+
+unsigned long long WallClockMs() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr unsigned long long kFrom1601To1970 = 116444736000000000ULL;  // in 100 ns
+    return (ticks - kFrom1601To1970) / 10000ULL;
+}
+
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring result = n && text ? std::wstring(text, n) : std::wstring();
+    if (text) LocalFree(text);
+    // The system's texts end in a full stop and a line break; one line is wanted.
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' ||
+                               result.back() == L' ' || result.back() == L'.')) {
+        result.pop_back();
+    }
+    return result.empty() ? L"no text for this error" : result;
+}
+
+std::wstring StandInFailure() {
+    wchar_t code[64];
+    std::swprintf(code, 64, L" (error %lu)", static_cast<unsigned long>(g_state.windowError));
+    return std::wstring(g_state.failedStep) + L" failed: " + SystemErrorText(g_state.windowError) +
+           code;
 }
 
 void WaitForStandInSimulator() {
@@ -395,7 +480,9 @@ bool StartStandInFromArguments(const std::vector<std::wstring>& args, const wcha
         return false;
     }
     if (!StartStandInSimulator(options)) {
-        std::fwprintf(stderr, L"%ls: could not open the stand-in simulator\n", program);
+        std::fwprintf(stderr, L"%ls: could not open the stand-in simulator: %ls\n", program,
+                      StandInFailure().c_str());
+        std::fflush(stderr);
         exitCode = 1;
         return false;
     }

@@ -12,10 +12,15 @@
 //   if (!ParseStandInOptions(args, options, error)) ...;
 //   HWND sim = StartStandInSimulator(options);   // nullptr on failure
 //   WaitForStandInSimulator();                    // until its window is gone
+//
+// It writes what happens to standard output, one line each, with the wall
+// clock in ms since 1970: "standin: window shown at N ms", "pattern flipped",
+// "pattern back", "window closed", "hanging".
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,9 @@ struct StandInOptions {
     // The window's DPI awareness: unaware, as Windows makes a program without
     // a manifest, or per-monitor aware (Wine makes every thread aware unless told).
     bool dpiAware = false;
+    // A parent window handle for the stand-in (0: a top-level window). Tests
+    // pass a handle that names no window to see how a failed open is reported.
+    std::uintptr_t parentWindow = 0;
 };
 
 // Parses the stand-in's options (program name excluded). Unknown options and
@@ -56,6 +64,18 @@ bool StartStandInFromArguments(const std::vector<std::wstring>& args, const wcha
 // Starts the stand-in on a new thread; returns its window once it exists and
 // is shown, or nullptr when the thread or the window could not be made.
 HWND StartStandInSimulator(const StandInOptions& options);
+
+// Why the last StartStandInSimulator returned nullptr, in one line: the call
+// that failed, the system's text for its error and the code, e.g.
+// "CreateWindowExW failed: Invalid window handle (error 1400)".
+std::wstring StandInFailure();
+
+// The wall clock in milliseconds since 1970, as the stand-in's log lines
+// give it (the same clock as the shell's `date +%s%N`).
+unsigned long long WallClockMs();
+
+// The system's own text for an error code (FormatMessageW), one line.
+std::wstring SystemErrorText(DWORD code);
 
 // Waits until the stand-in's thread has ended (its window was closed or
 // destroyed). Returns at once when no stand-in was started.

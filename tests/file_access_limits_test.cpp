@@ -1,0 +1,89 @@
+// A replacement whose writing fails part-way, under a real file-size limit in
+// a child process: the old file keeps every byte, no temporary file is left,
+// and the failure is reported, not a truncated file put in place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "files/file_access.h"
+
+namespace glintra {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the child saw: 0 when every step succeeded, else the failing step.
+enum Step { kAllDone = 0, kBeginFailed = 1, kWriteFailed = 2, kCommitFailed = 3, kNoChild = 9 };
+
+// With `commitAnyway`, the child goes on to Commit after a failed write, as a
+// caller that checks only the commit would: the commit must fail then too.
+int ReplaceUnderFileSizeLimit(const fs::path& target, std::size_t bytes, rlim_t limit,
+                              bool commitAnyway = false) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // so that the write fails instead of killing us
+        struct rlimit lim {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int step = kAllDone;
+        {
+            // As a caller does it: a failed write ends the replacement, whose
+            // destructor drops the new content.
+            FileReplacement out;
+            std::string error;
+            const std::string piece(1024, 'n');
+            if (!out.Begin(target, error)) {
+                step = kBeginFailed;
+            } else {
+                for (std::size_t done = 0; done < bytes && step == kAllDone; done += piece.size()) {
+                    if (!out.Write(piece) && !commitAnyway) step = kWriteFailed;
+                }
+                if (step == kAllDone && !out.Commit(error)) step = kCommitFailed;
+            }
+        }
+        ::_exit(step);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return kNoChild;
+    return WEXITSTATUS(status);
+}
+
+TEST(FileReplacementLimits, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+    std::string templ = (fs::temp_directory_path() / "glintra-fsize-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path dir = templ;
+    const std::string old = "the old content, which must survive\n";
+    std::ofstream(dir / "out.png", std::ios::binary) << old;
+
+    // 256 KB of new content against a 16 KB limit: the failure shows in a
+    // write or, with buffering, in the commit's flush.
+    const int step = ReplaceUnderFileSizeLimit(dir / "out.png", std::size_t(256) << 10, 16 << 10);
+    EXPECT_TRUE(step == kWriteFailed || step == kCommitFailed) << "child step " << step;
+    EXPECT_TRUE(Read(dir / "out.png") == old) << "the old file was changed";
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+
+    EXPECT_EQ(ReplaceUnderFileSizeLimit(dir / "out.png", std::size_t(256) << 10, 16 << 10, true),
+              kCommitFailed);
+    EXPECT_TRUE(Read(dir / "out.png") == old) << "the old file was changed";
+
+    // Within the limit the same replacement succeeds.
+    EXPECT_EQ(ReplaceUnderFileSizeLimit(dir / "out.png", std::size_t(8) << 10, 16 << 10), kAllDone);
+    EXPECT_TRUE(Read(dir / "out.png") == std::string(std::size_t(8) << 10, 'n')) << "not the new content";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace glintra

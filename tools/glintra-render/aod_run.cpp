@@ -1,0 +1,248 @@
+// aod_run.cpp - the always-on check's run: frames in, verdict, heat map and
+// report out (see aod_run.h).
+#include "tools/glintra-render/aod_run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "display/draw.h"
+#include "display/frame.h"
+#include "tools/glintra-render/aod_check.h"
+#include "tools/glintra-render/file_io.h"
+#include "tools/glintra-render/png_codec.h"
+#include "tools/glintra-render/render_report.h"
+#include "tools/glintra-render/render_run.h"
+
+namespace glintra::render {
+namespace {
+
+// Prints one line on standard error: a control character in a file's name
+// (a newline, an escape) is shown as \xNN, so that the line stays one line
+// and cannot move the terminal's cursor.
+int Report(const std::string& message, int code) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    std::fprintf(stderr, "glintra-render: %s\n", line.c_str());
+    return code;
+}
+
+// A per cent in thousandths, without trailing zeros ("10", "12.25").
+std::string PercentText(std::int64_t milli) {
+    return SecondsText(std::uint64_t(milli));
+}
+
+std::string JsonSeconds(std::uint64_t ms) {
+    return JsonFixed(double(ms) / 1000.0);
+}
+
+// The key under which the file system finds `path` before it exists: its
+// absolute form, without "." and "..", and on Windows in one letter case.
+std::string PathKey(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+    if (ec) absolute = PathFromUtf8(path);
+    std::string key = absolute.lexically_normal().generic_string();
+#ifdef _WIN32
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+#endif
+    return key;
+}
+
+// True when `a` and `b` are one file: the same path, or links to one file.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (PathKey(a) == PathKey(b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
+}
+
+// An output (--heatmap or --report) that would replace a frame, or the other
+// output: the one line that says so, or empty.
+std::string OutputClash(const RenderOptions& options) {
+    const std::string& heat = options.aod.heatmapPath;
+    const std::string& report = options.reportPath;
+    const std::pair<const char*, const std::string*> outputs[] = {{"--heatmap", &heat},
+                                                                  {"--report", &report}};
+    for (const auto& [option, path] : outputs) {
+        if (path->empty() || *path == "-") continue;
+        for (const std::string& frame : options.inputs) {
+            if (SameFile(*path, frame)) {
+                return std::string(option) + " " + *path +
+                       ": is one of the frames; nothing was written";
+            }
+        }
+    }
+    if (!heat.empty() && heat != "-" && !report.empty() && report != "-" &&
+        SameFile(heat, report)) {
+        return "--heatmap and --report name the same file; nothing was written";
+    }
+    return std::string();
+}
+
+// "always-on check failed: most lit frame 10.500 % (frame 4, b.png), limit
+// 10 %; longest lit 240 s at pixel (3, 4), limit 180 s; 1 pixel over the time
+// limit".
+std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
+    const AodOptions& aod = options.aod;
+    std::string line = std::string("always-on check ") + (s.Passed() ? "passed" : "failed") +
+                       ": most lit frame " + JsonFixed(s.WorstLitPercent()) + " % (frame " +
+                       std::to_string(s.worstFrame) + ", " +
+                       options.inputs[std::size_t(s.worstFrame)] + "), limit " +
+                       PercentText(aod.litLimitMilli) + " %; ";
+    if (s.longestX >= 0) {
+        line += "longest lit " + SecondsText(s.longestLitMs) + " s at pixel (" +
+                std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + ")";
+    } else {
+        line += "no pixel lit";
+    }
+    line += ", limit " + SecondsText(std::uint64_t(aod.timeLimitMs)) + " s; " +
+            std::to_string(s.pixelsOverTimeLimit) +
+            (s.pixelsOverTimeLimit == 1 ? " pixel" : " pixels") + " over the time limit";
+    return line;
+}
+
+std::string ReportJson(const RenderOptions& options, const std::vector<std::uint32_t>& durations,
+                       const std::vector<FrameFigures>& figures, const AodSummary& s) {
+    std::string json = "{\"settings\": " + LightSettingsJson(options.settings) + ",\n";
+    json +=
+        " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
+        ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
+    json += " \"frames\": [\n";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const FrameFigures& f = figures[i];
+        json += "  {\"file\": " + JsonString(options.inputs[i]) +
+                ", \"seconds\": " + JsonSeconds(durations[i]) +
+                ", \"lit_percent\": " + JsonFixed(f.litPercent) +
+                ", \"mean_luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
+                ", \"simulated_lit_percent\": " + JsonFixed(f.simulatedLitPercent) +
+                ", \"simulated_mean_luminance_percent\": " +
+                JsonFixed(f.simulatedMeanLuminancePercent) + "}";
+        json += i + 1 < figures.size() ? ",\n" : "\n";
+    }
+    json += " ],\n \"worst_frame\": " + std::to_string(s.worstFrame) +
+            ", \"longest_lit_seconds\": " + JsonSeconds(s.longestLitMs) +
+            ", \"longest_lit_pixel\": " +
+            (s.longestX >= 0
+                 ? "[" + std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + "]"
+                 : std::string("null")) +
+            ", \"pixels_over_time_limit\": " + std::to_string(s.pixelsOverTimeLimit) +
+            ", \"passed\": " + (s.Passed() ? "true" : "false") + "}\n";
+    return json;
+}
+
+bool WriteOutput(const char* option, const std::string& path,
+                 const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::string reason;
+    if (WriteWholeFile(path, bytes, reason)) return true;
+    error = std::string(option) + " " + (path == "-" ? "output" : path) + ": " + reason;
+    return false;
+}
+
+}  // namespace
+
+AodFrames::ScreenSimulation::ScreenSimulation(const LightSettings& settings, int width, int height)
+    : settings(settings) {
+    // The filtered picture is the same at every shown size; drawing it at
+    // full size onto the canvas saves the reduction.
+    this->settings[kScale] = kFullScale;
+    sim.Prepare(width, height);
+    canvas.Reset(width, height, 24);
+}
+
+PictureFigures AodFrames::ScreenSimulation::Measure(const Image& frame) {
+    DrawPass pass(canvas);
+    RenderFrame(sim, frame, settings, work, pass);
+    return MeasureLight(work);
+}
+
+AodFrames::AodFrames(const RenderOptions& options, bool measure)
+    : options_(options), measure_(measure) {}
+
+AodFrames::~AodFrames() = default;
+
+bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t durationMs,
+                    std::string& error) {
+    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error)) return false;
+    if (!check_) {
+        check_ = std::make_unique<AodCheck>(
+            frame_.Width(), frame_.Height(),
+            AodLimits{options_.aod.litLimitMilli, options_.aod.timeLimitMs});
+        if (measure_) {
+            screen_ = std::make_unique<ScreenSimulation>(options_.settings, frame_.Width(),
+                                                         frame_.Height());
+        }
+    } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
+        error = "the frame is " + std::to_string(frame_.Width()) + " x " +
+                std::to_string(frame_.Height()) + " pixels, the first (" + options_.inputs.front() +
+                ") " + std::to_string(check_->Width()) + " x " + std::to_string(check_->Height()) +
+                "; every frame must have the same size";
+        return false;
+    }
+    check_->AddFrame(frame_, durationMs);
+    if (measure_) {
+        const PictureFigures input = MeasureLight(frame_);
+        const PictureFigures shown = screen_->Measure(frame_);
+        figures_.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
+                            shown.meanLuminancePercent});
+    }
+    return true;
+}
+
+int RunAodCheck(const RenderOptions& options) {
+    const AodOptions& aod = options.aod;
+    if (const std::string clash = OutputClash(options); !clash.empty())
+        return Report(clash, kExitBadInput);
+
+    std::vector<std::uint32_t> durations;
+    std::string error;
+    if (!FrameDurations(options.inputs, std::uint32_t(aod.intervalMs), durations, error))
+        return Report(error, kExitBadInput);
+
+    const bool measure = !options.reportPath.empty();
+    AodFrames frames(options, measure);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& file = options.inputs[i];
+        if (!ReadWholeFile(file, kMaxInputBytes, bytes, error) ||
+            !frames.Add(bytes, durations[i], error)) {
+            return Report(file + ": " + error, kExitBadInput);
+        }
+    }
+    bytes = {};
+    const AodCheck& check = frames.Check();
+
+    const AodSummary summary = check.Summary();
+    Report(SummaryLine(options, summary), 0);
+
+    if (!aod.heatmapPath.empty()) {
+        Image heat;
+        check.DrawHeatmap(heat);
+        const std::vector<std::uint8_t> png = EncodePng(heat);
+        if (png.empty())
+            return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
+        if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
+            return Report(error, kExitBadInput);
+    }
+    if (measure) {
+        const std::string json = ReportJson(options, durations, frames.Figures(), summary);
+        if (!WriteOutput("--report", options.reportPath,
+                         std::vector<std::uint8_t>(json.begin(), json.end()), error)) {
+            return Report(error, kExitBadInput);
+        }
+    }
+    return summary.Passed() ? kExitOk : kExitLimitBroken;
+}
+
+}  // namespace glintra::render

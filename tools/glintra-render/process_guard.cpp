@@ -1,0 +1,107 @@
+// process_guard.cpp - start-up guards of glintra-render (see process_guard.h).
+#include "tools/glintra-render/process_guard.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "files/file_access.h"
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/win32/console_break.h"
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace glintra::render {
+namespace {
+
+#ifdef _WIN32
+
+constexpr int kExitOnConsoleBreak = 130;  // what a shell reports for Ctrl+C
+
+bool IsClosed(int fd) {
+    return _get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2;
+}
+
+int OpenNullDevice() {
+    return _open("NUL", _O_RDWR | _O_BINARY);
+}
+
+bool MoveTo(int from, int to) {
+    const bool moved = _dup2(from, to) == 0;
+    _close(from);
+    return moved;
+}
+
+void CatchStoppingSignals() {
+    win32::ExitOnConsoleBreak(RemovePendingTemporaryFiles, kExitOnConsoleBreak);
+}
+
+#else
+
+bool IsClosed(int fd) {
+    return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+int OpenNullDevice() {
+    return ::open("/dev/null", O_RDWR | O_NOCTTY);
+}
+
+bool MoveTo(int from, int to) {
+    const bool moved = ::dup2(from, to) == to;
+    ::close(from);
+    return moved;
+}
+
+extern "C" void OnStoppingSignal(int signal) {
+    RemovePendingTemporaryFiles();
+    ::_exit(128 + signal);
+}
+
+void CatchStoppingSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStoppingSignal;
+    sigemptyset(&action.sa_mask);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (const int s : signals) sigaddset(&action.sa_mask, s);
+    for (const int s : signals) {
+        struct sigaction before {};
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+#endif
+
+// Opens the null device on every closed standard descriptor, lowest first,
+// so that each open lands on the descriptor it fills.
+bool FillClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (!IsClosed(fd)) continue;
+        const int opened = OpenNullDevice();
+        if (opened < 0) return false;
+        if (opened != fd && !MoveTo(opened, fd)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GuardProcess() {
+    if (!FillClosedStandardDescriptors()) {
+        const int err = errno;
+        std::fprintf(stderr, "glintra-render: the null device cannot be opened (%s)\n",
+                     std::strerror(err));
+        return false;
+    }
+    CatchStoppingSignals();
+    return true;
+}
+
+}  // namespace glintra::render

@@ -1,0 +1,26 @@
+// shown_name.h - file names and other outside text made safe for a message
+// line.
+//
+// A name may hold a newline, an escape sequence or bytes that are not UTF-8;
+// printed as it is it could break a message in two, forge a summary line or
+// drive the terminal. EscapeForLine writes such characters as \n, \t, \r,
+// \xHH (control bytes, bytes that are not UTF-8) or \uHHHH (C1 controls and
+// the Unicode line and paragraph separators); everything else stays.
+//
+//   Report(ShownName(input) + ": not a PNG file");
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glintra::render {
+
+// `text` with every control character and every byte that is not part of
+// valid UTF-8 escaped; printable text, UTF-8 letters included, unchanged.
+std::string EscapeForLine(std::string_view text);
+
+// A file name as messages show it: escaped, "an empty file name" for "",
+// and on Windows with the one separator of the system (\).
+std::string ShownName(std::string_view path);
+
+}  // namespace glintra::render
