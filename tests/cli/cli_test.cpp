@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
 namespace {
@@ -116,6 +117,15 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
             }
     }
     for (int y = 0; y < 90; y += 3) ASSERT_EQ(compare.Pixel(0, y), input.Pixel(0, y));
+
+    // With captions: a caption row under the same five tiles.
+    ASSERT_EQ(Run("--vision-sheet --labels --severity 64 --scale 180 face.png labelled.png").code, 0);
+    const Image labelled = Decoded("labelled.png");
+    ASSERT_EQ(labelled.Width(), 5 * 120);
+    ASSERT_EQ(labelled.Height(), 90 + CaptionRowHeight());
+    for (int y = 0; y < 90; y += 5)
+        for (int x = 0; x < 600; x += 7) ASSERT_EQ(labelled.Pixel(x, y), sheet.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(WithoutAlpha(labelled.Pixel(1, 90)), kCaptionBackground);
 
     // A batch sees through the same eyes.
     ASSERT_EQ(Run("--vision mono --severity 95 --out-dir o face.png").code, 0);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -147,26 +146,6 @@ std::int64_t ThousandthsFor(const std::string& name, const std::string& text, st
             break;
     }
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
-}
-
-// A decimal number such as 5, 0.5 or 12.25 for option `name` within
-// low..high, or the error that says why not.
-double DecimalFor(const std::string& name, const std::string& text, double low, double high) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    double value = 0;
-    // The fixed format reads digits and one point (no exponent, no sign but
-    // a leading minus); it still takes "inf" and "nan", which are refused.
-    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-    const std::string allowed = " (allowed " + Range(std::int64_t(low), std::int64_t(high)) + ")";
-    if (ec == std::errc::invalid_argument || end != last || text.empty() || std::isnan(value) ||
-        std::isinf(value)) {
-        throw OptionError(name + ": '" + text + "' is not a number" + allowed);
-    }
-    if (ec == std::errc::result_out_of_range || !(value >= low && value <= high)) {
-        throw OptionError(name + ": " + text + " is out of range" + allowed);
-    }
-    return value;
 }
 
 // "none, protan, deutan, tritan, mono".
@@ -429,12 +408,15 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--report needs a file name");
                     out.reportPath = v;
                 });
-    const auto threshold = [&app, &state](const std::string& name, double high,
-                                          const std::string& description, double ConfusionThresholds::*field) {
-        ValueOption(app, state, name, "D", Range(0, std::int64_t(high)), kOutputGroup, description,
-                    [&state, name, high, field](const std::string& v) {
+    const auto threshold = [&app, &state](const std::string& name, std::int64_t high,
+                                          const std::string& description,
+                                          double ConfusionThresholds::*field) {
+        const std::string allowed = Range(0, high) + ", at most three decimals";
+        ValueOption(app, state, name, "D", allowed, kOutputGroup, description,
+                    [&state, name, high, allowed, field](const std::string& v) {
                         if (state.thresholdGiven.empty()) state.thresholdGiven = name;
-                        state.out.thresholds.*field = DecimalFor(name, v, 0, high);
+                        state.out.thresholds.*field =
+                            double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed)) / 1000.0;
                     });
     };
     threshold("--distinct-de", 200,
@@ -497,7 +479,7 @@ std::string OptionNamed(const std::string& message) {
 void CheckAodForm(ParseState& state) {
     RenderOptions& out = state.out;
     const std::pair<bool, const char*> pictureOptions[] = {
-        {state.clip, "--clip"},          {state.sheet, "--sheet"},
+        {state.clip, "--clip"},          {state.sheet, "--sheet"}, {state.visionSheet, "--vision-sheet"},
         {out.compare, "--compare"},      {state.outDirGiven, "--out-dir"},
         {state.suffixGiven, "--suffix"}, {state.jobsGiven, "--jobs"}};
     for (const auto& [given, name] : pictureOptions) {
@@ -532,6 +514,8 @@ void CheckForms(ParseState& state) {
     if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
         throw OptionError(state.thresholdGiven + " works only with --report FILE");
     }
+    if (out.labels && !state.sheet && !state.visionSheet)
+        throw OptionError("--labels works only with --sheet or --vision-sheet");
     out.output = state.clip          ? OutputKind::Clip
                  : state.sheet       ? OutputKind::Sheet
                  : state.visionSheet ? OutputKind::VisionSheet
