@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace glintra {
 
@@ -42,6 +43,22 @@ class AppActions {
     // Copies the last frame's picture to the clipboard. Returns false, doing
     // nothing, when no picture exists yet.
     virtual bool CopyToClipboard() = 0;
+
+    // Saves the picture CopyToClipboard would copy as a new PNG; `status` is
+    // the status line that names the file or says why it was not saved.
+    // Returns false, doing nothing, when no picture exists yet.
+    virtual bool SaveShot(std::string& status) {
+        (void)status;
+        return false;
+    }
+    // A recording of the captures: whether one runs, starting one (false when
+    // it could not start) and stopping it; `status` is the status line.
+    virtual bool IsRecording() { return false; }
+    virtual bool StartRecording(std::string& status) {
+        (void)status;
+        return false;
+    }
+    virtual void StopRecording(std::string& status) { (void)status; }
 
     // Posts a command event; it arrives in a later loop iteration.
     virtual void PostCommand(int command) = 0;

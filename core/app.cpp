@@ -1,6 +1,8 @@
 // app.cpp - the main routine (see app.h).
 #include "core/app.h"
 
+#include <utility>
+
 #include "capture/simulator.h"
 #include "capture/viewer_window.h"
 #include "core/actions.h"
@@ -12,11 +14,13 @@
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
+#include "files/file_access.h"
 #include "overlay/badge_icon.h"
 #include "overlay/overlay.h"
 #include "settings/clipboard.h"
 #include "settings/light_settings.h"
 #include "settings/preset_file.h"
+#include "settings/shots.h"
 
 namespace glintra {
 namespace {
@@ -53,6 +57,7 @@ class App : public AppActions {
     void CaptureSimulator() override {
         simulator_.CaptureSimulator(measure_.captureOffset.x, measure_.captureOffset.y,
                                     measure_.width, measure_.height, capture_);
+        RecordCapture();
     }
     void SyncWithSimulator() override {
         viewer_.SyncWithSimulator(simulator_.Window(), loop_.captionShown);
@@ -70,9 +75,32 @@ class App : public AppActions {
     }
     bool CopyToClipboard() override {
         Image clip;
-        if (!MakeClipImage(work_, presets_.Current()[kScale], clip)) return false;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
         platform_.PlaceClipboardDib(PackDib(clip));
         return true;
+    }
+    bool SaveShot(std::string& status) override {
+        Image clip;
+        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
+        glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
+                          platform_.EncodePng(clip), status);
+        return true;
+    }
+    bool IsRecording() override { return recording_.Active(); }
+    bool StartRecording(std::string& status) override {
+        if (!recording_.Start(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
+                              status)) {
+            return false;
+        }
+        loop_.recording = 1;
+        CaptureSimulator();  // the first frame: the picture at the start
+        if (recording_.Active()) return true;
+        status = loop_.statusText;  // why that frame could not be saved
+        return false;
+    }
+    void StopRecording(std::string& status) override {
+        status = recording_.Stop();
+        loop_.recording = 0;
     }
     void PostCommand(int command) override { platform_.PostCommand(command); }
     void Leave() override { leaving_ = true; }
@@ -87,6 +115,7 @@ class App : public AppActions {
     void RenderFrame();
     void Finish();
     std::int64_t SampleSliderTarget();
+    void RecordCapture();
 
     Platform& platform_;
     PrefStorage& presetStorage_;
@@ -102,8 +131,21 @@ class App : public AppActions {
     Image canvas_;
     CanvasGeometry geometry_;
     LoopState loop_;
+    ShotRecording recording_;
     bool leaving_ = false;
 };
+
+// While a recording runs, every capture that differs from the frame before
+// is saved; a frame that cannot be saved stops the recording and says why.
+void App::RecordCapture() {
+    if (!recording_.Active()) return;
+    std::string status;
+    const PngEncoder encode = [this](const Image& picture) { return platform_.EncodePng(picture); };
+    if (!recording_.Record(capture_, platform_.ClockMs(), encode, status)) {
+        loop_.recording = 0;
+        loop_.SetStatus(std::move(status));
+    }
+}
 
 App::StartResult App::StartUp() {
     SetHalftoneStretch(platform_.Halftone());
@@ -130,11 +172,13 @@ App::StartResult App::StartUp() {
     platform_.RegisterShortcuts(viewer_.Window(), ShortcutTable());
 
     presets_.SetStartValues();
-    ReadPresetFile(presets_, presetStorage_, kPresetFileName);
+    Vision vision;
+    ReadPresetFile(presets_, vision, presetStorage_, kPresetFileName);
 
     geometry_ = CanvasGeometry::For(measure_.width, measure_.height);
     canvas_.Reset(measure_.width, measure_.height, 24);
     loop_ = LoopState{};
+    loop_.vision = vision;
     return StartResult::Ready;
 }
 
@@ -143,6 +187,7 @@ std::int64_t App::SampleSliderTarget() {
     const bool shift = platform_.IsKeyDownAsync(vk::kShift);
     const bool alt = platform_.IsKeyDownAsync(vk::kAlt);
     if (control && alt) return kTargetBlur;
+    if (alt) return kTargetSeverity;
     if (control && shift) return kTargetScale;
     return kTargetIntensity;
 }
@@ -209,7 +254,7 @@ void App::FinishIteration() {
 
 void App::RenderFrame() {
     DrawPass pass(canvas_, &glyphs_);
-    glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass);
+    glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass, loop_.vision);
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
     platform_.Present(viewer_.Canvas(), canvas_);
 }
@@ -217,7 +262,8 @@ void App::RenderFrame() {
 void App::Finish() {
     // A frame still pending is shown before the settings are written.
     FinishIteration();
-    WritePresetFile(presets_, presetStorage_, kPresetFileName);
+    if (recording_.Active()) recording_.Stop();  // its frames are all saved already
+    WritePresetFile(presets_, loop_.vision, presetStorage_, kPresetFileName);
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // after a prefix that ends in "o".
 #include "core/commands.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/keys.h"
+#include "core/slider.h"
 
 namespace glintra {
 namespace {
@@ -95,6 +98,33 @@ bool HandlePresetCommand(int command, CommandContext& c) {
     return false;
 }
 
+// "Color vision 'deutan' 64%"; for none without the severity unless asked,
+// as when the severity itself was changed.
+std::string VisionMessage(Vision vision, bool withSeverity = false) {
+    std::string text = Quoted("Color vision '", VisionName(vision.kind));
+    if (withSeverity || vision.kind != VisionKind::None) {
+        text += " " + std::to_string(vision.severity) + "%";
+    }
+    return text;
+}
+
+// None, protan, deutan, tritan, mono and round again; with Shift backwards.
+void StepVision(Vision& vision, bool back) {
+    const int step = back ? kVisionKinds - 1 : 1;
+    vision.kind = VisionKind((int(vision.kind) + step) % kVisionKinds);
+}
+
+// A recording needs the captures of auto update: starting one turns it on.
+void ToggleRecording(CommandContext& c) {
+    std::string status;
+    if (c.actions.IsRecording()) {
+        c.actions.StopRecording(status);
+    } else {
+        if (c.actions.StartRecording(status)) c.presets.Current()[kAutoUpdate] = 1;
+    }
+    c.loop.SetStatus(std::move(status));
+}
+
 }  // namespace
 
 void HandleCommand(int command, CommandContext& c) {
@@ -162,6 +192,18 @@ void HandleCommand(int command, CommandContext& c) {
             // refused the picture still shows the message.
             if (c.actions.CopyToClipboard()) c.loop.SetStatus("Screen copied to clipboard");
             return;
+        case kCmdSaveShot: {
+            std::string status;
+            if (c.actions.SaveShot(status)) c.loop.SetStatus(std::move(status));
+            return;
+        }
+        case kCmdToggleRecording:
+            ToggleRecording(c);
+            return;
+        case kCmdVision:
+            StepVision(c.loop.vision, ShiftHeld(c));
+            c.loop.SetStatus(VisionMessage(c.loop.vision));
+            return;
         case kCmdTogglePanel:
             c.loop.panelVisible = Toggle(c.loop.panelVisible);
             c.loop.Request(kRedrawRender);
@@ -185,6 +227,17 @@ bool IsMinusKey(int virtualKey, int character) {
     return character == '-' || virtualKey == vk::kOemMinus || virtualKey == vk::kSubtract;
 }
 
+// With Alt held '+' and '-' step the severity by 10 within 0..100 and say
+// where it is now.
+void StepSeverity(bool plus, CommandContext& c) {
+    int& severity = c.loop.vision.severity;
+    const int stepped = plus ? std::min(kMaxSeverity, severity + kSeverityKeyStep)
+                             : std::max(0, severity - kSeverityKeyStep);
+    if (stepped == severity) return;
+    severity = stepped;
+    c.loop.SetStatus(VisionMessage(c.loop.vision, true));
+}
+
 }  // namespace
 
 void HandleRawKeyDown(int virtualKey, CommandContext& c) {
@@ -193,6 +246,10 @@ void HandleRawKeyDown(int virtualKey, CommandContext& c) {
     const bool minus = IsMinusKey(virtualKey, character);
     if (!plus && !minus) return;
 
+    if (c.loop.sliderTarget == kTargetSeverity) {
+        StepSeverity(plus, c);
+        return;
+    }
     const int index = kIntensity + int(c.loop.sliderTarget);
     if (index < kIntensity || index > kBlur) return;
     std::int64_t& value = c.presets.Current()[index];

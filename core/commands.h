@@ -35,6 +35,9 @@ enum Command : int {
     kCmdTogglePanel = 22,
     kCmdLoadPresetBase = 23,  // 23 + n loads preset n
     kCmdSavePresetBase = 33,  // 33 + n saves preset n
+    kCmdSaveShot = 43,
+    kCmdToggleRecording = 44,
+    kCmdVision = 45,  // the next colour vision; with Shift the one before
 };
 
 struct CommandContext {

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "display/vision.h"
+
 namespace glintra {
 
 // What the end of a loop iteration must do.
@@ -20,8 +22,14 @@ enum RedrawValue : std::int64_t {
 };
 inline constexpr std::int64_t kClosePanelBit = 8;
 
-// Which setting the slider and the '+'/'-' keys act on.
-enum SliderTargetValue : std::int64_t { kTargetIntensity = 0, kTargetScale = 1, kTargetBlur = 2 };
+// Which setting the slider and the '+'/'-' keys act on: a value of the
+// current settings (intensity, scale, blur), or the colour vision's severity.
+enum SliderTargetValue : std::int64_t {
+    kTargetIntensity = 0,
+    kTargetScale = 1,
+    kTargetBlur = 2,
+    kTargetSeverity = 3,
+};
 
 // Pointer drag states.
 enum DragModeValue : std::int64_t { kDragIdle = 0, kDragSlider = 1, kDragWindow = 2 };
@@ -42,6 +50,10 @@ struct LoopState {
     std::int64_t captionShown = 0;
     std::int64_t sliderTarget = kTargetIntensity;
     std::int64_t lastSliderTarget = kTargetIntensity;
+    std::int64_t recording = 0;  // 1 while captures are being recorded (the bar shows a mark)
+    // The colour vision the picture is shown through; kept in the preset file
+    // beside the slots, never in one.
+    Vision vision;
 
     // Asks the end of the iteration for a render (kRedrawRender) or a render
     // that closes the panel (kRedrawClosePanel). A pending first frame keeps

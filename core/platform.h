@@ -19,6 +19,7 @@
 #include "display/font.h"
 #include "display/image.h"
 #include "display/resize.h"
+#include "settings/shots.h"
 
 namespace glintra {
 
@@ -70,6 +71,16 @@ class Platform {
 
     // A message box with an OK button; returns when it was closed.
     virtual void ShowMessageBox(std::u16string_view title, std::u16string_view text) = 0;
+
+    // The local date and time, for the names of saved pictures. The default
+    // reads the C library's clock.
+    virtual ShotTime LocalTime();
+    // A clock in milliseconds that never goes back, for the times of a
+    // recording's frames.
+    virtual std::int64_t ClockMs();
+    // The PNG file of a picture, for saving it; empty when it cannot be made.
+    // Without an encoder (the default) nothing can be saved.
+    virtual std::vector<std::uint8_t> EncodePng(const Image&) { return {}; }
 };
 
 }  // namespace glintra

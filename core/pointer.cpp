@@ -12,6 +12,7 @@
 
 #include "core/commands.h"
 #include "core/keys.h"
+#include "core/slider.h"
 
 namespace glintra {
 namespace {
@@ -33,10 +34,6 @@ std::int64_t SliderValueAt(std::int64_t d, std::int64_t length) {
     return value > 255 ? 255 : value;
 }
 
-std::int64_t& SliderValue(PointerContext& c) {
-    return c.presets.Current()[kIntensity + int(c.loop.sliderTarget)];
-}
-
 void OnPointerMoved(const Event& e, PointerContext& c) {
     LoopState& loop = c.loop;
     const std::int64_t h = BarHitTest(e.x, e.y, c.geometry);
@@ -53,12 +50,8 @@ void OnPointerMoved(const Event& e, PointerContext& c) {
     }
     loop.closeHover = hovering;
 
-    if (loop.dragMode == kDragSlider && h >= 0) {
-        std::int64_t& value = SliderValue(c);
-        if (h != value) {
-            value = h;
-            loop.Request(kRedrawRender);
-        }
+    if (loop.dragMode == kDragSlider && h >= 0 && SetSliderValue(loop, c.presets.Current(), h)) {
+        loop.Request(kRedrawRender);
     }
 }
 
@@ -71,13 +64,9 @@ void OnLeftPressed(const Event& e, PointerContext& c) {
         loop.dragMode = kDragWindow;
         return;
     }
-    if (loop.pressZone >= 0) {
-        std::int64_t& value = SliderValue(c);
-        if (loop.pressZone != value) {
-            value = loop.pressZone;
-            loop.dragMode = kDragSlider;
-            loop.Request(kRedrawClosePanel);
-        }
+    if (loop.pressZone >= 0 && SetSliderValue(loop, c.presets.Current(), loop.pressZone)) {
+        loop.dragMode = kDragSlider;
+        loop.Request(kRedrawClosePanel);
     }
 }
 

@@ -24,9 +24,12 @@ constexpr Shortcut WithControlShift(int key, int command) {
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
+// Saving the picture, recording and the colour vision, after the digits.
+constexpr int kLaterRows = 4;
+constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
-constexpr std::array<Shortcut, kFixedRows + kDigitRows> BuildTable() {
-    std::array<Shortcut, kFixedRows + kDigitRows> rows = {{
+constexpr std::array<Shortcut, kRowCount> BuildTable() {
+    std::array<Shortcut, kRowCount> rows = {{
         Plain(vk::kF1, kCmdTogglePanel),
         Plain(vk::kEscape, kCmdLeave),
         Plain('A', kCmdToggleAutoUpdate),
@@ -55,6 +58,11 @@ constexpr std::array<Shortcut, kFixedRows + kDigitRows> BuildTable() {
         rows[std::size_t(kFixedRows + 2 * (n - 1) + 1)] =
             WithControl(vk::Digit(n), kCmdSavePresetBase + n);
     }
+    const int later = kFixedRows + kDigitRows;
+    rows[std::size_t(later)] = WithControl('S', kCmdSaveShot);
+    rows[std::size_t(later + 1)] = WithControlShift('S', kCmdToggleRecording);
+    rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
+    rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
     return rows;
 }
 

@@ -127,17 +127,6 @@ void MapPixelsExact(std::uint8_t* px, int count, int bytesPerPixel, const Vision
 
 }  // namespace simd_vision
 
-const char* VisionName(VisionKind kind) {
-    switch (kind) {
-        case VisionKind::Protan: return "protan";
-        case VisionKind::Deutan: return "deutan";
-        case VisionKind::Tritan: return "tritan";
-        case VisionKind::Mono: return "mono";
-        case VisionKind::None: break;
-    }
-    return "none";
-}
-
 bool ParseVisionKind(std::string_view name, VisionKind& kind) {
     for (int i = 0; i < kVisionKinds; ++i) {
         if (name == VisionName(VisionKind(i))) {

@@ -39,7 +39,17 @@ struct Vision {
 };
 
 // "none", "protan", "deutan", "tritan", "mono".
-const char* VisionName(VisionKind kind);
+// Inline, so that the settings file can name a vision without the stage.
+inline const char* VisionName(VisionKind kind) {
+    switch (kind) {
+        case VisionKind::Protan: return "protan";
+        case VisionKind::Deutan: return "deutan";
+        case VisionKind::Tritan: return "tritan";
+        case VisionKind::Mono: return "mono";
+        case VisionKind::None: break;
+    }
+    return "none";
+}
 
 // The kind that VisionName gives `name`; false for any other text.
 bool ParseVisionKind(std::string_view name, VisionKind& kind);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/slider.h"
 #include "display/resize.h"
 #include "overlay/panel.h"
 
@@ -34,6 +35,17 @@ constexpr Colour kBadgeHalo = 0x60FFFFFF;    // white at alpha 0x60
 constexpr Colour kBadgeLetter = 0xD0000000;  // black at alpha 0xD0
 constexpr Colour kClearWhite = 0xFFFFFF;     // back colour of alpha 0: no text background
 
+// The marks between the mode dot and the slider: a red dot in the upper half
+// while a recording runs ...
+constexpr int kMarkX = 60;
+constexpr int kRecordingMarkDy = 14;
+constexpr int kRecordingMarkRadius = 5;
+constexpr Colour kRecordingMark = kRed;
+// ... and the chosen colour vision's initial (P, D, T or M) in the lower half.
+constexpr int kVisionMarkFontSlot = 3;
+constexpr int kVisionMarkTopDy = 27;
+constexpr Colour kVisionMarkColour = 0xFF000000;  // opaque black
+
 constexpr Colour kTrackEdge = 0x808080;
 constexpr Colour kTrackGroove = 0xD0D0D0;
 constexpr int kKnobWidth = 10;
@@ -43,11 +55,13 @@ struct KnobColours {
     Colour dark;
     Colour face;
 };
-// Orange for intensity, blue for scale, green for blur.
-constexpr std::array<KnobColours, 3> kKnobColours = {{
+// Orange for intensity, blue for scale, green for blur, purple for the
+// colour vision's severity.
+constexpr std::array<KnobColours, 4> kKnobColours = {{
     {0x658AE9, 0x2C4EA5, 0x426BD3},
     {0xE7A04E, 0xAE640A, 0xC48138},
     {0xA4E34E, 0x6BA70A, 0x81C438},
+    {0xE88AC8, 0x8C286E, 0xC850A0},
 }};
 
 constexpr int kStatusHeight = 36;
@@ -118,6 +132,21 @@ void DrawFiltersOffSlash(DrawPass& pass, int barTop) {
     }
 }
 
+void DrawRecordingMark(DrawPass& pass, int barTop) {
+    pass.Circle(kMarkX, barTop + kRecordingMarkDy, kRecordingMarkRadius, kRecordingMark);
+}
+
+void DrawVisionMark(DrawPass& pass, int barTop, VisionKind kind) {
+    const char name = VisionName(kind)[0];
+    const char initial[2] = {char(name - 'a' + 'A'), '\0'};
+    pass.SelectFont(kVisionMarkFontSlot);
+    pass.SetMode(DrawMode::AlphaBlend);
+    const TextSize size = pass.MeasureText(initial);
+    pass.Text(kMarkX - size.width / 2, barTop + kVisionMarkTopDy, initial, kVisionMarkColour,
+              kClearWhite);
+    pass.SetMode(DrawMode::Default);
+}
+
 void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, std::int64_t value) {
     const int left = int(g.sliderLeft);
     const int length = int(g.sliderLength);
@@ -172,11 +201,9 @@ void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState
     DrawModeDot(pass, barTop, settings[kFilterMode]);
     if (settings[kAutoUpdate] == 1) DrawAutoUpdateBadge(pass, barTop);
     if (settings[kFiltersOff] == 1) DrawFiltersOffSlash(pass, barTop);
-    const std::int64_t target =
-        loop.sliderTarget >= kTargetIntensity && loop.sliderTarget <= kTargetBlur
-            ? loop.sliderTarget
-            : kTargetIntensity;
-    DrawSlider(pass, geometry, target, settings[kIntensity + int(target)]);
+    if (loop.recording == 1) DrawRecordingMark(pass, barTop);
+    if (loop.vision.kind != VisionKind::None) DrawVisionMark(pass, barTop, loop.vision.kind);
+    DrawSlider(pass, geometry, SliderTargetOf(loop), SliderValue(loop, settings));
     if (loop.statusCountdown != 0) DrawStatusLine(pass, width, barTop, loop.statusText, badgeIcon);
     if (loop.panelVisible == 1) DrawPanel(pass, geometry, settings, badgeIcon);
 }

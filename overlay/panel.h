@@ -1,6 +1,6 @@
 // panel.h - the shortcut list that F1 shows over the picture.
 //
-// DrawPanel draws a translucent white sheet with the heading, fifteen
+// DrawPanel draws a translucent white sheet with the heading, nineteen
 // shortcut lines in seven groups and, when there is room above the bar, a
 // summary of the slider values. Each line goes through DrawPanelLine, which
 // centres it, falls back to a short form or the next smaller font when it

@@ -5,7 +5,8 @@
 # the build used, so that they are exactly what those packages ship.
 #
 #   packaging/make-notices.sh OUT
-# Whole files: libspng, CLI11, zlib. From MinGW-w64, only the paragraphs of
+# Whole files: libspng, CLI11, zlib; of xfonts-base, the paragraph of the
+# misc-fixed font that glintra-render bakes in. From MinGW-w64, only the paragraphs of
 # the parts that are linked in (its C runtime and winpthreads, with the
 # licence paragraphs they name); from GCC, its runtime library list and the
 # GCC Runtime Library Exception (libgcc and libstdc++ are linked in).
@@ -74,14 +75,18 @@ copies carry these notices. Each text is copied unchanged from the
 copyright file of the Debian package the build used.
 HEAD
 
-    section "libspng (PNG reading and writing)" libspng-dev glintra-render.exe
+    section "libspng (PNG reading and writing)" libspng-dev "glintra.exe, glintra-render.exe"
     cat "$doc/libspng-dev/copyright"
 
     section "CLI11 (command-line parsing)" libcli11-dev glintra-render.exe
     cat "$doc/libcli11-dev/copyright"
 
-    section "zlib (compression, used by libspng)" libz-mingw-w64-dev glintra-render.exe
+    section "zlib (compression, used by libspng)" libz-mingw-w64-dev "glintra.exe, glintra-render.exe"
     cat "$doc/libz-mingw-w64-dev/copyright"
+
+    section "The 6x13 cell font of X11's misc-fixed family (the captions of --labels)" xfonts-base \
+        glintra-render.exe
+    between "$doc/xfonts-base/copyright" "^font-misc-misc\\/COPYING:" "Public domain font"
 
     section "MinGW-w64 runtime (C runtime start-up and helpers, winpthreads)" \
         mingw-w64-x86-64-dev "glintra.exe, glintra-render.exe"

@@ -44,7 +44,7 @@ step "resources of glintra.exe and glintra-render.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon \
   build/windows-ci/tools/glintra-render/glintra-render.exe
 
-step "the Windows programs import only system DLLs"
+step "the Windows programs import only Windows' own DLLs"
 tests/windows/imports.sh build/windows-ci/app/glintra.exe build/windows-ci/tools/glintra-render/glintra-render.exe
 
 if ((quick)); then

@@ -90,6 +90,53 @@ std::string FormatSlot(const LightSettings& settings) {
 
 namespace {
 
+constexpr std::string_view kSpaces = " \t";
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kSpaces);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Vision ParseVisionText(std::string_view text) {
+    Vision vision;
+    const std::string_view name = Trimmed(Field(text, 0));
+    for (int k = 0; k < kVisionKinds; ++k) {
+        if (SameLetters(name, VisionName(VisionKind(k)))) vision.kind = VisionKind(k);
+    }
+    if (text.find(',') != std::string_view::npos) {
+        const std::int64_t severity = ParseSettingNumber(Field(text, 1));
+        vision.severity = int(severity < 0 ? 0 : severity > kMaxSeverity ? kMaxSeverity : severity);
+    }
+    return vision;
+}
+
+std::string FormatVisionText(Vision vision) {
+    return std::string(VisionName(vision.kind)) + "," + std::to_string(vision.severity);
+}
+
+namespace {
+
+// A value no key line can hold (lines end at a line break), so reading it
+// back means the key is missing.
+constexpr std::string_view kMissing = "\n";
+
+void ReadVisionFrom(const PrefFile& file, Vision& vision) {
+    const std::string text = file.ReadText(kVisionKey, kMissing);
+    vision = text == kMissing ? Vision{} : ParseVisionText(text);
+}
+
 std::string_view FallbackFor(int slot) {
     return slot == 0 ? kDefaultFallback : kPresetFallback;
 }
@@ -100,19 +147,36 @@ LightSettings ReadSlotFrom(const PrefFile& file, int slot) {
 
 }  // namespace
 
-void ReadPresetFile(PresetTable& table, PrefStorage& storage, const std::string& path) {
+namespace {
+
+void ReadInto(PresetTable& table, Vision* vision, PrefStorage& storage, const std::string& path) {
     PrefFile file(storage);
     if (!file.Open(path)) return;
     file.SelectGroup(kPresetGroup);
     for (int s = 0; s < kSlotCount; ++s) table.Slot(s) = ReadSlotFrom(file, s);
+    if (vision != nullptr) ReadVisionFrom(file, *vision);
     file.Close();
+}
+
+}  // namespace
+
+void ReadPresetFile(PresetTable& table, PrefStorage& storage, const std::string& path) {
+    ReadInto(table, nullptr, storage, path);
+}
+
+void ReadPresetFile(PresetTable& table, Vision& vision, PrefStorage& storage,
+                    const std::string& path) {
+    ReadInto(table, &vision, storage, path);
 }
 
 void ReadPresetFile(PresetTable& table) {
     ReadPresetFile(table, PortablePrefStorage(), kPresetFileName);
 }
 
-bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::string& path) {
+namespace {
+
+bool WriteFrom(const PresetTable& table, const Vision* vision, PrefStorage& storage,
+               const std::string& path) {
     PrefFile file(storage);
     if (!file.Open(path)) {
         // A file that is there but unusable (too large, of another kind) is not replaced,
@@ -123,21 +187,33 @@ bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::
     for (int s = 0; s < kSlotCount; ++s) {
         file.WriteText(PresetKeyName(s), FormatSlot(table.Slot(s)));
     }
+    if (vision != nullptr &&
+        (*vision != Vision{} || file.ReadText(kVisionKey, kMissing) != kMissing)) {
+        file.WriteText(kVisionKey, FormatVisionText(*vision));
+    }
     const bool read_only = file.IsReadOnly();
     return file.Close() && !read_only;
+}
+
+}  // namespace
+
+bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::string& path) {
+    return WriteFrom(table, nullptr, storage, path);
+}
+
+bool WritePresetFile(const PresetTable& table, Vision vision, PrefStorage& storage,
+                     const std::string& path) {
+    return WriteFrom(table, &vision, storage, path);
 }
 
 bool WritePresetFile(const PresetTable& table) {
     return WritePresetFile(table, PortablePrefStorage(), kPresetFileName);
 }
 
-bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, LightSettings& out,
-                    std::string& error) {
-    if (slot < 0 || slot >= kSlotCount) {
-        error = "preset slot " + std::to_string(slot) + " is outside 0..9";
-        return false;
-    }
-    PrefFile file(storage);
+namespace {
+
+// Opens the preset file read-only for one of the Read... functions below.
+bool OpenForReading(PrefFile& file, const std::string& path, std::string& error) {
     errno = 0;
     if (!file.Open(path, PrefAccess::kReadOnly)) {
         const int err = errno;
@@ -150,7 +226,27 @@ bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, Lig
         return false;
     }
     file.SelectGroup(kPresetGroup);
+    return true;
+}
+
+}  // namespace
+
+bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, LightSettings& out,
+                    std::string& error) {
+    if (slot < 0 || slot >= kSlotCount) {
+        error = "preset slot " + std::to_string(slot) + " is outside 0..9";
+        return false;
+    }
+    PrefFile file(storage);
+    if (!OpenForReading(file, path, error)) return false;
     out = ReadSlotFrom(file, slot);
+    return true;
+}
+
+bool ReadPresetVision(const std::string& path, Vision& out, std::string& error) {
+    PrefFile file(PortablePrefStorage());
+    if (!OpenForReading(file, path, error)) return false;
+    ReadVisionFrom(file, out);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/vision.h"
 #include "settings/light_settings.h"
 #include "settings/pref_storage.h"
 
@@ -30,6 +31,19 @@ inline constexpr std::string_view kPresetGroup = "Light";
 // 0,0,0,0,255,0,0,0.
 inline constexpr std::string_view kDefaultFallback = "0,128,0,0";
 inline constexpr std::string_view kPresetFallback = "0,0,0,0,255";
+
+// The colour vision the viewer shows through lives beside the slots, in a key of
+// its own of the same group: "Vision = deutan,64" (kind, then severity in per
+// cent). It belongs to no slot: loading or saving a preset never touches it,
+// and readers of the slots pass it over. A file without it reads as no vision.
+inline constexpr std::string_view kVisionKey = "Vision";
+
+// The kind (none, protan, deutan, tritan, mono; letter case ignored, anything
+// else reads as none) and the severity (the number syntax of the slots,
+// clamped to 0..100; 100 when the text has no second field).
+Vision ParseVisionText(std::string_view text);
+// "deutan,64".
+std::string FormatVisionText(Vision vision);
 
 // "Default" for slot 0, "Preset1".."Preset9" for slots 1..9.
 std::string PresetKeyName(int slot);
@@ -51,12 +65,20 @@ std::string FormatSlot(const LightSettings& settings);
 // Reading never writes the file.
 void ReadPresetFile(PresetTable& table, PrefStorage& storage, const std::string& path);
 void ReadPresetFile(PresetTable& table);
+// As above, and the colour vision from its key (no vision when the key is missing).
+void ReadPresetFile(PresetTable& table, Vision& vision, PrefStorage& storage,
+                    const std::string& path);
 
 // Writes all ten slots into the file, creating it when it does not exist. A read-only file
 // is left as it was. Returns false when nothing could be saved (no failure is shown to
 // the user; the result is for callers that log or test).
 bool WritePresetFile(const PresetTable& table, PrefStorage& storage, const std::string& path);
 bool WritePresetFile(const PresetTable& table);
+// As above, and the colour vision into its key. A file that has no such key
+// gets one only when a vision is chosen or the severity is not 100, so the file
+// of a run that never used it stays as it always was.
+bool WritePresetFile(const PresetTable& table, Vision vision, PrefStorage& storage,
+                     const std::string& path);
 
 // Reads slot `slot` (0..9; 0 is "Default") of the preset file at `path` into `out`,
 // with the same rules as ReadPresetFile. The file is opened read-only and never written.
@@ -65,5 +87,9 @@ bool WritePresetFile(const PresetTable& table);
 bool ReadPresetSlot(const std::string& path, int slot, LightSettings& out, std::string& error);
 bool ReadPresetSlot(PrefStorage& storage, const std::string& path, int slot, LightSettings& out,
                     std::string& error);
+
+// Reads the colour vision of the preset file at `path` read-only, with the rules of
+// ReadPresetSlot.
+bool ReadPresetVision(const std::string& path, Vision& out, std::string& error);
 
 }  // namespace glintra

@@ -1,9 +1,13 @@
 // Tests of the main routine: start-up, the loop's redraw rules, the timer and
 // leaving, driven through a scripted platform over a fake desktop.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +16,7 @@
 #include "core/app.h"
 #include "core/commands.h"
 #include "core/keys.h"
+#include "settings/clipboard.h"
 #include "fake_font.h"
 #include "fake_pref_storage.h"
 #include "fake_window_system.h"
@@ -164,6 +169,11 @@ class ScriptedPlatform : public Platform {
         log.push_back("MessageBox " + std::string(title.begin(), title.end()) + " | " +
                       std::string(text.begin(), text.end()));
     }
+    ShotTime LocalTime() override { return {2026, 12, 30, 17, 5, 9, 123}; }
+    // Every wait takes a quarter of a second.
+    std::int64_t ClockMs() override { return 250 * std::int64_t(waits.size()); }
+    // Saved pictures hold their CF_DIB bytes, to compare with the clipboard's.
+    std::vector<std::uint8_t> EncodePng(const Image& picture) override { return PackDib(picture); }
 
   private:
     testing::FakeFont fonts_;
@@ -414,8 +424,9 @@ TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
         {{}, "Default = 0,0,0,129,0,0,0,0"},
         {{kControl}, "Default = 0,0,0,129,0,0,0,0"},
         {{kShift}, "Default = 0,0,0,129,0,0,0,0"},
-        {{kAlt}, "Default = 0,0,0,129,0,0,0,0"},
-        {{kShift, kAlt}, "Default = 0,0,0,129,0,0,0,0"},
+        // Alt without Control steps the colour vision's severity, already at 100.
+        {{kAlt}, "Default = 0,0,0,128,0,0,0,0"},
+        {{kShift, kAlt}, "Default = 0,0,0,128,0,0,0,0"},
         {{kControl, kShift}, "Default = 0,0,0,128,1,0,0,0"},
         {{kControl, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
         {{kControl, kShift, kAlt}, "Default = 0,0,0,128,0,1,0,0"},
@@ -435,6 +446,30 @@ TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
             << c.held.size() << " keys, control " << c.held.count(kControl) << " shift "
             << c.held.count(kShift) << " alt " << c.held.count(kAlt);
     }
+}
+
+// The colour vision: V chooses it, Alt with '-' steps its severity; frames
+// and Glintra.ini follow, and the slots do not.
+TEST_F(AppTest, TheColourVisionIsShownAndKeptBesideTheSlots) {
+    files.files["Glintra.ini"] =
+        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,1,0,128,255,0,0,0\r\nPreset1 = 1,1,0,0,255,0,0,0\r\n";
+    Step minus = Key(vk::kSubtract);
+    minus.held = {vk::kAlt};
+    Script({Nothing(), Command(kCmdVision), Command(kCmdVision), minus, minus,
+            Command(kCmdLoadPresetBase + 1)});
+    Run();
+    // Filters off, full size: the first frame is the capture, the later ones
+    // are seen as a green-weak eye sees them.
+    ASSERT_GE(platform.frames.size(), 4u);
+    const Colour plain = testing::ClientPixel(10, 20);
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), plain);
+    Image deutan(1, 1, 24);
+    deutan.SetPixel(0, 0, plain);
+    ApplyVision(deutan, {VisionKind::Deutan, 80});
+    EXPECT_EQ(WithoutAlpha(platform.frames.back().Pixel(10, 20)), deutan.Pixel(0, 0) & 0xFFFFFF);
+    const std::string& text = files.files["Glintra.ini"];
+    EXPECT_NE(text.find("\r\nDefault = 1,1,0,0,255,0,0,0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nVision = deutan,80\r\n"), std::string::npos) << text;
 }
 
 TEST_F(AppTest, ANewStatusRestartsTheCountOfSixTicks) {
@@ -633,6 +668,88 @@ bool CountingStretch(const Image& source, Image& out, int width, int height) {
     ++g_stretches;
     MitchellResize(source, width, height, out);
     return true;
+}
+
+// Saving and recording write into "Glintra shots" in the working folder: a
+// fresh temporary folder for each test.
+class AppShotsTest : public AppTest {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/glintra-app-shots-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::vector<std::string> Names(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The colour of picture pixel (x, y) of a 24-bit CF_DIB block.
+    static Colour DibPixel(const std::vector<std::uint8_t>& dib, int x, int y) {
+        const int width = dib[4] | dib[5] << 8;
+        const int height = dib[8] | dib[9] << 8;
+        const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+        const std::uint8_t* p = dib.data() + 40 + stride * std::size_t(height - 1 - y) + 3 * x;
+        return ComposeColour(p[2], p[1], p[0]);
+    }
+    std::filesystem::path dir_;
+    std::filesystem::path home_;
+};
+
+TEST_F(AppShotsTest, ControlSSavesExactlyThePictureControlCCopies) {
+    files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,0,0,128,180,0,0,0\r\n";
+    Script({Nothing(), Command(kCmdCopy), Command(kCmdSaveShot), Command(kCmdSaveShot)});
+    Run();
+    ASSERT_EQ(platform.clipboard.size(), 1u);
+    const std::filesystem::path shots = dir_ / "Glintra shots";
+    EXPECT_EQ(Names(shots), (std::vector<std::string>{"Glintra 2026-12-30 17-05-09.123 (2).png",
+                                                      "Glintra 2026-12-30 17-05-09.123.png"}));
+    EXPECT_EQ(Bytes(shots / "Glintra 2026-12-30 17-05-09.123.png"), platform.clipboard[0]);
+    ASSERT_EQ(platform.frames.size(), 4u);
+    EXPECT_TRUE(StatusShown(platform.frames[3]));
+}
+
+TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
+    // Filters on, auto update off: the recording turns it on, and what it
+    // keeps is the capture, not the simulated picture.
+    Step dark = Tick();
+    dark.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = false; };
+    Script({Nothing(), Command(kCmdToggleRecording), Tick(), dark, Tick(),
+            Command(kCmdToggleRecording), Tick()});
+    Run();
+    const std::filesystem::path folder = dir_ / "Glintra shots" / "2026-12-30 17-05-09.123";
+    // Started at the second wait (500 ms); the picture went dark at the fourth.
+    ASSERT_EQ(Names(folder), (std::vector<std::string>{"000000000.png", "000000500.png"}));
+    const std::vector<std::uint8_t> first = Bytes(folder / "000000000.png");
+    const std::vector<std::uint8_t> second = Bytes(folder / "000000500.png");
+    ASSERT_GT(first.size(), 40u);
+    ASSERT_GT(second.size(), 40u);
+    EXPECT_EQ(DibPixel(first, 10, 20), testing::ClientPixel(10, 20));
+    EXPECT_EQ(DibPixel(first, kW - 1, kH - 1), testing::ClientPixel(kW - 1, kH - 1));
+    EXPECT_EQ(DibPixel(second, 10, 20), 0u);
+    EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
+}
+
+TEST_F(AppShotsTest, LeavingDuringARecordingKeepsItsFrames) {
+    Script({Nothing(), Command(kCmdToggleRecording), Tick(), Command(kCmdLeave)});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Names(dir_ / "Glintra shots" / "2026-12-30 17-05-09.123"),
+              std::vector<std::string>{"000000000.png"});
 }
 
 TEST_F(AppTest, ThePlatformsHalftoneStretchReducesThePicture) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,43 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     EXPECT_EQ(loop.redrawRequest, kRedrawNone);
 }
 
+TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
+    Run(kCmdSaveShot);
+    EXPECT_EQ(actions.calls, Calls{"Save"});
+    ExpectStatus("saved");
+
+    actions.savePicture = false;
+    loop.statusCountdown = 2;
+    loop.redrawRequest = kRedrawNone;
+    loop.panelVisible = 1;
+    Run(kCmdSaveShot);
+    EXPECT_EQ(loop.statusCountdown, 2);
+    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+}
+
+TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
+    const LightSettings before = presets.Current();
+    Run(kCmdToggleRecording);
+    EXPECT_EQ(actions.calls, Calls{"Record start"});
+    ExpectStatus("recording");
+    LightSettings expected = before;
+    expected[kAutoUpdate] = 1;
+    EXPECT_EQ(presets.Current(), expected);
+
+    Run(kCmdToggleRecording);
+    EXPECT_EQ(actions.calls, (Calls{"Record start", "Record stop"}));
+    ExpectStatus("stopped");
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+}
+
+TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
+    actions.recordingStarts = false;
+    Run(kCmdToggleRecording);
+    ExpectStatus("not recording");
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
+}
+
 TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
     Run(kCmdLeave);
     EXPECT_EQ(actions.calls, Calls{"Leave"});
@@ -304,7 +342,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
     const PresetTable before = presets;
-    for (int command : {-1, 0, 1, 2, 3, 43, 44, 100}) {
+    for (int command : {-1, 0, 1, 2, 3, 46, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;
@@ -376,6 +414,86 @@ TEST_F(CommandsTest, AutoRepeatStepsOncePerKeyDown) {
     presets.Current()[kScale] = 250;
     for (int i = 0; i < 8; ++i) Press(vk::kAdd);
     EXPECT_EQ(presets.Current()[kScale], 255);
+}
+
+}  // namespace
+}  // namespace glintra
+
+namespace glintra {
+namespace {
+
+// V steps none, protan, deutan, tritan, mono and round; Shift+V goes back.
+// The severity stays and the settings are not touched.
+TEST_F(CommandsTest, VStepsTheColourVisionRoundAndShiftVBack) {
+    struct Step {
+        bool shift;
+        VisionKind after;
+        const char* status;
+    };
+    const Step steps[] = {
+        {false, VisionKind::Protan, "Color vision 'protan' 100%"},
+        {false, VisionKind::Deutan, "Color vision 'deutan' 100%"},
+        {false, VisionKind::Tritan, "Color vision 'tritan' 100%"},
+        {false, VisionKind::Mono, "Color vision 'mono' 100%"},
+        {false, VisionKind::None, "Color vision 'none'"},
+        {true, VisionKind::Mono, "Color vision 'mono' 100%"},
+        {true, VisionKind::Tritan, "Color vision 'tritan' 100%"},
+        {false, VisionKind::Mono, "Color vision 'mono' 100%"},
+    };
+    const PresetTable before = presets;
+    for (const Step& s : steps) {
+        actions.down = s.shift ? std::set<int>{vk::kShift} : std::set<int>{};
+        loop.redrawRequest = kRedrawNone;
+        loop.panelVisible = 1;
+        Run(kCmdVision);
+        EXPECT_EQ(loop.vision.kind, s.after) << s.status;
+        ExpectStatus(s.status);
+    }
+    EXPECT_EQ(presets, before);
+    loop.vision.severity = 64;
+    actions.down.clear();
+    Run(kCmdVision);
+    ExpectStatus("Color vision 'none'");
+    EXPECT_EQ(loop.vision.severity, 64);
+}
+
+// With Alt (target severity) '+' and '-' step by 10 within 0..100 and name
+// the vision and severity; at a bound nothing happens at all.
+TEST_F(CommandsTest, AltPlusAndMinusStepTheSeverityByTen) {
+    struct Case {
+        int key;
+        VisionKind kind;
+        int before;
+        int after;
+        const char* status;  // nullptr: nothing changes
+    };
+    const Case cases[] = {
+        {vk::kSubtract, VisionKind::Deutan, 100, 90, "Color vision 'deutan' 90%"},
+        {vk::kOemMinus, VisionKind::Protan, 64, 54, "Color vision 'protan' 54%"},
+        {vk::kAdd, VisionKind::Tritan, 95, 100, "Color vision 'tritan' 100%"},
+        {vk::kOemPlus, VisionKind::Mono, 0, 10, "Color vision 'mono' 10%"},
+        {vk::kSubtract, VisionKind::Deutan, 5, 0, "Color vision 'deutan' 0%"},
+        {vk::kSubtract, VisionKind::None, 40, 30, "Color vision 'none' 30%"},
+        {vk::kAdd, VisionKind::Deutan, 100, 100, nullptr},
+        {vk::kSubtract, VisionKind::Deutan, 0, 0, nullptr},
+        {'V', VisionKind::Deutan, 50, 50, nullptr},
+    };
+    for (const Case& c : cases) {
+        loop = LoopState{};
+        loop.redrawRequest = kRedrawNone;
+        loop.sliderTarget = kTargetSeverity;
+        loop.vision = {c.kind, c.before};
+        const PresetTable before = presets;
+        Press(c.key);
+        EXPECT_EQ(loop.vision, (Vision{c.kind, c.after})) << c.before;
+        EXPECT_EQ(presets, before);
+        if (c.status != nullptr) {
+            ExpectStatus(c.status);
+        } else {
+            EXPECT_EQ(loop.redrawRequest, kRedrawNone) << c.before;
+            EXPECT_EQ(loop.statusCountdown, 0) << c.before;
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ class FakeAppActions final : public AppActions {
     std::set<int> down;            // virtual keys held
     int (*mapKey)(int) = nullptr;  // MapKeyToChar; nullptr maps every key to 0
     bool copyResult = true;        // what CopyToClipboard reports
+    bool savePicture = true;       // whether SaveShot finds a picture to save
+    bool recordingStarts = true;   // whether StartRecording succeeds
+    bool recording = false;
     ScreenPoint window{100, 200};
     std::vector<std::string> calls;
 
@@ -43,6 +46,23 @@ class FakeAppActions final : public AppActions {
     bool CopyToClipboard() override {
         calls.push_back("Copy");
         return copyResult;
+    }
+    bool SaveShot(std::string& status) override {
+        calls.push_back("Save");
+        status = "saved";
+        return savePicture;
+    }
+    bool IsRecording() override { return recording; }
+    bool StartRecording(std::string& status) override {
+        calls.push_back("Record start");
+        recording = recordingStarts;
+        status = recordingStarts ? "recording" : "not recording";
+        return recordingStarts;
+    }
+    void StopRecording(std::string& status) override {
+        calls.push_back("Record stop");
+        recording = false;
+        status = "stopped";
     }
     void PostCommand(int command) override { calls.push_back("Post " + std::to_string(command)); }
     void Leave() override { calls.push_back("Leave"); }

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -233,6 +236,17 @@ TEST_F(FileReplacementTest, AFifoIsWrittenOnlyWhenSomeoneReadsIt) {
     ::close(reader);
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     EXPECT_EQ(Entries(), 2);
+
+    // A device without a driver fails its open the same way (ENXIO), but it is
+    // no FIFO. Only root may make the node (as in CI).
+    const fs::path device = dir / "nodriver";
+    if (::mknod(device.c_str(), S_IFCHR | 0644, makedev(240, 0)) == 0) {
+        FileReplacement none;
+        EXPECT_FALSE(none.Begin(device, error));
+        EXPECT_EQ(error, "cannot be written (No such device or address)");
+    } else {
+        EXPECT_NE(::geteuid(), 0u) << "root could not make a device node";
+    }
 }
 
 TEST_F(FileReplacementTest, PendingTemporaryFilesAreRemovedForASignal) {
@@ -252,6 +266,46 @@ TEST_F(FileReplacementTest, PendingTemporaryFilesAreRemovedForASignal) {
     });
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(Read(dir / "old.txt"), "old");
+    EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(FileReplacementTest, TheTableOfTemporaryFilesHoldsAnyNameAndAnyNumber) {
+    // In a child, on a fresh table: a name of any length never spills into the
+    // entry of another write, and more writes at once than the table has room
+    // for still begin (the last ones are only not listed) without harm to it.
+    const testing::ChildEnd end = testing::RunInChild([&] {
+        FileReplacement before;
+        FileReplacement freed;
+        FileReplacement after;  // the entry right behind the long name's
+        std::string error;
+        if (!before.Begin(dir / "a", error) || !freed.Begin(dir / "b", error) ||
+            !after.Begin(dir / "c", error)) {
+            return 1;
+        }
+        freed.Abort();
+        // Temporary names of 4095 and 4096 characters, in folders that do not exist.
+        const std::size_t tempName = std::string(".glintra-0123456789.tmp").size();
+        for (const std::size_t length : {std::size_t(4095), std::size_t(4096)}) {
+            const std::size_t folder = length - tempName - 1;
+            std::string deep = dir.string() + "/";
+            while (deep.size() < folder) deep += deep.size() % 2 ? 'd' : '/';
+            deep.back() = 'd';
+            FileReplacement longName;
+            if (longName.Begin(fs::path(deep) / "t.png", error)) return 2;
+        }
+        {
+            std::vector<std::unique_ptr<FileReplacement>> many;
+            for (int i = 0; i < 330; ++i) {
+                many.push_back(std::make_unique<FileReplacement>());
+                if (!many.back()->Begin(dir / ("many" + std::to_string(i)), error)) return 3;
+            }
+        }  // all dropped again
+        if (TemporaryFiles() != 2) return 4;
+        RemovePendingTemporaryFiles();  // must still find the files of `before` and `after`
+        if (TemporaryFiles() != 0) return 5;
+        ::_exit(0);  // as a signal handler would, without the destructors
+    });
+    EXPECT_EQ(end.code, 0);
     EXPECT_EQ(Entries(), 1);
 }
 

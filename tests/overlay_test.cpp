@@ -228,6 +228,77 @@ TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
     EXPECT_EQ(At(28, 270), 0x00FFFFu);
 }
 
+// The recording mark: a red dot between the mode dot and the slider, in the
+// bar's upper half, only while a recording runs; the knob at 0 and the mode
+// dot's rim keep their pixels.
+TEST_F(OverlayTest, ARecordingShowsARedDotBetweenTheModeDotAndTheSlider) {
+    settings[kIntensity] = 0;
+    Draw();
+    const Image without = canvas;
+    loop.recording = 1;
+    Draw();
+    EXPECT_EQ(At(60, 264), 0x0000FFu);  // its centre, 14 rows below the bar's top
+    EXPECT_EQ(At(56, 264), 0x0000FFu);
+    EXPECT_EQ(At(60, 259), 0x0000FFu);
+    EXPECT_EQ(At(60, 275), kWhite);     // the lower half stays free
+    for (int y = 250; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool inMark = x >= 54 && x <= 66 && y >= 258 && y <= 270;
+            if (!inMark) {
+                ASSERT_EQ(At(x, y), WithoutAlpha(without.Pixel(x, y))) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Alt alone gives the severity its own purple knob, at severity * 255 / 100.
+TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
+    settings[kIntensity] = 255;
+    loop.sliderTarget = kTargetSeverity;
+    const std::pair<int, int> cases[] = {{0, 74}, {50, 75 + 300 * 127 / 256 - 1}, {100, 372}};
+    for (const auto& [severity, lightX] : cases) {
+        loop.vision = {VisionKind::Protan, severity};
+        Draw();
+        EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;      // light edge
+        EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;  // face
+        EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity; // dark edge
+    }
+}
+
+// A slider target outside 0..3 counts as intensity: the orange knob at its value.
+TEST_F(OverlayTest, AnUnknownSliderTargetShowsTheIntensityKnob) {
+    settings[kIntensity] = 0;
+    for (const std::int64_t target : {std::int64_t(-1), std::int64_t(4), std::int64_t(7)}) {
+        loop.sliderTarget = target;
+        Draw();
+        EXPECT_EQ(At(74, 259), 0x658AE9u) << target;
+        EXPECT_EQ(At(75, 260), 0x426BD3u) << target;
+    }
+}
+
+// A chosen colour vision puts its initial in the lower half between the mode
+// dot and the slider, centred on x 60, in opaque black; none puts nothing.
+TEST_F(OverlayTest, AChosenVisionShowsItsInitialBesideTheModeDot) {
+    const std::pair<VisionKind, const char*> cases[] = {{VisionKind::Protan, "P"},
+                                                        {VisionKind::Deutan, "D"},
+                                                        {VisionKind::Tritan, "T"},
+                                                        {VisionKind::Mono, "M"}};
+    for (const auto& [kind, letter] : cases) {
+        font.rendered.clear();
+        loop.vision = {kind, 64};
+        Draw();
+        ASSERT_EQ(font.rendered.size(), 1u) << letter;
+        EXPECT_EQ(font.rendered[0], std::make_pair(3, std::string(letter)));
+        const int w = font.charWidth[3];
+        EXPECT_EQ(At(60 - w / 2, 277), 0x000000u) << letter;  // its top-left glyph pixel
+        EXPECT_EQ(At(60 - w / 2 - 1, 277), kWhite) << letter;
+    }
+    font.rendered.clear();
+    loop.vision = {VisionKind::None, 64};
+    Draw();
+    EXPECT_TRUE(font.rendered.empty());
+}
+
 TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     struct Case {
         std::int64_t autoUpdate, filtersOff;

@@ -122,23 +122,25 @@ class PanelPlanTest : public ::testing::Test {
 };
 
 TEST_F(PanelPlanTest, TallCanvasHasIconHeadingSubheadingAllGroupsAndSummary) {
-    const PanelPlan plan = Plan(500, 900);
+    const PanelPlan plan = Plan(500, 1020);
     EXPECT_TRUE(plan.icon);
     EXPECT_EQ(plan.iconX, 216);
     EXPECT_EQ(plan.iconY, 100);
-    EXPECT_EQ(Ys(plan), (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435, 461, 500,
-                                                   539, 565, 604, 630, 669, 708, 734, 767}));
-    ASSERT_EQ(plan.lines.size(), 18u);
+    EXPECT_EQ(Ys(plan),
+              (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435, 461, 500, 539, 565,
+                                         604, 630, 669, 695, 721, 760, 786, 812, 838, 883}));
+    ASSERT_EQ(plan.lines.size(), 22u);
     EXPECT_EQ(plan.lines[0], (PanelText{0, 138, 200, "Glintra Light V1.3 by Quillborne"}));
     EXPECT_EQ(plan.lines[1], (PanelText{1, 204, 250, "Shortcut List"}));
     EXPECT_EQ(plan.lines[2].text, "[A]  toggle automatic screen updates");
     EXPECT_EQ(plan.lines[2].slot, 2);
-    EXPECT_EQ(plan.lines[16].text, "[L]  LED color mode");
-    EXPECT_EQ(plan.lines[17], (PanelText{1, 131, 767, "Filter: 50%, Scale: 100%, Blur: 0%"}));
+    EXPECT_EQ(plan.lines[20].text, "[Alt][slider,+,-]  vision severity");
+    // (3 x 970 - 240 + 864) / 4 = 883.5, truncated.
+    EXPECT_EQ(plan.lines[21], (PanelText{1, 131, 883, "Filter: 50%, Scale: 100%, Blur: 0%"}));
 }
 
 TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
-    const PanelPlan plan = Plan(500, 900);
+    const PanelPlan plan = Plan(500, 1020);
     std::vector<std::string> texts;
     for (std::size_t i = 2; i + 1 < plan.lines.size(); ++i) texts.push_back(plan.lines[i].text);
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -155,8 +157,12 @@ TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
                          "[Ctrl][Shift][C,V,B,N]  clearness presets",
                          "[Ctrl][Alt][slider,+,-]  blur images",
                          "[Ctrl][C]  copy image to clipboard",
+                         "[Ctrl][S]  save image as PNG",
+                         "[Ctrl][Shift][S]  record captures on/off",
                          "[B]  blue filter",
                          "[L]  LED color mode",
+                         "[V]  set color vision",
+                         "[Alt][slider,+,-]  vision severity",
                      }));
 }
 
@@ -186,7 +192,7 @@ TEST_F(PanelPlanTest, NarrowTallCanvasDrawsTheSummaryInTheSmallerFont) {
     const std::vector<std::int64_t> ys = Ys(plan);
     EXPECT_EQ(std::vector<std::int64_t>(ys.begin(), ys.begin() + 3),
               (std::vector<std::int64_t>{40, 90, 132}));
-    EXPECT_EQ(plan.lines.back().y, 727);  // (2550 - 240 + 600) / 4, truncated
+    EXPECT_EQ(plan.lines.back().y, 753);  // (2550 - 240 + 704) / 4, truncated
     EXPECT_EQ(plan.lines.back().slot, 2);
     EXPECT_EQ(plan.lines.back().text, "Filter: 99%, Scale: 0%, Blur: 66%");
 }
@@ -202,7 +208,7 @@ TEST_F(PanelPlanTest, TheGroupGapFollowsTheCanvasHeight) {
     const Case cases[] = {
         {400, {40, 82, 108, 134, 160, 186, 216, 242, 272}},
         {401, {40, 82, 108, 134, 160, 186, 219, 245, 278}},
-        {600, {40, 82, 108, 134, 160, 186, 219, 245, 278, 311, 337, 370, 396, 429, 462}},
+        {600, {40, 82, 108, 134, 160, 186, 219, 245, 278, 311, 337, 370, 396, 429, 455}},
         {601, {40, 82, 108, 134, 160, 186, 225, 251, 290, 329, 355, 394, 420, 459}},
     };
     for (const Case& c : cases) EXPECT_EQ(Ys(Plan(300, c.height)), c.ys) << c.height;
@@ -236,11 +242,11 @@ TEST_F(PanelPlanTest, SizeThresholdsOfIconHeadingSubheadingAndSummary) {
 }
 
 TEST_F(PanelPlanTest, SummaryNeedsRoomAboveTheBar) {
-    // The list ends at 760 on a 500-wide canvas 900 high; the summary needs yEnd < H - 130.
-    EXPECT_EQ(Plan(500, 891).lines.size(), 18u);
-    EXPECT_EQ(Plan(500, 890).lines.size(), 17u);
-    // Bar at 852: (3 x 852 - 240 + 760) / 4 = 769 with nothing to truncate.
-    EXPECT_EQ(Plan(500, 902).lines.back().y, 769);
+    // The list ends at 864 on a 500-wide canvas; the summary needs yEnd < H - 130.
+    EXPECT_EQ(Plan(500, 995).lines.size(), 22u);
+    EXPECT_EQ(Plan(500, 994).lines.size(), 21u);
+    // Bar at 956: (3 x 956 - 240 + 864) / 4 = 873 with nothing to truncate.
+    EXPECT_EQ(Plan(500, 1006).lines.back().y, 873);
 }
 
 TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {

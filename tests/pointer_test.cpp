@@ -214,6 +214,34 @@ TEST_F(PointerTest, SliderWritesTheSettingTheModifiersChose) {
     }
 }
 
+// With Alt the slider sets the colour vision's severity: the track's 0..255
+// read as 0..100 %, rounded; the settings stay as they are.
+TEST_F(PointerTest, WithAltTheSliderSetsTheSeverityInPerCent) {
+    loop.sliderTarget = kTargetSeverity;
+    loop.vision = {VisionKind::Deutan, 100};
+    const LightSettings settings = presets.Current();
+    Run({{kPress, 150, 275, 9}});  // 64 of 255
+    EXPECT_EQ(loop.vision.severity, 25);
+    EXPECT_EQ(loop.dragMode, kDragSlider);
+    Run({{kMove, 225, 275, 1}});  // 128: 50.2 %
+    EXPECT_EQ(loop.vision.severity, 50);
+    Run({{kMove, 226, 275, 0}});  // still 50 %: nothing to draw
+    Run({{kMove, 227, 275, 1}});  // 129: 50.6 %
+    EXPECT_EQ(loop.vision.severity, 51);
+    Run({{kMove, 70, 275, 1}});
+    EXPECT_EQ(loop.vision.severity, 0);
+    Run({{kMove, 385, 275, 1}, {kRelease, 385, 275, 9}});
+    EXPECT_EQ(loop.vision, (Vision{VisionKind::Deutan, 100}));
+    EXPECT_EQ(presets.Current(), settings);
+    ExpectIdle();
+
+    // A press where the knob of 50 % stands starts no drag.
+    loop.vision.severity = 50;
+    Run({{kPress, 224, 275, 0}});
+    EXPECT_EQ(loop.dragMode, kDragIdle);
+    EXPECT_EQ(loop.vision.severity, 50);
+}
+
 TEST_F(PointerTest, WindowDragMovesTheWindowByThePointersOffsetFromTheAnchor) {
     Run({{kPress, 100, 100, 0}});
     EXPECT_EQ(loop.dragMode, kDragWindow);

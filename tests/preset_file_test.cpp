@@ -494,3 +494,90 @@ TEST(ReadPresetSlotTest, FailsWithAOneLineReason) {
 
 }  // namespace
 }  // namespace glintra
+
+namespace glintra {
+namespace {
+
+// ---- the colour vision's key beside the slots ----
+
+TEST(VisionTextTest, ReadsKindAndSeverity) {
+    const struct {
+        const char* text;
+        Vision vision;
+    } cases[] = {
+        {"deutan,64", {VisionKind::Deutan, 64}},
+        {" Protan , 33 ", {VisionKind::Protan, 33}},
+        {"TRITAN,100", {VisionKind::Tritan, 100}},
+        {"mono,0", {VisionKind::Mono, 0}},
+        {"mono", {VisionKind::Mono, 100}},  // no severity: all of it
+        {"deutan,", {VisionKind::Deutan, 0}},
+        {"deutan,250", {VisionKind::Deutan, 100}},
+        {"deutan,-5", {VisionKind::Deutan, 0}},
+        {"deutan,$20", {VisionKind::Deutan, 32}},
+        {"green-weak,50", {VisionKind::None, 50}},  // not a kind: none
+        {"xeutan,50", {VisionKind::None, 50}},
+        {"NONE,50", {VisionKind::None, 50}},
+        {"", {VisionKind::None, 100}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseVisionText(c.text), c.vision) << c.text;
+    EXPECT_EQ(FormatVisionText({VisionKind::Deutan, 64}), "deutan,64");
+    EXPECT_EQ(FormatVisionText({}), "none,100");
+}
+
+TEST(VisionKeyTest, IsReadBesideTheSlotsAndTheSlotsReadAsBefore) {
+    FakePrefStorage storage;
+    const std::string slots = "Default = 1,0,0,200,255,0,1,3\r\n" + PresetLines(1, 9, "0,0,0,9");
+    storage.files[kFile] = kBom + "\r\n[Light]\r\nVision = deutan,64\r\n" + slots;
+    PresetTable withKey = StartTable();
+    Vision vision;
+    ReadPresetFile(withKey, vision, storage, kFile);
+    EXPECT_EQ(vision, (Vision{VisionKind::Deutan, 64}));
+
+    // The same slots without the key: the same table, and no vision.
+    storage.files["old.ini"] = kBom + "\r\n[Light]\r\n" + slots;
+    PresetTable old = StartTable();
+    Vision none{VisionKind::Mono, 5};
+    ReadPresetFile(old, none, storage, "old.ini");
+    EXPECT_EQ(old, withKey);
+    EXPECT_EQ(none, Vision{});
+    PresetTable plain = StartTable();
+    ReadPresetFile(plain, storage, kFile);  // the slot reader passes the key over
+    EXPECT_EQ(plain, withKey);
+}
+
+// The key is written only when it says something or was there already; the
+// preset lines keep their eight numbers and their places.
+TEST(VisionKeyTest, IsWrittenOnlyWhenUsedAndLeavesThePresetLinesAlone) {
+    const struct {
+        const char* name;
+        std::string before;
+        Vision vision;
+        std::string after;
+    } cases[] = {
+        {"never used: the first-run file", kFirstRunFile, {}, kFirstRunFile},
+        {"chosen: added after the slots", kFirstRunFile, {VisionKind::Deutan, 64},
+         kFirstRunFile + "Vision = deutan,64\r\n"},
+        {"only the severity changed", kFirstRunFile, {VisionKind::None, 40},
+         kFirstRunFile + "Vision = none,40\r\n"},
+        {"there before: updated in its place, also back to none",
+         kBom + "\r\n[Light]\r\nvision=mono,3\r\nDefault = 0,0,0,128,0,0,0,0\r\n" +
+             PresetLines(1, 9, "0,0,0,0,0,0,0,0"),
+         {},
+         kBom + "\r\n[Light]\r\nVision = none,100\r\nDefault = 0,0,0,128,0,0,0,0\r\n" +
+             PresetLines(1, 9, "0,0,0,0,0,0,0,0")},
+    };
+    for (const auto& c : cases) {
+        FakePrefStorage storage;
+        storage.files[kFile] = c.before;
+        ASSERT_TRUE(WritePresetFile(StartTable(), c.vision, storage, kFile)) << c.name;
+        EXPECT_EQ(storage.files[kFile], c.after) << c.name;
+    }
+    // The writer of the slots alone keeps a key that is there.
+    FakePrefStorage storage;
+    storage.files[kFile] = kFirstRunFile + "Vision = tritan,95\r\n";
+    ASSERT_TRUE(WritePresetFile(StartTable(), storage, kFile));
+    EXPECT_EQ(storage.files[kFile], kFirstRunFile + "Vision = tritan,95\r\n");
+}
+
+}  // namespace
+}  // namespace glintra

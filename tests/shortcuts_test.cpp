@@ -58,6 +58,10 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
         expected.push_back({'0' + n, false, false, false, 23 + n});
         expected.push_back({'0' + n, false, true, false, 33 + n});
     }
+    expected.push_back({'S', false, true, false, 43});
+    expected.push_back({'S', true, true, false, 44});
+    expected.push_back({'V', false, false, false, 45});
+    expected.push_back({'V', true, false, false, 45});
     const auto table = ShortcutTable();
     EXPECT_EQ(std::vector<Shortcut>(table.begin(), table.end()), expected);
 }
@@ -83,6 +87,15 @@ TEST(ShortcutTable, KeysFireOnlyWithExactlyTheirModifiers) {
         {'5', true, true, false, std::nullopt},
         {vk::kF1, true, false, false, std::nullopt},
         {vk::kSpace, false, true, false, std::nullopt},
+        {'S', false, true, false, 43},
+        {'S', true, true, false, 44},
+        {'S', false, false, false, std::nullopt},
+        {'S', true, false, false, std::nullopt},
+        {'V', false, false, false, 45},
+        {'V', true, false, false, 45},
+        {'V', true, true, false, 18},
+        {'V', false, true, false, std::nullopt},
+        {'V', false, false, true, std::nullopt},
     };
     for (const Press& p : presses) {
         EXPECT_EQ(Fire(p.key, p.shift, p.control, p.alt), p.command)

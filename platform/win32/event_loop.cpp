@@ -4,7 +4,9 @@
 // messages read, each handled in turn until one of them raises an event or
 // the time is up. A key-down of the viewer is queued as a raw key-down before
 // the accelerator table sees it, so its shortcut's command (raised while the
-// message is translated) always arrives one event later.
+// message is translated) always arrives one event later. Keys pressed with Alt
+// alone come as system key-downs; they are raw key-downs too, so that Alt with
+// '+' or '-' steps the colour vision's severity.
 #include "platform/win32/wait_timer.h"
 #include "platform/win32/win32_platform.h"
 
@@ -16,7 +18,8 @@ bool Win32Platform::BelongsToViewer(HWND window) const {
 }
 
 void Win32Platform::HandleMessage(MSG& message) {
-    if (message.message == WM_KEYDOWN && BelongsToViewer(message.hwnd)) {
+    const bool keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    if (keyDown && BelongsToViewer(message.hwnd)) {
         Event event;
         event.kind = EventKind::RawKeyDown;
         event.keyCode = int(message.wParam);

@@ -3,7 +3,8 @@
 // Win32Platform owns the event queue, the window system, the fonts, the
 // accelerator table of the shortcuts and the user32 module that PrintWindow
 // comes from. The event wait lives in event_loop.cpp, the clipboard in
-// clipboard.cpp, the message box in message_box.cpp; everything else in
+// clipboard.cpp, the message box in message_box.cpp, the local time and PNG
+// encoding of saved pictures in shot_files.cpp; everything else in
 // win32_platform.cpp. Destroying it releases all of it.
 #pragma once
 
@@ -38,6 +39,8 @@ class Win32Platform : public Platform {
     void Present(WindowHandle canvas, const Image& frame) override;
     bool PlaceClipboardDib(const std::vector<std::uint8_t>& dib) override;
     void ShowMessageBox(std::u16string_view title, std::u16string_view text) override;
+    ShotTime LocalTime() override;
+    std::vector<std::uint8_t> EncodePng(const Image& picture) override;
 
   private:
     // Handles one window message: a key-down of the viewer is queued as a raw

@@ -20,6 +20,15 @@ void KeepCreateParam(HWND window, LPARAM lParam) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
 
+// Alt and the keys pressed with it are read as raw key-downs. What Windows
+// does with them besides (a beep for an Alt+key that no menu takes, the menu
+// mode that a press and release of Alt or F10 enters) has no place in a
+// window without a menu, so those messages end here. Alt+F4 still closes.
+bool SwallowsMenuKeys(UINT message, WPARAM wParam) {
+    if (message == WM_SYSCHAR) return true;
+    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU;
+}
+
 void Raise(EventQueue* events, EventKind kind, int command = 0) {
     if (events == nullptr) return;
     Event event;
@@ -29,6 +38,7 @@ void Raise(EventQueue* events, EventKind kind, int command = 0) {
 }
 
 LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (SwallowsMenuKeys(message, wParam)) return 0;
     switch (message) {
         case WM_NCCREATE:
             KeepCreateParam(window, lParam);
@@ -60,6 +70,7 @@ LRESULT CALLBACK CanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_NCCREATE) KeepCreateParam(window, lParam);
     CanvasState* state = StateOf<CanvasState>(window);
     if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (SwallowsMenuKeys(message, wParam)) return 0;
 
     switch (message) {
         case WM_ERASEBKGND:

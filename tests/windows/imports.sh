@@ -1,31 +1,36 @@
 #!/usr/bin/env bash
-# imports.sh - checks that each named exe imports only DLLs that every
-# Windows has, so that it runs from its folder alone. Wine would hide a
-# missing one when the DLL happens to lie beside the exe or in the prefix.
+# imports.sh - every shipped program imports only DLLs that Windows itself has.
 #
 #   tests/windows/imports.sh EXE...
-# Reads the import table with MinGW-w64's objdump. Prints ok/FAIL lines;
-# exit 0 only when every exe passed.
-set -uo pipefail
+# Wine brings many DLLs of its own (zlib1.dll among them in some setups), so a
+# program that starts under Wine may still not start on Windows. This reads
+# each program's import table and fails on any DLL outside the list of
+# Windows' own system DLLs below. Prints ok/FAIL lines; exit 0 only when all
+# pass.
+set -u
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
-# The system's own DLLs the programs may use (compared without case).
-system_dlls=" kernel32.dll user32.dll gdi32.dll shell32.dll msvcrt.dll advapi32.dll ole32.dll comdlg32.dll "
+# The system DLLs the programs may use (compared without regard to case).
+allowed="kernel32.dll user32.dll gdi32.dll msvcrt.dll shell32.dll advapi32.dll ole32.dll comdlg32.dll"
 failed=0
 for exe in "$@"; do
-    if ! dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); then
-        echo "FAIL $exe: import table not readable"
+    if [[ ! -f "$exe" ]]; then
+        echo "  FAIL $exe: not built"
         failed=1
         continue
     fi
-    others=""
+    dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+    foreign=""
     for dll in $dlls; do
-        [[ "$system_dlls" == *" $dll "* ]] || others+=" $dll"
+        [[ " $allowed " == *" $dll "* ]] || foreign+=" $dll"
     done
-    if [[ -z "$others" ]]; then
-        echo "  ok   $(basename "$exe") imports only system DLLs:" $dlls
-    else
-        echo "  FAIL $(basename "$exe") imports DLLs Windows does not have:$others"
+    if [[ -z "$dlls" ]]; then
+        echo "  FAIL $(basename "$exe"): no import table found"
         failed=1
+    elif [[ -n "$foreign" ]]; then
+        echo "  FAIL $(basename "$exe") needs DLLs Windows does not have:$foreign"
+        failed=1
+    else
+        echo "  ok   $(basename "$exe") imports only $(echo $dlls | tr ' ' ',')"
     fi
 done
-exit "$failed"
+exit $failed

@@ -3,7 +3,8 @@
 // The end-to-end tests compare pixels on the screen with this tool's output,
 // so the expected values come from the core's own tables and mapping, never
 // from numbers copied into a test. The settings are those of a first run, or
-// slot 0 of a preset file read with the viewer's own reader.
+// slot 0 of a preset file read with the viewer's own reader, seen through the
+// colour vision that file keeps (its "Vision" key), as the viewer shows them.
 //
 //   expect-colours [--size WxH] [--ini Glintra.ini] [--flipped]
 //
@@ -27,6 +28,7 @@
 #include "display/frame_tables.h"
 #include "display/palettes.h"
 #include "display/pixel_map.h"
+#include "display/vision.h"
 #include "settings/light_settings.h"
 #include "settings/preset_file.h"
 #include "tools/standin-sim/test_pattern.h"
@@ -97,13 +99,22 @@ int main(int argc, char** argv) {
     glintra::PresetTable table;
     table.SetStartValues();
     glintra::LightSettings settings = table.Current();
+    glintra::Vision vision;
     if (!o.ini.empty()) {
         std::string error;
-        if (!glintra::ReadPresetSlot(o.ini, 0, settings, error)) {
+        if (!glintra::ReadPresetSlot(o.ini, 0, settings, error) ||
+            !glintra::ReadPresetVision(o.ini, vision, error)) {
             std::fprintf(stderr, "expect-colours: %s\n", error.c_str());
             return 2;
         }
     }
+    // A colour as the chosen vision shows it.
+    const auto seen = [&vision](Colour c) {
+        glintra::Image pixel(1, 1, 24);
+        pixel.SetPixel(0, 0, c);
+        glintra::ApplyVision(pixel, vision);
+        return pixel.Pixel(0, 0) & 0xFFFFFFu;
+    };
 
     glintra::ColourTables colours;
     glintra::BuildColourTables(colours);
@@ -120,7 +131,7 @@ int main(int argc, char** argv) {
     const int left = (W - shown.width) / 2, top = (H - shown.height) / 2;
     std::printf("shown %d %d %d %d\n", left, top, shown.width, shown.height);
     std::printf("background 0x%06X\n",
-                full ? 0u : glintra::BackgroundColour(frame, settings[glintra::kFiltersOff]));
+                full ? 0u : seen(glintra::BackgroundColour(frame, settings[glintra::kFiltersOff])));
 
     // Keep sample points off the overlay: the close zone in the top right
     // corner and everything from the status line down.
@@ -135,7 +146,7 @@ int main(int argc, char** argv) {
         if (x > W - 62 && y < 62) y = Clamp(62, y0, y1 - 1);
         int margin = x - x0;
         for (int m : {x1 - 1 - x, y - y0, y1 - 1 - y}) margin = m < margin ? m : margin;
-        const Colour expected = MappedColour(frame, settings, b.colour);
+        const Colour expected = seen(MappedColour(frame, settings, b.colour));
         std::printf("block %d %d %d 0x%06X 0x%06X %d\n", i, x, y, b.colour, expected, margin);
 
         // At full size a block's corner pixels are exact too, and they show at

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -148,6 +149,26 @@ std::int64_t ThousandthsFor(const std::string& name, const std::string& text, st
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
 }
 
+// A decimal number such as 5, 0.5 or 12.25 for option `name` within
+// low..high, or the error that says why not.
+double DecimalFor(const std::string& name, const std::string& text, double low, double high) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    double value = 0;
+    // The fixed format reads digits and one point (no exponent, no sign but
+    // a leading minus); it still takes "inf" and "nan", which are refused.
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    const std::string allowed = " (allowed " + Range(std::int64_t(low), std::int64_t(high)) + ")";
+    if (ec == std::errc::invalid_argument || end != last || text.empty() || std::isnan(value) ||
+        std::isinf(value)) {
+        throw OptionError(name + ": '" + text + "' is not a number" + allowed);
+    }
+    if (ec == std::errc::result_out_of_range || !(value >= low && value <= high)) {
+        throw OptionError(name + ": " + text + " is out of range" + allowed);
+    }
+    return value;
+}
+
 // "none, protan, deutan, tritan, mono".
 std::string VisionNames() {
     std::string out;
@@ -168,11 +189,11 @@ struct ParseState {
     bool outDirGiven = false;
     bool suffixGiven = false;
     bool jobsGiven = false;
+    bool displayGiven = false;         // --display or --preset chose the display mode
+    std::vector<std::string> aodOnly;  // the always-on check's options that were given
     bool visionSheet = false;
     bool visionGiven = false;
     std::string thresholdGiven;  // the first report threshold option given, if any
-    bool displayGiven = false;         // --display or --preset chose the display mode
-    std::vector<std::string> aodOnly;  // the always-on check's options that were given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
     std::map<std::string, std::string> allowed;
@@ -408,15 +429,12 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--report needs a file name");
                     out.reportPath = v;
                 });
-    const auto threshold = [&app, &state](const std::string& name, std::int64_t high,
-                                          const std::string& description,
-                                          double ConfusionThresholds::*field) {
-        const std::string allowed = Range(0, high) + ", at most three decimals";
-        ValueOption(app, state, name, "D", allowed, kOutputGroup, description,
-                    [&state, name, high, allowed, field](const std::string& v) {
+    const auto threshold = [&app, &state](const std::string& name, double high,
+                                          const std::string& description, double ConfusionThresholds::*field) {
+        ValueOption(app, state, name, "D", Range(0, std::int64_t(high)), kOutputGroup, description,
+                    [&state, name, high, field](const std::string& v) {
                         if (state.thresholdGiven.empty()) state.thresholdGiven = name;
-                        state.out.thresholds.*field =
-                            double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed)) / 1000.0;
+                        state.out.thresholds.*field = DecimalFor(name, v, 0, high);
                     });
     };
     threshold("--distinct-de", 200,
@@ -479,7 +497,7 @@ std::string OptionNamed(const std::string& message) {
 void CheckAodForm(ParseState& state) {
     RenderOptions& out = state.out;
     const std::pair<bool, const char*> pictureOptions[] = {
-        {state.clip, "--clip"},          {state.sheet, "--sheet"}, {state.visionSheet, "--vision-sheet"},
+        {state.clip, "--clip"},          {state.sheet, "--sheet"},
         {out.compare, "--compare"},      {state.outDirGiven, "--out-dir"},
         {state.suffixGiven, "--suffix"}, {state.jobsGiven, "--jobs"}};
     for (const auto& [given, name] : pictureOptions) {
@@ -502,6 +520,8 @@ void CheckForms(ParseState& state) {
     if (!state.aodOnly.empty())
         throw OptionError(state.aodOnly.front() + " works only with --aod-check");
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
+    if (out.labels && !state.sheet && !state.visionSheet)
+        throw OptionError("--labels works only with --sheet or --vision-sheet");
     if (state.visionSheet && (state.clip || state.sheet)) {
         throw OptionError(std::string("--vision-sheet and ") + (state.clip ? "--clip" : "--sheet") +
                           " cannot be combined");
@@ -512,8 +532,6 @@ void CheckForms(ParseState& state) {
     if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
         throw OptionError(state.thresholdGiven + " works only with --report FILE");
     }
-    if (out.labels && !state.sheet && !state.visionSheet)
-        throw OptionError("--labels works only with --sheet or --vision-sheet");
     out.output = state.clip          ? OutputKind::Clip
                  : state.sheet       ? OutputKind::Sheet
                  : state.visionSheet ? OutputKind::VisionSheet
@@ -742,6 +760,8 @@ std::string HelpText(const CLI::App& app) {
              "glintra-render --report faces.json --out-dir review shots/*.png",
              "glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png",
              "glintra-render --filters-off - - < face.png > same.png",
+             "glintra-render --vision deutan --severity 64 --report - face.png seen.png",
+             "glintra-render --vision-sheet --labels face.png eyes.png",
              "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
          })
         help += "  " + std::string(example) + "\n";

@@ -26,9 +26,20 @@ void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision
     if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
 }
 
-// The rows a caption adds under each row of tiles.
+bool IsSheet(PictureKind kind) {
+    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
+}
+
+// The rows a caption adds under each row of tiles of a sheet.
 int CaptionRows(PictureKind kind) {
-    return kind.labels ? CaptionRowHeight() : 0;
+    return kind.labels && IsSheet(kind) ? CaptionRowHeight() : 0;
+}
+
+// The caption of a tile of the vision sheet: its vision, with the severity
+// where it matters ("deutan 64 %").
+std::string VisionCaption(Vision vision) {
+    if (vision.kind == VisionKind::None) return VisionName(vision.kind);
+    return std::string(VisionName(vision.kind)) + " " + std::to_string(vision.severity) + " %";
 }
 
 // The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
@@ -49,18 +60,12 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
             RenderOnto(sim, capture, cell, work, tile, kind.vision);
             sheet.DrawImage(tile, left + column * width, row * pitch);
             if (kind.labels) {
-                DrawCaption(out, left + column * width, row * pitch + height, width,
-                            TileCaption(cell));
+                std::string caption = TileCaption(cell);
+                if (kind.vision.ChangesPixels()) caption += ", " + VisionCaption(kind.vision);
+                DrawCaption(out, left + column * width, row * pitch + height, width, caption);
             }
         }
     }
-}
-
-// The caption of a tile of the vision sheet: "none", "deutan 64 %".
-std::string VisionCaption(Vision vision) {
-    std::string text = VisionName(vision.kind);
-    if (vision.kind != VisionKind::None) text += " " + std::to_string(vision.severity) + " %";
-    return text;
 }
 
 // The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0),
@@ -72,15 +77,13 @@ void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSe
     DrawPass sheet(out);
     for (int k = 0; k < kVisionKinds; ++k) {
         const Vision vision{VisionKind(k), kind.vision.severity};
-        const int x = left + k * capture.Width();
         RenderOnto(sim, capture, settings, work, tile, vision);
-        sheet.DrawImage(tile, x, 0);
-        if (kind.labels) DrawCaption(out, x, capture.Height(), capture.Width(), VisionCaption(vision));
+        sheet.DrawImage(tile, left + k * capture.Width(), 0);
+        if (kind.labels) {
+            DrawCaption(out, left + k * capture.Width(), capture.Height(), capture.Width(),
+                        VisionCaption(vision));
+        }
     }
-}
-
-bool IsSheet(PictureKind kind) {
-    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
 }
 
 // The sheet of `kind` drawn onto `out` from (left, 0).
@@ -94,21 +97,20 @@ void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettin
 }
 
 // Columns and rows of input-sized cells that a picture of `kind` takes.
-int SheetColumns(PictureKind kind) {
-    return kind.output == OutputKind::Sheet         ? kSheetColumns
-           : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                    : 1;
-}
 int CellColumns(PictureKind kind) {
-    return SheetColumns(kind) + (kind.compare ? 1 : 0);
+    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
+                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                                 : 1;
+    return columns + (kind.compare ? 1 : 0);
 }
 int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
 }
 
-// The height of the picture of `kind` made of an input `height` rows high.
+// The height of the picture of `kind` made of an input `height` rows high
+// (the input alone, for a clip: the clip's own height counts beside it).
 int PictureHeight(PictureKind kind, int height) {
-    return IsSheet(kind) ? CellRows(kind) * (height + CaptionRows(kind)) : height;
+    return CellRows(kind) * (height + CaptionRows(kind));
 }
 
 }  // namespace
@@ -118,8 +120,7 @@ int MaxInputWidth(PictureKind kind) {
 }
 
 int MaxInputHeight(PictureKind kind) {
-    const int captions = IsSheet(kind) ? CaptionRows(kind) : 0;
-    return kMaxSide / CellRows(kind) - captions;
+    return kMaxSide / CellRows(kind) - CaptionRows(kind);
 }
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
@@ -141,19 +142,20 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out,
                  Vision vision) {
-    out.Reset(capture.Width() * kSheetColumns, capture.Height() * kSheetRows, 24);
+    const PictureKind kind{OutputKind::Sheet, false, false, vision};
+    out.Reset(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()), 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, PictureKind{OutputKind::Sheet, false, false, vision}, out, 0);
+    DrawSheet(sim, capture, settings, kind, out, 0);
 }
 
 void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
                        Vision vision) {
-    out.Reset(capture.Width() * kVisionKinds, capture.Height(), 24);
+    const PictureKind kind{OutputKind::VisionSheet, false, false, vision};
+    out.Reset(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()), 24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawVisionSheet(sim, capture, settings, PictureKind{OutputKind::VisionSheet, false, false, vision},
-                    out, 0);
+    DrawVisionSheet(sim, capture, settings, kind, out, 0);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
@@ -199,7 +201,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
                 return;
             case OutputKind::Sheet:
             case OutputKind::VisionSheet:
-                made.picture.Reset(width * SheetColumns(kind), PictureHeight(kind, height), 24);
+                made.picture.Reset(width * CellColumns(kind), PictureHeight(kind, height), 24);
                 DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
                 return;
         }
@@ -211,7 +213,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // beside an input lower than that the picture is as high as the clip.
     // The picture is no wider than it needs to be.
     const int left = width + kCompareGap;
-    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width() : width * SheetColumns(kind);
+    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width()
+                                                           : width * (CellColumns(kind) - 1);
     const int rightHeight =
         kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);
@@ -219,9 +222,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
-    if (kind.labels && IsSheet(kind)) {
-        DrawCaption(made.picture, 0, height, width, kInputCaption);
-    }
+    if (CaptionRows(kind) > 0) DrawCaption(made.picture, 0, height, width, kInputCaption);
     switch (kind.output) {
         case OutputKind::Viewer:
             pass.DrawImage(viewer, left, 0);

@@ -58,8 +58,8 @@ std::string Settings(const RenderOptions& options) {
     json.pop_back();  // the closing brace: the vision and the picture's kind follow
     return json + ", \"vision\": \"" + VisionName(options.vision.kind) +
            "\", \"severity\": " + std::to_string(options.vision.severity) + ", \"picture\": \"" +
-           KindName(options.output) +
-           "\", \"compare\": " + (options.compare ? "true" : "false") + "}";
+           KindName(options.output) + "\", \"compare\": " + (options.compare ? "true" : "false") +
+           "}";
 }
 
 std::string Entry(const RenderOptions& options, const InputOutcome& o) {
