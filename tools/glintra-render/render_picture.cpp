@@ -97,13 +97,11 @@ void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettin
 }
 
 // Columns and rows of input-sized cells that a picture of `kind` takes.
-int SheetColumns(PictureKind kind) {
-    return kind.output == OutputKind::Sheet         ? kSheetColumns
-           : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                    : 1;
-}
 int CellColumns(PictureKind kind) {
-    return SheetColumns(kind) + (kind.compare ? 1 : 0);
+    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
+                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
+                                                                 : 1;
+    return columns + (kind.compare ? 1 : 0);
 }
 int CellRows(PictureKind kind) {
     return kind.output == OutputKind::Sheet ? kSheetRows : 1;
