@@ -65,7 +65,9 @@ if e2e_viewer_start --pattern --watch $((416 - 8)),$((416 - 53)); then
     # of 250 ms after it showed, so 1.25..1.5 s later. Both moments are the
     # frames the viewer presented (the test host's log), so the time the
     # harness takes to read the screen does not count; the screen must show
-    # both as well.
+    # both as well. A timer tick comes at the earliest when due, and on a
+    # busy machine a little later: the upper limit allows 50 ms for that
+    # (1495 ms measured on two cores beside 14 busy loops).
     e2e_ini expected.ini "$settings"
     e2e_check_until "no status line before M" 5 \
         e2e_pixel_is "$sx" "$sy" "$(e2e_expected_block 15 --ini expected.ini)"
@@ -80,8 +82,8 @@ if e2e_viewer_start --pattern --watch $((416 - 8)),$((416 - 53)); then
     shown=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$strip" "$pressed")
     gone=$(e2e_until 3 e2e_frame_seen "$cx" "$cy" "$plain" "${shown:-0}")
     if [[ "$shown" =~ ^[0-9]+$ && "$gone" =~ ^[0-9]+$ ]]; then
-        e2e_check "the status strip goes away 1.25..1.5 s after it showed (after $((gone - shown)) ms)" \
-            test $((gone - shown)) -ge 1250 -a $((gone - shown)) -le 1500
+        e2e_check "the status strip goes away 1.25..1.5 s after it showed (after $((gone - shown)) ms, limit 1550)" \
+            test $((gone - shown)) -ge 1250 -a $((gone - shown)) -le 1550
     else
         e2e_fail "the test host's log has no frames with the strip and without it after M"
     fi

@@ -357,6 +357,10 @@ e2e_wait_exit() {
     fi
     wait "$pid"
     E2E_RC=$?
+    # The harness never sends SIGKILL; a 137 means the program's own exit
+    # code is lost (under Wine, the server kills a process whose exit takes
+    # too long).
+    ((E2E_RC == 137)) && e2e_note "${E2E_NAME_OF[$pid]:-pid $pid} was killed by SIGKILL from outside the harness; its own exit code is lost"
     return 0
 }
 

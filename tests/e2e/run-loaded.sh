@@ -29,7 +29,7 @@ done
 
 for run in $(seq 1 "$runs"); do
     start=$SECONDS
-    taskset -c "$cores" tests/e2e/run.sh $pattern >"${TMPDIR:-/tmp}/e2e-loaded-run-$$-$run.log" 2>&1
+    taskset -c "$cores" tests/e2e/run.sh ${pattern:+"$pattern"} >"${TMPDIR:-/tmp}/e2e-loaded-run-$$-$run.log" 2>&1
     rc=$?
     echo "run $run of $runs: $(tail -n 1 "${TMPDIR:-/tmp}/e2e-loaded-run-$$-$run.log") in $((SECONDS - start)) s" \
         "(log ${TMPDIR:-/tmp}/e2e-loaded-run-$$-$run.log)"
