@@ -421,6 +421,12 @@ e2e_key() {
     local id=$1
     shift
     timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+    # Keys typed while another window has the focus are lost to the test;
+    # say so, so that a check failing after them explains itself.
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null)
+    [[ -n "$focus" && "$focus" != "$id" ]] &&
+        e2e_note "the keyboard focus is on X window $focus, not on $id, as keys $* go out"
     xdotool key --delay 60 "$@"
 }
 
