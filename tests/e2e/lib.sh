@@ -420,11 +420,17 @@ e2e_geometry() {
 e2e_key() {
     local id=$1
     shift
-    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
-    # Keys typed while another window has the focus are lost to the test;
-    # say so, so that a check failing after them explains itself.
-    local focus
-    focus=$(xdotool getwindowfocus 2>/dev/null)
+    # Keys typed while another window has the focus are lost to the test. A
+    # window that stopped answering (a hung stand-in) can take the focus back
+    # for a moment, so the focus is asked for again until it holds; if it
+    # never does, say so, so that a check failing after the keys explains itself.
+    local focus try
+    for try in 1 2 3 4 5; do
+        timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        [[ "$focus" == "$id" ]] && break
+        sleep 0.2
+    done
     [[ -n "$focus" && "$focus" != "$id" ]] &&
         e2e_note "the keyboard focus is on X window $focus, not on $id, as keys $* go out"
     xdotool key --delay 60 "$@"
