@@ -49,7 +49,7 @@ std::filesystem::path PathFromUtf8(std::string_view path);
 
 // Why `path` cannot be read as a regular file of at most maxBytes bytes ("no
 // such file", "is a folder, not a file", "is a FIFO, not a regular file",
-// "is larger than 1 MB", ...), or empty when it can. Looks, never opens.
+// "is larger than 1 MiB", ...), or empty when it can. Looks, never opens.
 std::string WhyNotReadable(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
 // Opens a regular file of at most maxBytes bytes with the stdio mode "rb" or
@@ -62,7 +62,7 @@ std::FILE* OpenRegularFile(const std::filesystem::path& path, const char* mode,
 // bytes. False when the file holds more or a read fails.
 bool ReadAtMost(std::FILE* file, std::size_t maxBytes, std::string& bytes);
 
-// "1 MB", "256 MB", "512 KB": a limit in the units it is given in.
+// "1 MiB", "256 MiB", "512 KiB": a limit in the units it is given in.
 std::string SizeInWords(std::uintmax_t bytes);
 
 // Why Windows would not make a file of this name (the last part of a path, in

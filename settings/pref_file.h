@@ -112,7 +112,7 @@ class PrefFile {
     bool Create(const std::string& path);
 
     // Why the last Open failed, when the storage could tell ("is a folder, not a file",
-    // "is larger than 1 MB", ...); empty otherwise.
+    // "is larger than 1 MiB", ...); empty otherwise.
     const std::string& OpenError() const { return open_error_; }
 
     bool IsOpen() const { return handle_ != nullptr; }

@@ -74,7 +74,7 @@ class PrefStorage {
     virtual std::unique_ptr<PrefFileHandle> Create(const std::string& path) = 0;
 
     // Why the file at `path` must be neither read nor replaced ("is a FIFO, not a regular
-    // file", "is larger than 1 MB", ...), or empty when it is missing or usable. Looks at
+    // file", "is larger than 1 MiB", ...), or empty when it is missing or usable. Looks at
     // the file without opening it.
     virtual std::string WhyNotUsable(const std::string& path);
 

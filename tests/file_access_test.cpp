@@ -348,8 +348,8 @@ TEST(FileAccessTest, SizesInWords) {
     const struct {
         std::uintmax_t bytes;
         const char* words;
-    } cases[] = {{1u << 20, "1 MB"}, {256u << 20, "256 MB"}, {3u << 19, "1536 KB"},
-                 {2048, "2 KB"},     {1000, "1000 bytes"},   {1025, "1025 bytes"},
+    } cases[] = {{1u << 20, "1 MiB"}, {256u << 20, "256 MiB"}, {3u << 19, "1536 KiB"},
+                 {2048, "2 KiB"},     {1000, "1000 bytes"},   {1025, "1025 bytes"},
                  {0, "0 bytes"}};
     for (const auto& c : cases) EXPECT_EQ(SizeInWords(c.bytes), c.words) << c.bytes;
 }

@@ -280,7 +280,7 @@ TEST_F(PrefFileTest, AnErrorIsTheLastOpensOnlyAndClosingNothingSucceeds) {
     PrefFile file(storage);
     EXPECT_TRUE(file.Close());  // nothing open: no save was due
     EXPECT_FALSE(file.Open("big.ini"));
-    EXPECT_EQ(file.OpenError(), "is larger than 1 MB");
+    EXPECT_EQ(file.OpenError(), "is larger than 1 MiB");
     ASSERT_TRUE(file.Open("a.ini"));
     EXPECT_EQ(file.OpenError(), "");
 }

@@ -199,8 +199,8 @@ std::vector<StrayEntry> StrayEntries() {
          "is a device, not a regular file"},
         {"folder", [](const fs::path& p) { return fs::create_directory(p); },
          "is a folder, not a file"},
-        {"1 MB and one byte", bigFile(kMaxPrefFileBytes + 1), "is larger than 1 MB"},
-        {"64 MB", bigFile(std::size_t(64) << 20), "is larger than 1 MB"},
+        {"1 MB and one byte", bigFile(kMaxPrefFileBytes + 1), "is larger than 1 MiB"},
+        {"64 MB", bigFile(std::size_t(64) << 20), "is larger than 1 MiB"},
         {"link to a FIFO",
          [](const fs::path& p) {
              return ::mkfifo((p.string() + ".fifo").c_str(), 0644) == 0 &&

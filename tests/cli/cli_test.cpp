@@ -369,7 +369,7 @@ TEST_F(RenderCli, HostileInputsAndPresetsGiveOneLineAndExit2) {
         {"--preset folder:0 face.png out.png",
          "cannot read preset file \"folder\": is a folder, not a file"},
         {"--preset big.ini:0 face.png out.png",
-         "cannot read preset file \"big.ini\": is larger than 1 MB"},
+         "cannot read preset file \"big.ini\": is larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         if (!devices && c.args.find("zero") != std::string::npos) continue;

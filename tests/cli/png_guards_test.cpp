@@ -84,7 +84,7 @@ TEST(PngGuards, MetadataIsBoundedInAll) {
     oneLarge[1] = 0;
 
     EXPECT_EQ(DecodeError(four), "decoded");
-    EXPECT_EQ(DecodeError(five), "damaged PNG file (metadata chunks larger than 16 MB)");
+    EXPECT_EQ(DecodeError(five), "damaged PNG file (metadata chunks larger than 16 MiB)");
     EXPECT_EQ(DecodeError(WithChunkAfterHeader(good, "tEXt", oneLarge)), "decoded");
 }
 

@@ -163,7 +163,7 @@ TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
                              "8192 x 8192",
                              "2048 x 4096",
                              "4092 x 8192",
-                             "256 MB",
+                             "256 MiB",
                              "1..256",
                              "(default 128)",
                              "row 1 MIP, row 2 AMOLED",

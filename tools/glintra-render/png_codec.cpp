@@ -78,7 +78,7 @@ std::string DamagedBy(int spngError) {
             return Damaged("image data ends before the last row");
         case SPNG_ECHUNK_LIMITS:
             return Damaged("metadata chunks larger than " +
-                           std::to_string(kMaxChunkCacheBytes >> 20) + " MB");
+                           std::to_string(kMaxChunkCacheBytes >> 20) + " MiB");
         case SPNG_EMEM:
             return "out of memory";
         default:

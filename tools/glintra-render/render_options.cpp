@@ -395,8 +395,9 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                "the input beside the eight tiles)",
                [&out] { out.compare = true; });
     FlagOption(app, state, "--labels", kOutputGroup,
-               "a caption under each tile of --sheet: its light and\n"
-               "display (the sheet grows by the caption rows)",
+               "a caption under each tile of --sheet (its light and\n"
+               "display) or --vision-sheet (its vision); the sheet\n"
+               "grows by the caption rows",
                [&out] { out.labels = true; });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
@@ -514,8 +515,6 @@ void CheckForms(ParseState& state) {
     if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
         throw OptionError(state.thresholdGiven + " works only with --report FILE");
     }
-    if (out.labels && !state.sheet && !state.visionSheet)
-        throw OptionError("--labels works only with --sheet or --vision-sheet");
     out.output = state.clip          ? OutputKind::Clip
                  : state.sheet       ? OutputKind::Sheet
                  : state.visionSheet ? OutputKind::VisionSheet
