@@ -37,6 +37,19 @@ inline Image NoiseFrame(int width, int height, int bits) {
 }
 
 // The reduced size that scale 180 (the 75 % command) shows a frame at.
+// The settings of the whole-frame benchmarks: AMOLED under dawn, blur 255,
+// the picture reduced to scale 180, blue filter 2.
+inline LightSettings WholeFrameSettings() {
+    LightSettings settings;
+    settings[kFilterMode] = 1;
+    settings[kIntensity] = 128;
+    settings[kScale] = 180;
+    settings[kBlur] = 255;
+    settings[kDisplayMode] = 1;
+    settings[kBlueFilter] = 2;
+    return settings;
+}
+
 inline ShownSize ShownAt75(int width, int height) {
     return ShownSizeFor(180, width, height);
 }

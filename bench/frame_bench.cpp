@@ -13,13 +13,7 @@ void BM_WholeFrame(benchmark::State& state) {
     const Image capture = NoiseFrame(width, height, 24);
     DisplaySimulation sim;
     sim.Prepare(width, height);
-    LightSettings settings;
-    settings[kFilterMode] = 1;
-    settings[kIntensity] = 128;
-    settings[kScale] = 180;
-    settings[kBlur] = 255;
-    settings[kDisplayMode] = 1;
-    settings[kBlueFilter] = 2;
+    const LightSettings settings = WholeFrameSettings();
     Image work;
     Image canvas(width, height, 24);
     for (auto _ : state) {
