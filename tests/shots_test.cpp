@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "settings/shots.h"
+#include "tests/child_process.h"
 
 namespace glintra {
 namespace {
@@ -212,11 +213,32 @@ TEST_F(ShotsTest, APictureThatCouldNotBeEncodedIsNotSaved) {
 }
 
 TEST_F(ShotsTest, AFolderThatRefusesWritingGivesItsReason) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    // Root writes into any folder, so as root (CI) the save runs in a child as
+    // nobody, who owns the read-only folder; the status comes back on a pipe.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     fs::create_directory(shots_);
     fs::permissions(shots_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(shots_.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const testing::ChildEnd end = testing::RunInChild(
+        [&] {
+            ::close(pipeEnds[0]);
+            std::string status;
+            const bool saved = SaveShot(shots_, kMoment, Bytes("picture"), status);
+            const bool sent = ::write(pipeEnds[1], status.data(), status.size()) ==
+                              ssize_t(status.size());
+            return saved ? 1 : sent ? 0 : 2;
+        },
+        testing::ChildUser::kNotRoot);
+    ::close(pipeEnds[1]);
     std::string status;
-    EXPECT_FALSE(SaveShot(shots_, kMoment, Bytes("picture"), status));
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) status.append(buffer, n);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(end.code, 0);
     EXPECT_EQ(status, "Screen not saved: cannot write in 'Glintra shots' (Permission denied)");
     fs::permissions(shots_, fs::perms::owner_all);
     EXPECT_TRUE(Names(shots_).empty());

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <regex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -200,6 +203,118 @@ TEST_F(RenderBatch, ProgressIsShownOnlyOnATerminal) {
     EXPECT_EQ(piped.err,
               "glintra-render: bad.png: not a PNG file\n"
               "glintra-render: 4 of 5 files rendered, 1 failed\n");
+}
+
+// One drawing of the progress line: "done/total files, rate files/s", and
+// where it starts in what the terminal showed.
+struct ProgressDrawing {
+    std::size_t at = 0;
+    std::size_t length = 0;  // of the line, without its leading '\r'
+    int done = 0;
+    int total = 0;
+    double rate = 0;
+};
+
+std::vector<ProgressDrawing> ProgressDrawings(const std::string& shown) {
+    static const std::regex drawing(R"(\r(glintra-render: (\d+)/(\d+) files, (\d+\.\d) files/s))");
+    std::vector<ProgressDrawing> found;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), drawing);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        found.push_back({std::size_t(m.position(0)), std::size_t(m.length(1)),
+                         std::stoi(m[2].str()), std::stoi(m[3].str()), std::stod(m[4].str())});
+    }
+    return found;
+}
+
+TEST_F(RenderBatch, TheProgressLineIsRedrawnAfterEachErrorWithItsCountAndRate) {
+    // One worker, so that the order is known: an error before anything is
+    // done, then one after two files.
+    for (int i = 0; i < 3; ++i)
+        WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
+    WriteText(dir / "bad0.png", "no");
+    WriteText(dir / "bad1.png", "no");
+    const auto start = std::chrono::steady_clock::now();
+    const Result shown = RunOnTerminal(
+        {"--jobs", "1", "--out-dir", "out", "bad0.png", "f0.png", "f1.png", "bad1.png", "f2.png"});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(shown.code, 2);
+
+    // Nothing was done before the first error, so no count of 0 comes after it.
+    const std::string first = "glintra-render: bad0.png: not a PNG file\r\n\rglintra-render: 1/5 files, ";
+    EXPECT_EQ(shown.err.substr(0, first.size()), first) << shown.err;
+    // The second error clears the line drawn before it (as many blanks as it
+    // had characters), stands alone, and the count so far is drawn again.
+    const std::vector<ProgressDrawing> drawings = ProgressDrawings(shown.err);
+    const std::string error = "glintra-render: bad1.png: not a PNG file\r\n";
+    const std::size_t at = shown.err.find(error);
+    ASSERT_NE(at, std::string::npos) << shown.err;
+    const auto before = std::find_if(drawings.rbegin(), drawings.rend(),
+                                     [&](const ProgressDrawing& d) { return d.at < at; });
+    ASSERT_NE(before, drawings.rend()) << shown.err;
+    EXPECT_TRUE(before->done == 1 || before->done == 2) << before->done;  // whichever was drawn last
+    const std::string clear = "\r" + std::string(before->length, ' ') + "\r";
+    ASSERT_GE(at, clear.size());
+    EXPECT_EQ(shown.err.substr(at - clear.size(), clear.size()), clear) << shown.err;
+    EXPECT_EQ(shown.err.substr(at + error.size(), 28), "\rglintra-render: 3/5 files, ")
+        << shown.err;
+
+    // Every drawing counts up to the whole, over 5 files, at no slower a rate
+    // than the time the whole run took allows.
+    ASSERT_FALSE(drawings.empty());
+    int last = 0;
+    for (const ProgressDrawing& d : drawings) {
+        EXPECT_EQ(d.total, 5);
+        EXPECT_GE(d.done, std::max(last, 1));
+        EXPECT_GE(d.rate, d.done / wall * 0.9) << d.done << " files in " << wall << " s";
+        last = d.done;
+    }
+    EXPECT_EQ(drawings.back().done, 5);
+    const std::string summary = "\rglintra-render: 3 of 5 files rendered, 2 failed\r\n";
+    ASSERT_GE(shown.err.size(), summary.size());
+    EXPECT_EQ(shown.err.substr(shown.err.size() - summary.size()), summary);
+}
+
+TEST_F(RenderBatch, OneJobRendersOneFileAtATimeInTheOrderGiven) {
+    // A large picture first, small ones after: a second worker beside the
+    // first would finish a small one long before the large one is written.
+    WriteBytes(dir / "large.png", EncodePng(Screenshot(2400, 2400)));
+    std::string args = "--jobs 1 --out-dir out large.png";
+    std::vector<std::string> outputs = {"large.png"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "small" + std::to_string(i) + ".png";
+        WriteBytes(dir / name, EncodePng(input));
+        args += " " + name;
+        outputs.push_back(name);
+    }
+    ASSERT_EQ(Run(args).code, 0);
+    for (std::size_t i = 1; i < outputs.size(); ++i) {
+        EXPECT_LE(fs::last_write_time(dir / "out" / outputs[i - 1]),
+                  fs::last_write_time(dir / "out" / outputs[i]))
+            << outputs[i - 1] << " was written after " << outputs[i];
+    }
+}
+
+TEST_F(RenderBatch, AnOutDirThatCannotBeMadeOrComesAfterABadNameIsNotMade) {
+    WriteText(dir / "taken", "a file, not a folder");
+    struct Case {
+        std::string args;
+        std::string err;  // the whole of standard error
+    };
+    const Case cases[] = {
+        {"--out-dir taken/sub face.png",
+         "glintra-render: --out-dir: taken/sub cannot be made (Not a directory)\n"},
+        // The names are checked before the folder is made.
+        {"--out-dir made --report face.png face.png",
+         "glintra-render: --report face.png: would replace the input face.png (give another "
+         "file)\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_EQ(Files(), (Names{"face.png", "taken"}));
 }
 
 TEST_F(RenderBatch, CompareLaysTheInputBesideThePicture) {
