@@ -229,14 +229,14 @@ std::vector<ProgressDrawing> ProgressDrawings(const std::string& shown) {
 
 TEST_F(RenderBatch, TheProgressLineIsRedrawnAfterEachErrorWithItsCountAndRate) {
     // One worker, so that the order is known: an error before anything is
-    // done, then one after two files.
+    // done, then one after the first.
     for (int i = 0; i < 3; ++i)
         WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
     WriteText(dir / "bad0.png", "no");
     WriteText(dir / "bad1.png", "no");
     const auto start = std::chrono::steady_clock::now();
     const Result shown = RunOnTerminal(
-        {"--jobs", "1", "--out-dir", "out", "bad0.png", "f0.png", "f1.png", "bad1.png", "f2.png"});
+        {"--jobs", "1", "--out-dir", "out", "bad0.png", "bad1.png", "f0.png", "f1.png", "f2.png"});
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(shown.code, 2);
 
@@ -252,11 +252,11 @@ TEST_F(RenderBatch, TheProgressLineIsRedrawnAfterEachErrorWithItsCountAndRate) {
     const auto before = std::find_if(drawings.rbegin(), drawings.rend(),
                                      [&](const ProgressDrawing& d) { return d.at < at; });
     ASSERT_NE(before, drawings.rend()) << shown.err;
-    EXPECT_TRUE(before->done == 1 || before->done == 2) << before->done;  // whichever was drawn last
+    EXPECT_EQ(before->done, 1);
     const std::string clear = "\r" + std::string(before->length, ' ') + "\r";
     ASSERT_GE(at, clear.size());
     EXPECT_EQ(shown.err.substr(at - clear.size(), clear.size()), clear) << shown.err;
-    EXPECT_EQ(shown.err.substr(at + error.size(), 28), "\rglintra-render: 3/5 files, ")
+    EXPECT_EQ(shown.err.substr(at + error.size(), 28), "\rglintra-render: 1/5 files, ")
         << shown.err;
 
     // Every drawing counts up to the whole, over 5 files, at no slower a rate
