@@ -13,6 +13,7 @@
 #include <chrono>
 #include <regex>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,57 @@ TEST_F(RenderBatch, OneJobRendersOneFileAtATimeInTheOrderGiven) {
                   fs::last_write_time(dir / "out" / outputs[i]))
             << outputs[i - 1] << " was written after " << outputs[i];
     }
+}
+
+// The most threads the process running glintra-render with `args` in
+// `dir` had at once, sampled from /proc while it ran; -1 when it failed.
+int PeakThreads(const fs::path& dir, const std::vector<std::string>& args) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv = {const_cast<char*>(GLINTRA_RENDER_EXE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(GLINTRA_RENDER_EXE, argv.data());
+        ::_exit(127);
+    }
+    if (child < 0) return -1;
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    int peak = 0;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream in(statusFile);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Threads:", 0) == 0) peak = std::max(peak, std::stoi(line.substr(8)));
+        }
+        ::usleep(1000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+}
+
+TEST_F(RenderBatch, JobsIsTheNumberOfFilesRenderedAtOnce) {
+    // Eight large pictures, so that every worker is still running when the
+    // threads are counted; what the process has beside its workers is the
+    // same for every --jobs.
+    std::vector<std::string> names;
+    const Bytes large = EncodePng(Screenshot(1000, 1000));
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("large" + std::to_string(i) + ".png");
+        WriteBytes(dir / names.back(), large);
+    }
+    const auto args = [&](int jobs) {
+        std::vector<std::string> a = {"--jobs", std::to_string(jobs), "--out-dir", "out" + std::to_string(jobs)};
+        a.insert(a.end(), names.begin(), names.end());
+        return a;
+    };
+    const int one = PeakThreads(dir, args(1));
+    const int three = PeakThreads(dir, args(3));
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(three - one, 2) << one << " threads with --jobs 1, " << three << " with --jobs 3";
 }
 
 TEST_F(RenderBatch, AnOutDirThatCannotBeMadeOrComesAfterABadNameIsNotMade) {
