@@ -97,6 +97,15 @@ check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 
 check "--aod-check: same summary line" cmp -s native.err windows.txt
 check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
 check "--aod-check: same report" cmp -s native.json windows.json
+# The times are read from the names after the last separator, a backslash too.
+set +e
+"$wine" "$exe" --aod-check --interval names 'rec\0000000.png' 'rec\0060000.png' 'rec\0120000.png' \
+    'rec\0181000.png' 2>backslash.err
+backslash_rc=$?
+set -e
+tr -d '\r' <backslash.err | tr '\\' / >backslash.txt  # the frame named as given
+check "--aod-check: names with backslashes time it alike" \
+    sh -c '[ "$1" = 3 ] && cmp -s native.err backslash.txt' sh "$backslash_rc"
 
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"
