@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <regex>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -217,13 +216,18 @@ struct ProgressDrawing {
 };
 
 std::vector<ProgressDrawing> ProgressDrawings(const std::string& shown) {
-    static const std::regex drawing(R"(\r(glintra-render: (\d+)/(\d+) files, (\d+\.\d) files/s))");
+    const std::string start = "\rglintra-render: ";
     std::vector<ProgressDrawing> found;
-    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), drawing);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        found.push_back({std::size_t(m.position(0)), std::size_t(m.length(1)),
-                         std::stoi(m[2].str()), std::stoi(m[3].str()), std::stod(m[4].str())});
+    for (std::size_t at = shown.find(start); at != std::string::npos; at = shown.find(start, at + 1)) {
+        ProgressDrawing d;
+        int parsed = 0;
+        if (std::sscanf(shown.c_str() + at + start.size(), "%d/%d files, %lf files/s%n", &d.done,
+                        &d.total, &d.rate, &parsed) == 3 &&
+            parsed > 0) {
+            d.at = at;
+            d.length = start.size() - 1 + std::size_t(parsed);
+            found.push_back(d);
+        }
     }
     return found;
 }
