@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "settings/shots.h"
+#include "tests/child_process.h"
 
 namespace glintra {
 namespace {
@@ -211,15 +213,74 @@ TEST_F(ShotsTest, APictureThatCouldNotBeEncodedIsNotSaved) {
     EXPECT_FALSE(fs::exists(shots_));
 }
 
-TEST_F(ShotsTest, AFolderThatRefusesWritingGivesItsReason) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    fs::create_directory(shots_);
-    fs::permissions(shots_, fs::perms::owner_read | fs::perms::owner_exec);
+// Runs `save` in a child as a user without root's rights (nobody, when the
+// tests run as root) and returns the status it gave, or "" when it saved.
+std::string StatusAsUnprivilegedUser(const std::function<bool(std::string&)>& save) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const testing::ChildEnd end = testing::RunInChild(
+        [&] {
+            ::close(pipeEnds[0]);
+            std::string status;
+            if (save(status)) return 1;
+            const bool sent = ::write(pipeEnds[1], status.data(), status.size()) ==
+                              ssize_t(status.size());
+            return sent ? 0 : 2;
+        },
+        testing::ChildUser::kNotRoot);
+    ::close(pipeEnds[1]);
     std::string status;
-    EXPECT_FALSE(SaveShot(shots_, kMoment, Bytes("picture"), status));
-    EXPECT_EQ(status, "Screen not saved: cannot write in 'Glintra shots' (Permission denied)");
-    fs::permissions(shots_, fs::perms::owner_all);
-    EXPECT_TRUE(Names(shots_).empty());
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) status.append(buffer, n);
+    ::close(pipeEnds[0]);
+    return end.code == 0 ? status : "child ended with " + std::to_string(end.code);
+}
+
+TEST_F(ShotsTest, AFolderThatRefusesWritingGivesItsReason) {
+    // Root writes into any folder, so as root (CI) the save runs as nobody.
+    // A shots folder that may not be written, and a folder that may not
+    // receive the shots folder.
+    const struct {
+        const char* what;
+        bool shotsFolderMade;  // read-only, owned by the user saving
+        std::string saveStatus;
+        std::string recordStatus;
+    } cases[] = {
+        {"read-only shots folder", true,
+         "Screen not saved: cannot write in 'Glintra shots' (Permission denied)",
+         "Recording not started: cannot make folder '2026-12-30 17-05-09.123' (Permission denied)"},
+        {"read-only folder of the preset file", false,
+         "Screen not saved: cannot make folder 'Glintra shots' (Permission denied)",
+         "Recording not started: cannot make folder 'Glintra shots' (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(shots_, ec);
+        ASSERT_EQ(::chmod(dir_.c_str(), c.shotsFolderMade ? 0755 : 0555), 0);
+        if (c.shotsFolderMade) {
+            fs::create_directory(shots_);
+            fs::permissions(shots_, fs::perms::owner_read | fs::perms::owner_exec);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(shots_.c_str(), testing::kNobody, testing::kNoGroup), 0);
+            }
+        }
+        EXPECT_EQ(StatusAsUnprivilegedUser([&](std::string& status) {
+                      return SaveShot(shots_, kMoment, Bytes("picture"), status);
+                  }),
+                  c.saveStatus);
+        EXPECT_EQ(StatusAsUnprivilegedUser([&](std::string& status) {
+                      ShotRecording rec;
+                      return rec.Start(shots_, kMoment, status);
+                  }),
+                  c.recordStatus);
+        if (c.shotsFolderMade) {
+            fs::permissions(shots_, fs::perms::owner_all);
+            EXPECT_TRUE(Names(shots_).empty());
+        } else {
+            EXPECT_FALSE(fs::exists(shots_));
+        }
+    }
 }
 
 TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {

@@ -318,6 +318,17 @@ TEST(VisionTest, SeverityOutsideItsRangeIsClamped) {
     const Colour red = ComposeColour(255, 0, 0);
     EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, 250}), SeeColour(red, {VisionKind::Deutan, 100}));
     EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, -5}), red);
+    // The matrix itself is the identity at severity 0 and below, for every kind.
+    for (VisionKind kind : {VisionKind::Protan, VisionKind::Deutan, VisionKind::Tritan, VisionKind::Mono}) {
+        for (int severity : {0, -5}) {
+            const VisionMatrix vm = VisionMatrixFor({kind, severity});
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    EXPECT_EQ(vm.m[i][j], i == j ? 1.0 : 0.0) << VisionName(kind) << " " << severity << " %";
+                }
+            }
+        }
+    }
 }
 
 // Every 64th colour of the 2^24, at severities between and on the published

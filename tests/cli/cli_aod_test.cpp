@@ -276,6 +276,10 @@ TEST_F(AodCli, HeatMapShowsTheShareOfTimeLit) {
     EXPECT_EQ(Decoded("old.png").Width(), 4);
 }
 
+// AddressSanitizer keeps freed memory in quarantine, so under it the figure
+// would be its own, not the program's: the sanitizer build leaves this out
+// (the plain build runs it).
+#if !defined(__SANITIZE_ADDRESS__)
 // Peak memory in KB of glintra-render run in `dir` with `args`.
 long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
@@ -296,11 +300,6 @@ long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
 }
 
 TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps freed memory in quarantine: the figure would
-    // be its own, not the program's.
-    GTEST_SKIP() << "peak memory is not the program's under AddressSanitizer";
-#endif
     // Three watch-sized frames, each lit in its own place, given over and
     // over: 10 000 frames against 30, with the report and the heat map.
     for (int i = 0; i < 3; ++i) {
@@ -323,6 +322,7 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
     // What grows with the frames is their names and four figures each.
     EXPECT_LT(longRun - shortRun, 8 * 1024) << longRun << " KB against " << shortRun << " KB";
 }
+#endif
 
 }  // namespace
 }  // namespace glintra::render::testing

@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,174 @@ TEST_F(RenderBatch, ProgressIsShownOnlyOnATerminal) {
               "glintra-render: 4 of 5 files rendered, 1 failed\n");
 }
 
+// One drawing of the progress line: "done/total files, rate files/s", and
+// where it starts in what the terminal showed.
+struct ProgressDrawing {
+    std::size_t at = 0;
+    std::size_t length = 0;  // of the line, without its leading '\r'
+    int done = 0;
+    int total = 0;
+    double rate = 0;
+};
+
+std::vector<ProgressDrawing> ProgressDrawings(const std::string& shown) {
+    const std::string start = "\rglintra-render: ";
+    std::vector<ProgressDrawing> found;
+    for (std::size_t at = shown.find(start); at != std::string::npos; at = shown.find(start, at + 1)) {
+        ProgressDrawing d;
+        int parsed = 0;
+        if (std::sscanf(shown.c_str() + at + start.size(), "%d/%d files, %lf files/s%n", &d.done,
+                        &d.total, &d.rate, &parsed) == 3 &&
+            parsed > 0) {
+            d.at = at;
+            d.length = start.size() - 1 + std::size_t(parsed);
+            found.push_back(d);
+        }
+    }
+    return found;
+}
+
+TEST_F(RenderBatch, TheProgressLineIsRedrawnAfterEachErrorWithItsCountAndRate) {
+    // One worker, so that the order is known: an error before anything is
+    // done, then one after the first.
+    for (int i = 0; i < 3; ++i)
+        WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(input));
+    WriteText(dir / "bad0.png", "no");
+    WriteText(dir / "bad1.png", "no");
+    const auto start = std::chrono::steady_clock::now();
+    const Result shown = RunOnTerminal(
+        {"--jobs", "1", "--out-dir", "out", "bad0.png", "bad1.png", "f0.png", "f1.png", "f2.png"});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(shown.code, 2);
+
+    // Nothing was done before the first error, so no count of 0 comes after it.
+    const std::string first = "glintra-render: bad0.png: not a PNG file\r\n\rglintra-render: 1/5 files, ";
+    EXPECT_EQ(shown.err.substr(0, first.size()), first) << shown.err;
+    // The second error clears the line drawn before it (as many blanks as it
+    // had characters), stands alone, and the count so far is drawn again.
+    const std::vector<ProgressDrawing> drawings = ProgressDrawings(shown.err);
+    const std::string error = "glintra-render: bad1.png: not a PNG file\r\n";
+    const std::size_t at = shown.err.find(error);
+    ASSERT_NE(at, std::string::npos) << shown.err;
+    const auto before = std::find_if(drawings.rbegin(), drawings.rend(),
+                                     [&](const ProgressDrawing& d) { return d.at < at; });
+    ASSERT_NE(before, drawings.rend()) << shown.err;
+    EXPECT_EQ(before->done, 1);
+    const std::string clear = "\r" + std::string(before->length, ' ') + "\r";
+    ASSERT_GE(at, clear.size());
+    EXPECT_EQ(shown.err.substr(at - clear.size(), clear.size()), clear) << shown.err;
+    EXPECT_EQ(shown.err.substr(at + error.size(), 28), "\rglintra-render: 1/5 files, ")
+        << shown.err;
+
+    // Every drawing counts up to the whole, over 5 files, at no slower a rate
+    // than the time the whole run took allows.
+    ASSERT_FALSE(drawings.empty());
+    int last = 0;
+    for (const ProgressDrawing& d : drawings) {
+        EXPECT_EQ(d.total, 5);
+        EXPECT_GE(d.done, std::max(last, 1));
+        EXPECT_GE(d.rate, d.done / wall * 0.9) << d.done << " files in " << wall << " s";
+        last = d.done;
+    }
+    EXPECT_EQ(drawings.back().done, 5);
+    const std::string summary = "\rglintra-render: 3 of 5 files rendered, 2 failed\r\n";
+    ASSERT_GE(shown.err.size(), summary.size());
+    EXPECT_EQ(shown.err.substr(shown.err.size() - summary.size()), summary);
+}
+
+TEST_F(RenderBatch, OneJobRendersOneFileAtATimeInTheOrderGiven) {
+    // A large picture first, small ones after: a second worker beside the
+    // first would finish a small one long before the large one is written.
+    WriteBytes(dir / "large.png", EncodePng(Screenshot(2400, 2400)));
+    std::string args = "--jobs 1 --out-dir out large.png";
+    std::vector<std::string> outputs = {"large.png"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "small" + std::to_string(i) + ".png";
+        WriteBytes(dir / name, EncodePng(input));
+        args += " " + name;
+        outputs.push_back(name);
+    }
+    ASSERT_EQ(Run(args).code, 0);
+    for (std::size_t i = 1; i < outputs.size(); ++i) {
+        EXPECT_LE(fs::last_write_time(dir / "out" / outputs[i - 1]),
+                  fs::last_write_time(dir / "out" / outputs[i]))
+            << outputs[i - 1] << " was written after " << outputs[i];
+    }
+}
+
+// The most threads the process running glintra-render with `args` in
+// `dir` had at once, sampled from /proc while it ran; -1 when it failed.
+int PeakThreads(const fs::path& dir, const std::vector<std::string>& args) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv = {const_cast<char*>(GLINTRA_RENDER_EXE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(GLINTRA_RENDER_EXE, argv.data());
+        ::_exit(127);
+    }
+    if (child < 0) return -1;
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    int peak = 0;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream in(statusFile);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Threads:", 0) == 0) peak = std::max(peak, std::stoi(line.substr(8)));
+        }
+        ::usleep(1000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+}
+
+TEST_F(RenderBatch, JobsIsTheNumberOfFilesRenderedAtOnce) {
+    // Eight large pictures, so that every worker is still running when the
+    // threads are counted; what the process has beside its workers is the
+    // same for every --jobs.
+    std::vector<std::string> names;
+    const Bytes large = EncodePng(Screenshot(1000, 1000));
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("large" + std::to_string(i) + ".png");
+        WriteBytes(dir / names.back(), large);
+    }
+    const auto args = [&](int jobs) {
+        std::vector<std::string> a = {"--jobs", std::to_string(jobs), "--out-dir", "out" + std::to_string(jobs)};
+        a.insert(a.end(), names.begin(), names.end());
+        return a;
+    };
+    const int one = PeakThreads(dir, args(1));
+    const int three = PeakThreads(dir, args(3));
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(three - one, 2) << one << " threads with --jobs 1, " << three << " with --jobs 3";
+}
+
+TEST_F(RenderBatch, AnOutDirThatCannotBeMadeOrComesAfterABadNameIsNotMade) {
+    WriteText(dir / "taken", "a file, not a folder");
+    struct Case {
+        std::string args;
+        std::string err;  // the whole of standard error
+    };
+    const Case cases[] = {
+        {"--out-dir taken/sub face.png",
+         "glintra-render: --out-dir: taken/sub cannot be made (Not a directory)\n"},
+        // The names are checked before the folder is made.
+        {"--out-dir made --report face.png face.png",
+         "glintra-render: --report face.png: would replace the input face.png (give another "
+         "file)\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_EQ(Files(), (Names{"face.png", "taken"}));
+}
+
 TEST_F(RenderBatch, CompareLaysTheInputBesideThePicture) {
     const LightSettings settings = Settings({2, 0, 0, 128, 150, 0, 1, 0});
     const std::string options = "--light cloudy --display amoled --scale 150 ";
@@ -313,6 +484,13 @@ TEST_F(RenderBatch, ReportHoldsTheFiguresOfEachInput) {
     const Result unwritable = Run("--report folder.json quad.png q.png");
     EXPECT_EQ(unwritable.code, 2);
     EXPECT_NE(unwritable.err.find("--report folder.json: "), std::string::npos) << unwritable.err;
+    // In a batch too: its line before the summary, the pictures written all the same.
+    const Result batch = Run("--report folder.json --out-dir outs quad.png");
+    EXPECT_EQ(batch.code, 2);
+    EXPECT_EQ(batch.err,
+              "glintra-render: --report folder.json: is a folder, not a file\n"
+              "glintra-render: 1 of 1 files rendered, 0 failed\n");
+    EXPECT_EQ(FilesIn(dir / "outs"), Names{"quad.png"});
 }
 
 }  // namespace

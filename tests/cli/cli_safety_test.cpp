@@ -275,6 +275,28 @@ TEST_F(RenderSafety, ABatchUnderAThreadOrMemoryLimitRendersEveryFile) {
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory fits no address-space limit
+TEST_F(RenderSafety, AFileThatRunsOutOfMemoryFailsAloneAndTheRestAreRendered) {
+    // A small file of a 6000 x 6000 black picture, more than the limit
+    // holds: with one worker it stops there, and the files after it are
+    // rendered once it has been tried again alone.
+    const std::uint32_t side = 6000;
+    WriteBytes(dir / "huge.png",
+               PngFile(Header(side, side, 8, 2), Deflated(Bytes(side * (1 + 3 * side), 0), 9)));
+    for (const char* name : {"a.png", "b.png"}) WriteBytes(dir / name, EncodePng(Screenshot(30, 20)));
+    const Child child =
+        Spawn({"--jobs", "1", "--out-dir", "out", "huge.png", "a.png", "b.png"}, Limit::AddressSpace);
+    EXPECT_EQ(child.code, 2);
+    EXPECT_EQ(child.err,
+              "glintra-render: huge.png: out of memory\n"
+              "glintra-render: 2 of 3 files rendered, 1 failed\n");
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir / "out")) written.push_back(e.path().filename());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"a.png", "b.png"}));
+}
+#endif
+
 TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
     // A 1 x 1 picture whose image data chunk is 96 MiB: every worker of
     // the old way held all of it at once while it waited.

@@ -1,5 +1,6 @@
 // End-to-end runs of the built glintra-render on small PNG files made here:
 // outputs and their sizes, pipes, presets, input kinds and the error paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -446,15 +447,36 @@ TEST_F(RenderCli, OutputsAreReplacedSafelyOrWrittenInto) {
     }
     for (const std::string& name : Files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 
-    // A FIFO gets the bytes through it and stays a FIFO.
+    // A FIFO gets the bytes through it and stays a FIFO. The test holds the
+    // reading end open before the program starts (a FIFO nobody reads is
+    // refused at once), and reads until the program has ended.
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
-    const std::string reader =
-        "cd '" + dir.string() +
-        "' && { timeout 60 cat fifo.png > got.png & timeout 60 '" GLINTRA_RENDER_EXE
-        "' face.png fifo.png; rc=$?; wait; exit $rc; }";
-    const int status = std::system(reader.c_str());
+    const int reader = ::open((dir / "fifo.png").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        ::execl(GLINTRA_RENDER_EXE, GLINTRA_RENDER_EXE, "face.png", "fifo.png", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    Bytes got;
+    int status = 0;
+    for (bool ended = false;;) {
+        std::uint8_t buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            got.insert(got.end(), buffer, buffer + n);
+            continue;
+        }
+        if (ended) break;  // drained after the end
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended) ::usleep(1000);
+    }
+    ::close(reader);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadBytes(dir / "got.png"), expected);
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(TypeOf(dir / "fifo.png"), fs::file_type::fifo);
 }
 

@@ -4,7 +4,8 @@
 # among good ones. The outputs must be byte for byte those of the native
 # build's single form. Names that Windows holds for one (A.png and a.png,
 # É.png and é.png) are one output, and an output that is another input by
-# that rule writes nothing. Exits non-zero when a check fails.
+# that rule writes nothing. Standard error to a pipe holds no progress line,
+# a terminal does. Exits non-zero when a check fails.
 #   GLINTRA_WIN_BUILD=build/windows-ci GLINTRA_NATIVE_BUILD=build/native-ci tests/cli/run-wine-batch.sh
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -38,6 +39,25 @@ for pair in "in/viewer.png:viewer.png" "in/fénix/zifferblatt-ä.png:zifferblatt
     cmp -s "made/$name" expected.png || fail "made/$name differs from the native single form"
 done
 [ ! -e made/notes.png ] || fail "made/notes.png was written"
+
+# Standard error to a pipe: the error and the summary alone, no progress
+# line. On a terminal (script's pseudo-terminal, Wine's console, which moves
+# the cursor with escapes) the count and the rate are drawn. A read-only
+# input is read as any other.
+cp "$root/docs/viewer.png" in/read-only.png
+chmod 0444 in/read-only.png
+piped=$("$wine" "$exe" --jobs 1 --out-dir piped in/viewer.png in/notes.png in/read-only.png 2>&1 >/dev/null |
+    od -An -c | tr -s ' \n' ' ')
+expected=$(printf 'glintra-render: in\\notes.png: not a PNG file\r\nglintra-render: 2 of 3 files rendered, 1 failed\r\n' |
+    od -An -c | tr -s ' \n' ' ')
+[ "$piped" = "$expected" ] || fail "standard error to a pipe:$piped"
+cmp -s piped/read-only.png piped/viewer.png || fail "the read-only input was not rendered as the others"
+shown=$(script -qec "'$wine' '$exe' --jobs 1 --out-dir shown in/viewer.png in/notes.png in/read-only.png" /dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d ' ')
+case "$shown" in
+*"glintra-render:3/3files,"*"files/s"*) ;;
+*) fail "no progress line on a terminal: $shown" ;;
+esac
 
 # Names that differ only in case, ASCII or not, claim one output: the first
 # input keeps it, the second is an error.

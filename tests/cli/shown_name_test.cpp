@@ -30,6 +30,7 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreEscaped) {
         {"\xed\xbf\xbf", "\\xed\\xbf\\xbf"},           // the last one
         {"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},        // the first and last C1 controls
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+        {"\xf8\x90\x80\x80", "\\xf8\\x90\\x80\\x80"},  // a lead byte past F4
         {"end\xc3", "end\\xc3"},                       // cut short
         {"\xc3(", "\\xc3("},
     };

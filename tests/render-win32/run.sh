@@ -50,6 +50,23 @@ for f in "$root"/tests/fuzz/png-corpus/*; do
     rm -f native.png windows.png
 done
 
+# Inputs at the size limit (256 MB, sparse): one of exactly the limit is
+# opened and read (not a PNG), one byte more is refused; as natively.
+truncate -s $((256 << 20)) at-limit.png
+truncate -s $(((256 << 20) + 1)) over-limit.png
+for name in at-limit.png over-limit.png; do
+    set +e
+    "$native" "$name" native.png 2>native.err
+    native_rc=$?
+    "$wine" "$exe" "$name" windows.png 2>windows.err
+    windows_rc=$?
+    set -e
+    tr -d '\r' <windows.err >windows.txt
+    check "$name: exit $native_rc on both" [ "$native_rc" = "$windows_rc" ]
+    check "$name: same message ($(cat native.err))" cmp -s native.err windows.txt
+done
+rm -f at-limit.png over-limit.png native.png windows.png
+
 # A picture rendered under a light, then replaced in place; a 249-letter name.
 convert -size 96x64 gradient:red-blue face.png
 "$native" --light dawn --blur 20 face.png native.png
@@ -80,6 +97,15 @@ check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 
 check "--aod-check: same summary line" cmp -s native.err windows.txt
 check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
 check "--aod-check: same report" cmp -s native.json windows.json
+# The times are read from the names after the last separator, a backslash too.
+set +e
+"$wine" "$exe" --aod-check --interval names 'rec\0000000.png' 'rec\0060000.png' 'rec\0120000.png' \
+    'rec\0181000.png' 2>backslash.err
+backslash_rc=$?
+set -e
+tr -d '\r' <backslash.err | tr '\\' / >backslash.txt  # the frame named as given
+check "--aod-check: names with backslashes time it alike" \
+    sh -c '[ "$1" = 3 ] && cmp -s native.err backslash.txt' sh "$backslash_rc"
 
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"
