@@ -173,6 +173,11 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
     const Result r = Run("--suffix= --out-dir made x/in/face.png");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir / "made" / "face.png"));
+    // Standard input is known by what it is, not by the name "-": a file of
+    // that name may be written from it.
+    const Result dash = Run("- ./- < face.png");
+    EXPECT_EQ(dash.code, 0) << dash.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "-"));
 }
 
 TEST_F(RenderSafety, EveryParseErrorIsOurOneLine) {
