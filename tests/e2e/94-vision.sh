@@ -32,9 +32,13 @@ if e2e_viewer_start --pattern; then
             e2e_check_pattern "$shot" 0 --ini expected.ini
     done
     e2e_check "the bar carries the vision's mark" test "$(mark_dark "$shot")" -lt 100
+    # The status line lasts six timer ticks from the last key, which the
+    # pattern checks above can outlast on a busy machine: step on and back
+    # (tritan, then deutan again) and look for the strip at once.
     read -r sx sy <<<"$(e2e_status_point)"
+    e2e_key "$E2E_VIEWER" v shift+v
     e2e_check "the status strip names it" \
-        test "$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$(e2e_expected_block 15 --ini expected.ini)")" 1)" != timeout
+        test "$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$(e2e_expected_block 15 --ini expected.ini)")" 3)" != timeout
 
     knob_y=$((bar + 24))
     knob_x() { echo $((E2E_VX + 75 + (E2E_VW - 100) * $1 / 256 + 5)); }
