@@ -39,12 +39,16 @@ check_eq() { # check_eq WHAT EXPECTED ACTUAL
         echo "ok   $1 ($3)"
     else
         echo "FAIL $1: expected '$2', got '$3'"
+        # An exit code that differs is explained by what the program said.
+        if [[ "$1" == *"exit code"* && -s stderr.bin ]]; then sed 's/^/  | /' stderr.bin | head -n 20; fi
         failures=$((failures + 1))
     fi
 }
 
-# The first start makes the prefix; get it over with.
-"$wine" "$exe" --version >/dev/null 2>&1
+# Make the prefix first (wineboot waits until it is whole), then one start
+# of the program to get the cold start over with.
+"$wine" wineboot -i >/dev/null 2>&1 || true
+"$wine" "$exe" --version >/dev/null 2>&1 || echo "note: the first start under Wine ended with $?"
 
 # --- file patterns ---------------------------------------------------------
 folder="shots and more/Åsa ärlig"
@@ -62,10 +66,23 @@ done
 inputs_of() { sed -n 's/.*"input": *"\([^"]*\)".*/\1/p' "$1" | tr '\n' ' ' | sed 's/ $//'; }
 
 # run ARGS... : glintra-render.exe with ARGS; sets rc, and err to its
-# standard error without CR.
+# standard error without CR. The program ends with 0, 2 or 3 only; any other
+# code means Wine did not run it to its end (seen once, as 1, on a fresh
+# prefix): that start is shown, with Wine's own error lines, and tried again.
 run() {
     "$wine" "$exe" "$@" >stdout.txt 2>stderr.bin
     rc=$?
+    if [[ $rc != [023] ]]; then
+        echo "note: Wine ended glintra-render.exe $* with $rc; its standard error:"
+        sed 's/^/  | /' stderr.bin | head -n 20
+        WINEDEBUG=err+all,fixme-all "$wine" "$exe" "$@" >stdout.txt 2>stderr-debug.bin
+        rc=$?
+        echo "note: again, with Wine's error lines: $rc"
+        sed 's/^/  | /' stderr-debug.bin | head -n 40
+        "$wine" "$exe" "$@" >stdout.txt 2>stderr.bin
+        rc=$?
+        echo "note: a third time: $rc"
+    fi
     err=$(tr -d '\r' <stderr.bin)
 }
 
