@@ -161,6 +161,10 @@ TEST(AodCheck, LitLimitIsExactOnAWatchSizedFrame) {
     EXPECT_FALSE(AboveLitLimit(20611, pixels, 10'000));
     EXPECT_TRUE(AboveLitLimit(20612, pixels, 10'000));
     EXPECT_FALSE(AboveLitLimit(pixels, pixels, 100'000));
+    // The share of the smallest frames: one pixel, lit, is all of it.
+    EXPECT_DOUBLE_EQ(LitPercent(1, 1), 100.0);
+    EXPECT_DOUBLE_EQ(LitPercent(1, 2), 50.0);
+    EXPECT_DOUBLE_EQ(LitPercent(0, 0), 0.0);
 }
 
 TEST(AodCheck, AddFrameCountsLitPixelsOfEitherDepth) {
