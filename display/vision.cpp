@@ -188,17 +188,15 @@ Colour SeeColour(Colour colour, Vision vision) {
 namespace {
 
 // Maps `count` pixels at px (of `bytesPerPixel` bytes) with the widest path
-// this run may use; `readable` pixels from px on may be read.
-void MapSpan(std::uint8_t* px, int count, int readable, int bytesPerPixel, const VisionMatrix& vm,
-             SimdLevel level) {
+// this run may use.
+void MapSpan(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm, SimdLevel level) {
 #if GLINTRA_HAVE_AVX2
     if (level >= SimdLevel::Avx2) {
-        simd_vision::MapRowAvx2(px, count, readable, bytesPerPixel, vm);
+        simd_vision::MapRowAvx2(px, count, bytesPerPixel, vm);
         return;
     }
 #endif
     (void)level;
-    (void)readable;
     simd_vision::MapPixelsExact(px, count, bytesPerPixel, vm);
 }
 
@@ -263,7 +261,7 @@ void MapRunCached(std::uint8_t* px, int count, int bytesPerPixel, const VisionMa
     if (colours == 0) return;
     std::uint8_t before[kRun * 4];
     std::memcpy(before, missed, std::size_t(colours) * 4);
-    MapSpan(missed, colours, colours, 4, vm, level);
+    MapSpan(missed, colours, 4, vm, level);
     for (int j = 0; j < colours; ++j) {
         const std::uint32_t key = LoadColour(before + 4 * j);
         cache.entries[ColourCache::Slot(key)] = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
@@ -303,7 +301,7 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
             std::uint8_t* px = row + std::size_t(x) * bytes;
             if (cache.pixelsWithoutCache > 0) {
                 const int count = std::min(cache.pixelsWithoutCache, x1 - x);
-                MapSpan(px, count, image.Width() - x, bytes, vm, level);
+                MapSpan(px, count, bytes, vm, level);
                 cache.pixelsWithoutCache -= count;
                 x += count;
                 continue;

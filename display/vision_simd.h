@@ -20,8 +20,8 @@ namespace glintra::simd_vision {
 void MapPixelsExact(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& matrix);
 
 #if GLINTRA_HAVE_AVX2
-// `readable` (at least width) is how many pixels from `row` on may be read.
-void MapRowAvx2(std::uint8_t* row, int width, int readable, int bytesPerPixel, const VisionMatrix& matrix);
+// Reads and writes only the `width` pixels from `row` on.
+void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel, const VisionMatrix& matrix);
 #endif
 
 }  // namespace glintra::simd_vision
