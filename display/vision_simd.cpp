@@ -129,8 +129,10 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, cons
     return _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)), _mm256_slli_epi32(red, 16));
 }
 
-// The byte shuffle (per 128-bit half) from four words to four 3-byte pixels.
+// The byte shuffles (per 128-bit half) from four words to four 3-byte
+// pixels, and back.
 alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
 
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
@@ -147,18 +149,32 @@ void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits,
     }
 }
 
-// Eight 3-byte pixels at p; reads and writes 24 bytes.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
-    int unsure = 0;
-    const __m256i packed = _mm256_shuffle_epi8(MapLanes(k, p, 3, unsure), Shuffle(kPack));
-    std::uint8_t before[24];
-    if (unsure != 0) std::memcpy(before, p, sizeof before);
-    // No byte past the block is stored: the next block's loads would wait for it.
+// Eight 3-byte pixels at p as words (blue | green << 8 | red << 16); reads 24 bytes.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Load24(const std::uint8_t* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i high = _mm_alignr_epi8(tail, low, 12);  // bytes 12 to 23
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), Shuffle(kUnpack));
+}
+
+// Eight words (blue | green << 8 | red << 16) as 3-byte pixels at p; writes
+// 24 bytes and no byte past them: the next block's loads would wait for it.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i words) {
+    const __m256i packed = _mm256_shuffle_epi8(words, Shuffle(kPack));
     const __m128i high = _mm256_extracti128_si256(packed, 1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
     const int last = _mm_cvtsi128_si32(_mm_srli_si128(high, 8));
     std::memcpy(p + 20, &last, 4);
+}
+
+// Eight 3-byte pixels at p; reads and writes 24 bytes.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+    int unsure = 0;
+    const __m256i words = MapLanes(k, p, 3, unsure);
+    std::uint8_t before[24];
+    if (unsure != 0) std::memcpy(before, p, sizeof before);
+    Store24(p, words);
     if (unsure != 0) RedoUnsure(p, before, unsure, 3, matrix);
 }
 
@@ -199,7 +215,87 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::u
     }
 }
 
+// The cache entries at the slots in lanes kLane and kLane + 1.
+template <int kLane>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const long long* entries, __m128i slots) {
+    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + _mm_extract_epi32(slots, kLane)));
+    return _mm_insert_epi64(one, entries[_mm_extract_epi32(slots, kLane + 1)], 1);
+}
+
+// Looks up eight pixels at p (see LookUpBlocksAvx2); returns a bit for each
+// that was found.
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const long long* entries) {
+    const __m256i raw =
+        kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i colours = _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFFFF));
+    const __m256i slots =
+        _mm256_srli_epi32(_mm256_mullo_epi32(colours, _mm256_set1_epi32(int(kCacheHash))), 32 - kCacheBits);
+    // Eight loads, as in Decode8, rather than gathers.
+    const __m128i first = _mm256_castsi256_si128(slots), second = _mm256_extracti128_si256(slots, 1);
+    const __m256 low = _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
+    const __m256 high =
+        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, second), EntryPair<2>(entries, second)));
+    // The entries' low halves (their colours) and high halves (the mapped
+    // colours), each in the order of the pixels.
+    const __m256i found =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
+    const __m256i mapped =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
+    const __m256i hit = _mm256_cmpeq_epi32(found, colours);
+    if constexpr (kBytes == 3) {
+        Store24(p, _mm256_blendv_epi8(raw, mapped, hit));
+    } else {
+        const __m256i alpha = _mm256_andnot_si256(_mm256_set1_epi32(0xFFFFFF), raw);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(raw, _mm256_or_si256(mapped, alpha), hit));
+    }
+    return _mm256_movemask_ps(_mm256_castsi256_ps(hit));
+}
+
+// For each set of missed lanes (a bit each), their lane numbers in order:
+// the misses of a block are appended without a branch per miss.
+struct MissLanes {
+    std::uint8_t lanes[256][8];
+    std::uint8_t count[256];
+};
+
+constexpr MissLanes MakeMissLanes() {
+    MissLanes t{};
+    for (int bits = 0; bits < 256; ++bits) {
+        int n = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((bits >> lane) & 1) t.lanes[bits][n++] = std::uint8_t(lane);
+        }
+        t.count[bits] = std::uint8_t(n);
+    }
+    return t;
+}
+
+constexpr MissLanes kMissLanes = MakeMissLanes();
+
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int blocks, const std::uint64_t* entries,
+                                                           std::uint16_t* missAt) {
+    const auto* table = reinterpret_cast<const long long*>(entries);
+    int missed = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, table)) & 0xFFu;
+        // All eight places are written; only the first `count` of them count.
+        const __m128i lanes = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(missAt + missed),
+                         _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(8 * b))));
+        missed += kMissLanes.count[misses];
+    }
+    return missed;
+}
+
 }  // namespace
+
+GLINTRA_TARGET_AVX2 int LookUpBlocksAvx2(std::uint8_t* px, int blocks, int bytesPerPixel,
+                                         const std::uint64_t* entries, std::uint16_t* missAt) {
+    return bytesPerPixel == 3 ? LookUpBlocks<3>(px, blocks, entries, missAt)
+                              : LookUpBlocks<4>(px, blocks, entries, missAt);
+}
 
 GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel, const VisionMatrix& matrix) {
     const FloatTables& t = Tables();
