@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "display/simd.h"
 #include "display/vision_simd.h"
@@ -207,6 +208,10 @@ void MapSpan(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix&
 // which then go straight through the mapping: for one run at first, twice as
 // many each time the cache is found missing again, up to kMaxRunsWithoutCache.
 // A picture that merely starts with many new colours so loses little.
+//
+// Each thread keeps its cache from call to call for as long as the matrix
+// stays the same: the frames a viewer shows one after another hold mostly
+// the same colours, so a frame after the first maps few colours anew.
 using simd_vision::CacheSlot;
 using simd_vision::kCacheBits;
 using simd_vision::kNoColour;
@@ -215,11 +220,33 @@ constexpr int kMaxRunsWithoutCache = 31;
 
 struct ColourCache {
     std::uint64_t entries[1 << kCacheBits];  // see CacheSlot
+    VisionMatrix matrix{};                   // what the entries were mapped through
     int pixelsWithoutCache = 0;              // the next pixels go straight through the mapping
     int runsWithoutCache = 1;                // how many runs the next noisy run turns it off for
 
-    ColourCache() { std::fill(std::begin(entries), std::end(entries), std::uint64_t(kNoColour)); }
+    // Ready for an area mapped through `vm`: emptied if the matrix differs
+    // from the last one, bit for bit.
+    void Begin(const VisionMatrix& vm) {
+        if (std::memcmp(&matrix, &vm, sizeof vm) != 0) {
+            std::fill(std::begin(entries), std::end(entries), std::uint64_t(kNoColour));
+            matrix = vm;
+        }
+        pixelsWithoutCache = 0;
+        runsWithoutCache = 1;
+    }
 };
+
+// This thread's cache, made on its first use (the identity matrix, which no
+// area is mapped through, marks it empty).
+ColourCache& ThreadCache() {
+    thread_local std::unique_ptr<ColourCache> cache;
+    if (!cache) {
+        cache = std::make_unique<ColourCache>();
+        std::fill(std::begin(cache->entries), std::end(cache->entries), std::uint64_t(kNoColour));
+        cache->matrix = VisionMatrixFor(Vision{});
+    }
+    return *cache;
+}
 
 inline std::uint32_t LoadColour(const std::uint8_t* p) {
     std::uint16_t low;
@@ -325,7 +352,8 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
     const VisionMatrix vm = VisionMatrixFor(vision);
     const SimdLevel level = ActiveSimdLevel();
     const int bytes = image.BytesPerPixel();
-    ColourCache cache;
+    ColourCache& cache = ThreadCache();
+    cache.Begin(vm);
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = image.Row(y);
         for (int x = x0; x < x1;) {

@@ -218,8 +218,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::u
 // The cache entries at the slots in lanes kLane and kLane + 1.
 template <int kLane>
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const long long* entries, __m128i slots) {
-    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + _mm_extract_epi32(slots, kLane)));
-    return _mm_insert_epi64(one, entries[_mm_extract_epi32(slots, kLane + 1)], 1);
+    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + unsigned(_mm_extract_epi32(slots, kLane))));
+    return _mm_insert_epi64(one, entries[unsigned(_mm_extract_epi32(slots, kLane + 1))], 1);
 }
 
 // Looks up eight pixels at p (see LookUpBlocksAvx2); returns a bit for each
@@ -280,6 +280,7 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int
     int missed = 0;
     for (int b = 0; b < blocks; ++b) {
         const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, table)) & 0xFFu;
+        if (misses == 0) continue;
         // All eight places are written; only the first `count` of them count.
         const __m128i lanes = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(missAt + missed),
