@@ -81,10 +81,14 @@ BENCHMARK_CAPTURE(BM_PeerVisionChain, 24, 24)->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_PeerVisionChain, 32, 32)->Apply(FrameSizes);
 #endif
 
-// The heaviest frame of frame_bench.cpp, without and with deutan at 64 %.
+// The heaviest frame of frame_bench.cpp, without a vision (0), with deutan
+// at 64 % (1), and with deutan at 64 and 65 % in turn (2): the stage keeps
+// the colours it has seen while the vision stays the same, so 2 shows the
+// cost of a frame that finds none of its colours known.
 void BM_WholeFrameVision(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
-    const Vision vision = state.range(2) != 0 ? kDeutan64 : Vision{};
+    const Vision inTurn[2] = {kDeutan64, {VisionKind::Deutan, 65}};
+    int frame = 0;
     const Image capture = NoiseFrame(width, height, 24);
     DisplaySimulation sim;
     sim.Prepare(width, height);
@@ -92,6 +96,7 @@ void BM_WholeFrameVision(benchmark::State& state) {
     Image work;
     Image canvas(width, height, 24);
     for (auto _ : state) {
+        const Vision vision = state.range(2) == 0 ? Vision{} : state.range(2) == 1 ? kDeutan64 : inTurn[frame++ & 1];
         DrawPass pass(canvas);
         RenderFrame(sim, capture, settings, work, pass, vision);
         benchmark::DoNotOptimize(canvas.Data());
@@ -99,7 +104,13 @@ void BM_WholeFrameVision(benchmark::State& state) {
     }
     CountBytes(state, capture);
 }
-BENCHMARK(BM_WholeFrameVision)->Args({454, 454, 0})->Args({454, 454, 1})->Args({800, 480, 0})->Args({800, 480, 1});
+BENCHMARK(BM_WholeFrameVision)
+    ->Args({454, 454, 0})
+    ->Args({454, 454, 1})
+    ->Args({454, 454, 2})
+    ->Args({800, 480, 0})
+    ->Args({800, 480, 1})
+    ->Args({800, 480, 2});
 
 }  // namespace
 }  // namespace glintra::bench
