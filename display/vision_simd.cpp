@@ -4,8 +4,8 @@
 // Eight pixels at a time: each channel's bytes are decoded by loads from a
 // table of the 256 linear values in single precision into the lanes of a
 // vector, and the three rows of the matrix are applied with fused
-// multiply-adds. The
-// clipped linear value v is encoded without a power function: v = 2^e m with
+// multiply-adds. The clipped linear value v is encoded without a power
+// function: v = 2^e m with
 // m in [1, 2), so that 255 (1.055 v^(1/2.4) - 0.055) is
 // 269.025 2^(5e/12) m^(5/12) - 14.025, where 2^(5e/12) comes from a table of
 // the ten exponents that occur (v above 0.0031308 has e >= -9) and m^(5/12)
@@ -104,7 +104,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256
 // The linear values of one channel of eight pixels `bytesPerPixel` apart.
 // Eight loads from the table are faster here than a gather instruction,
 // which several processors run as slowly as eight dependent loads.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Decode8(const float* linear, const std::uint8_t* c, int bytesPerPixel) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Decode8(const float* linear, const std::uint8_t* c,
+                                                         int bytesPerPixel) {
     const int s = bytesPerPixel;
     return _mm256_setr_ps(linear[c[0]], linear[c[s]], linear[c[2 * s]], linear[c[3 * s]], linear[c[4 * s]],
                           linear[c[5 * s]], linear[c[6 * s]], linear[c[7 * s]]);
@@ -190,8 +191,6 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8
     if (unsure != 0) RedoUnsure(p, before, unsure, 4, matrix);
 }
 
-// Maps `width` pixels at row, eight at a time; the last few go through a
-// copy, so that nothing beyond the width is read or written.
 template <int kBytes>
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
     if constexpr (kBytes == 3) {
@@ -201,6 +200,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::ui
     }
 }
 
+// Maps `width` pixels at row, eight at a time; the last few go through a
+// copy, so that nothing beyond the width is read or written.
 template <int kBytes>
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::uint8_t* row, int width,
                                                          const VisionMatrix& matrix) {
@@ -217,23 +218,25 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::u
 
 // The cache entries at the slots in lanes kLane and kLane + 1.
 template <int kLane>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const long long* entries, __m128i slots) {
-    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + unsigned(_mm_extract_epi32(slots, kLane))));
-    return _mm_insert_epi64(one, entries[unsigned(_mm_extract_epi32(slots, kLane + 1))], 1);
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const std::uint64_t* entries, __m128i slots) {
+    const std::uint64_t* first = entries + unsigned(_mm_extract_epi32(slots, kLane));
+    const std::uint64_t second = entries[unsigned(_mm_extract_epi32(slots, kLane + 1))];
+    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    return _mm_insert_epi64(one, static_cast<long long>(second), 1);
 }
 
 // Looks up eight pixels at p (see LookUpBlocksAvx2); returns a bit for each
 // that was found.
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const long long* entries) {
-    const __m256i raw =
-        kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const std::uint64_t* entries) {
+    const __m256i raw = kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i colours = _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFFFF));
     const __m256i slots =
         _mm256_srli_epi32(_mm256_mullo_epi32(colours, _mm256_set1_epi32(int(kCacheHash))), 32 - kCacheBits);
     // Eight loads, as in Decode8, rather than gathers.
     const __m128i first = _mm256_castsi256_si128(slots), second = _mm256_extracti128_si256(slots, 1);
-    const __m256 low = _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
+    const __m256 low =
+        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
     const __m256 high =
         _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, second), EntryPair<2>(entries, second)));
     // The entries' low halves (their colours) and high halves (the mapped
@@ -247,7 +250,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const
         Store24(p, _mm256_blendv_epi8(raw, mapped, hit));
     } else {
         const __m256i alpha = _mm256_andnot_si256(_mm256_set1_epi32(0xFFFFFF), raw);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(raw, _mm256_or_si256(mapped, alpha), hit));
+        const __m256i words = _mm256_blendv_epi8(raw, _mm256_or_si256(mapped, alpha), hit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), words);
     }
     return _mm256_movemask_ps(_mm256_castsi256_ps(hit));
 }
@@ -276,13 +280,13 @@ constexpr MissLanes kMissLanes = MakeMissLanes();
 template <int kBytes>
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int blocks, const std::uint64_t* entries,
                                                            std::uint16_t* missAt) {
-    const auto* table = reinterpret_cast<const long long*>(entries);
     int missed = 0;
     for (int b = 0; b < blocks; ++b) {
-        const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, table)) & 0xFFu;
+        const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, entries)) & 0xFFu;
         if (misses == 0) continue;
         // All eight places are written; only the first `count` of them count.
-        const __m128i lanes = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses])));
+        const auto* row = reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses]);
+        const __m128i lanes = _mm_cvtepu8_epi16(_mm_loadl_epi64(row));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(missAt + missed),
                          _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(8 * b))));
         missed += kMissLanes.count[misses];
