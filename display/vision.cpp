@@ -236,13 +236,12 @@ struct ColourCache {
     }
 };
 
-// This thread's cache, made on its first use (the identity matrix, which no
-// area is mapped through, marks it empty).
+// This thread's cache, made on its first use. It starts with the identity
+// matrix, which no area is mapped through, so the first Begin empties it.
 ColourCache& ThreadCache() {
     thread_local std::unique_ptr<ColourCache> cache;
     if (!cache) {
         cache = std::make_unique<ColourCache>();
-        std::fill(std::begin(cache->entries), std::end(cache->entries), std::uint64_t(kNoColour));
         cache->matrix = VisionMatrixFor(Vision{});
     }
     return *cache;
