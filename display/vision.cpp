@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "display/simd.h"
 #include "display/vision_simd.h"
@@ -188,39 +189,63 @@ Colour SeeColour(Colour colour, Vision vision) {
 namespace {
 
 // Maps `count` pixels at px (of `bytesPerPixel` bytes) with the widest path
-// this run may use; `readable` pixels from px on may be read.
-void MapSpan(std::uint8_t* px, int count, int readable, int bytesPerPixel, const VisionMatrix& vm,
-             SimdLevel level) {
+// this run may use.
+void MapSpan(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm, SimdLevel level) {
 #if GLINTRA_HAVE_AVX2
     if (level >= SimdLevel::Avx2) {
-        simd_vision::MapRowAvx2(px, count, readable, bytesPerPixel, vm);
+        simd_vision::MapRowAvx2(px, count, bytesPerPixel, vm);
         return;
     }
 #endif
     (void)level;
-    (void)readable;
     simd_vision::MapPixelsExact(px, count, bytesPerPixel, vm);
 }
 
 // Pictures of watch faces hold few colours, in large areas: a direct-mapped
 // cache of the colours already seen takes most pixels from a lookup. The
 // colours it misses are mapped together, as words. A run of pixels that
-// mostly misses (noise, a photograph) turns the cache off for the next
-// runs, which then go straight through the mapping.
-constexpr int kCacheBits = 14;
+// mostly misses (noise, a photograph) turns the cache off for the next runs,
+// which then go straight through the mapping: for one run at first, twice as
+// many each time the cache is found missing again, up to kMaxRunsWithoutCache.
+// A picture that merely starts with many new colours so loses little.
+//
+// Each thread keeps its cache from call to call for as long as the matrix
+// stays the same: the frames a viewer shows one after another hold mostly
+// the same colours, so a frame after the first maps few colours anew.
+using simd_vision::CacheSlot;
+using simd_vision::kCacheBits;
+using simd_vision::kNoColour;
 constexpr int kRun = 256;
-constexpr int kRunsWithoutCache = 31;  // after a run of which three pixels in four were new colours
-constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+constexpr int kMaxRunsWithoutCache = 31;
 
 struct ColourCache {
-    // Each entry: the colour (0xRRGGBB as stored, blue low; kNoColour when
-    // empty) in the low half, what the vision makes of it in the high half.
-    std::uint64_t entries[1 << kCacheBits];
-    int pixelsWithoutCache = 0;  // the next pixels go straight through the mapping
+    std::uint64_t entries[1 << kCacheBits];  // see CacheSlot
+    VisionMatrix matrix{};                   // what the entries were mapped through
+    int pixelsWithoutCache = 0;              // the next pixels go straight through the mapping
+    int runsWithoutCache = 1;                // how many runs the next noisy run turns it off for
 
-    ColourCache() { std::fill(std::begin(entries), std::end(entries), std::uint64_t(kNoColour)); }
-    static std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kCacheBits); }
+    // Ready for an area mapped through `vm`: emptied if the matrix differs
+    // from the last one, bit for bit.
+    void Begin(const VisionMatrix& vm) {
+        if (std::memcmp(&matrix, &vm, sizeof vm) != 0) {
+            std::fill(std::begin(entries), std::end(entries), std::uint64_t(kNoColour));
+            matrix = vm;
+        }
+        pixelsWithoutCache = 0;
+        runsWithoutCache = 1;
+    }
 };
+
+// This thread's cache, made on its first use. It starts with the identity
+// matrix, which no area is mapped through, so the first Begin empties it.
+ColourCache& ThreadCache() {
+    thread_local std::unique_ptr<ColourCache> cache;
+    if (!cache) {
+        cache = std::make_unique<ColourCache>();
+        cache->matrix = VisionMatrixFor(Vision{});
+    }
+    return *cache;
+}
 
 inline std::uint32_t LoadColour(const std::uint8_t* p) {
     std::uint16_t low;
@@ -233,45 +258,75 @@ inline void StoreColour(std::uint8_t* p, std::uint32_t c) {
     p[2] = std::uint8_t(c >> 16);
 }
 
+// Looks up `count` pixels at px: each one found is replaced by its mapped
+// colour, every other is left as it was and its index written to missAt.
+// Returns how many were missed.
+int LookUpRun(std::uint8_t* px, int count, int bytesPerPixel, SimdLevel level, const ColourCache& cache,
+              std::uint16_t* missAt) {
+    int missed = 0, i = 0;
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) {
+        missed = simd_vision::LookUpBlocksAvx2(px, count / 8, bytesPerPixel, cache.entries, missAt);
+        i = count / 8 * 8;
+    }
+#endif
+    (void)level;
+    // Every pixel is looked up: a test for a repeat of its neighbour would be
+    // a branch that goes either way half the time.
+    for (; i < count; ++i) {
+        std::uint8_t* p = px + i * bytesPerPixel;
+        const std::uint32_t key = LoadColour(p);
+        const std::uint64_t entry = cache.entries[CacheSlot(key)];
+        if (std::uint32_t(entry) == key) {
+            StoreColour(p, std::uint32_t(entry >> 32));
+        } else {
+            missAt[missed++] = std::uint16_t(i);
+        }
+    }
+    return missed;
+}
+
 // One run of at most kRun pixels through the cache.
 void MapRunCached(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm, SimdLevel level,
                   ColourCache& cache) {
-    std::uint8_t missed[kRun * 4];  // the distinct missed colours as 4-byte pixels
-    std::uint16_t missAt[kRun];     // the pixels that missed
-    std::uint16_t missColour[kRun]; // which of `missed` each of them is
-    int pixelsMissed = 0, colours = 0;
-    // Every pixel is looked up: a test for a repeat of its neighbour would be
-    // a branch that goes either way half the time.
+    std::uint16_t missAt[kRun];  // the pixels that missed
+    const int pixelsMissed = LookUpRun(px, count, bytesPerPixel, level, cache, missAt);
+    if (pixelsMissed == 0) {
+        cache.runsWithoutCache = 1;
+        return;
+    }
+    // Their distinct colours (a repeat of the one before counted once) as
+    // 4-byte pixels, mapped together.
+    std::uint8_t missed[kRun * 4];
+    std::uint16_t missColour[kRun];  // which of `missed` each missed pixel is
+    int colours = 0;
     std::uint32_t lastMissed = kNoColour;
-    for (int i = 0; i < count; ++i) {
-        std::uint8_t* p = px + i * bytesPerPixel;
-        const std::uint32_t key = LoadColour(p);
-        const std::uint64_t entry = cache.entries[ColourCache::Slot(key)];
-        if (std::uint32_t(entry) == key) {
-            StoreColour(p, std::uint32_t(entry >> 32));
-            continue;
-        }
+    for (int j = 0; j < pixelsMissed; ++j) {
+        const std::uint32_t key = LoadColour(px + missAt[j] * bytesPerPixel);
         if (key != lastMissed) {
             StoreColour(missed + 4 * colours, key);
             missed[4 * colours + 3] = 0;
             ++colours;
             lastMissed = key;
         }
-        missAt[pixelsMissed] = std::uint16_t(i);
-        missColour[pixelsMissed++] = std::uint16_t(colours - 1);
+        missColour[j] = std::uint16_t(colours - 1);
     }
-    if (colours == 0) return;
     std::uint8_t before[kRun * 4];
     std::memcpy(before, missed, std::size_t(colours) * 4);
-    MapSpan(missed, colours, colours, 4, vm, level);
+    MapSpan(missed, colours, 4, vm, level);
     for (int j = 0; j < colours; ++j) {
         const std::uint32_t key = LoadColour(before + 4 * j);
-        cache.entries[ColourCache::Slot(key)] = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
+        cache.entries[CacheSlot(key)] = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
     }
     for (int j = 0; j < pixelsMissed; ++j) {
         StoreColour(px + missAt[j] * bytesPerPixel, LoadColour(missed + 4 * missColour[j]));
     }
-    if (4 * colours > 3 * count) cache.pixelsWithoutCache = kRunsWithoutCache * kRun;
+    if (4 * colours > 3 * count) {
+        cache.pixelsWithoutCache = cache.runsWithoutCache * kRun;
+        cache.runsWithoutCache = std::min(2 * cache.runsWithoutCache, kMaxRunsWithoutCache);
+    } else {
+        cache.runsWithoutCache = 1;
+    }
 }
 
 }  // namespace
@@ -296,14 +351,15 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
     const VisionMatrix vm = VisionMatrixFor(vision);
     const SimdLevel level = ActiveSimdLevel();
     const int bytes = image.BytesPerPixel();
-    ColourCache cache;
+    ColourCache& cache = ThreadCache();
+    cache.Begin(vm);
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = image.Row(y);
         for (int x = x0; x < x1;) {
             std::uint8_t* px = row + std::size_t(x) * bytes;
             if (cache.pixelsWithoutCache > 0) {
                 const int count = std::min(cache.pixelsWithoutCache, x1 - x);
-                MapSpan(px, count, image.Width() - x, bytes, vm, level);
+                MapSpan(px, count, bytes, vm, level);
                 cache.pixelsWithoutCache -= count;
                 x += count;
                 continue;

@@ -1,10 +1,11 @@
 // vision_simd.cpp - the AVX2 path of the colour-vision stage (see
 // vision_simd.h).
 //
-// Eight pixels at a time: each channel is spread to a 32-bit lane, decoded by
-// a gather from a table of the 256 linear values in single precision, and
-// the three rows of the matrix are applied with fused multiply-adds. The
-// clipped linear value v is encoded without a power function: v = 2^e m with
+// Eight pixels at a time: each channel's bytes are decoded by loads from a
+// table of the 256 linear values in single precision into the lanes of a
+// vector, and the three rows of the matrix are applied with fused
+// multiply-adds. The clipped linear value v is encoded without a power
+// function: v = 2^e m with
 // m in [1, 2), so that 255 (1.055 v^(1/2.4) - 0.055) is
 // 269.025 2^(5e/12) m^(5/12) - 14.025, where 2^(5e/12) comes from a table of
 // the ten exponents that occur (v above 0.0031308 has e >= -9) and m^(5/12)
@@ -100,28 +101,39 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256
     return _mm256_cvtps_epi32(rounded);
 }
 
-// Eight pixels given as channel lanes (0..255 each) to the packed words
-// blue | green << 8 | red << 16; `unsure` gets one bit per pixel.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, __m256i blue, __m256i green, __m256i red,
-                                                           int& unsureBits) {
-    const __m256 b = _mm256_i32gather_ps(k.linear, blue, 4);
-    const __m256 g = _mm256_i32gather_ps(k.linear, green, 4);
-    const __m256 r = _mm256_i32gather_ps(k.linear, red, 4);
-    __m256 unsure = _mm256_setzero_ps();
-    __m256i out[3];
-    for (int c = 0; c < 3; ++c) {
-        const __m256 v = _mm256_fmadd_ps(k.m[c][2], b, _mm256_fmadd_ps(k.m[c][1], g, _mm256_mul_ps(k.m[c][0], r)));
-        out[c] = Encode(k, v, unsure);
-    }
-    unsureBits = _mm256_movemask_ps(unsure);
-    return _mm256_or_si256(_mm256_or_si256(out[2], _mm256_slli_epi32(out[1], 8)), _mm256_slli_epi32(out[0], 16));
+// The linear values of one channel of eight pixels `bytesPerPixel` apart.
+// Eight loads from the table are faster here than a gather instruction,
+// which several processors run as slowly as eight dependent loads.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Decode8(const float* linear, const std::uint8_t* c,
+                                                         int bytesPerPixel) {
+    const int s = bytesPerPixel;
+    return _mm256_setr_ps(linear[c[0]], linear[c[s]], linear[c[2 * s]], linear[c[3 * s]], linear[c[4 * s]],
+                          linear[c[5 * s]], linear[c[6 * s]], linear[c[7 * s]]);
 }
 
-// Byte shuffles (per 128-bit half) between four 3-byte pixels and four words.
-alignas(16) constexpr std::int8_t kBlue[16] = {0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1};
-alignas(16) constexpr std::int8_t kGreen[16] = {1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1};
-alignas(16) constexpr std::int8_t kRed[16] = {2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1};
+// Eight pixels at p (blue, green, red first in each) to the packed words
+// blue | green << 8 | red << 16; `unsureBits` gets one bit per pixel. The
+// three channels are written out so that their chains interleave.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, const std::uint8_t* p, int bytesPerPixel,
+                                                           int& unsureBits) {
+    const __m256 b = Decode8(k.linear, p, bytesPerPixel);
+    const __m256 g = Decode8(k.linear, p + 1, bytesPerPixel);
+    const __m256 r = Decode8(k.linear, p + 2, bytesPerPixel);
+    const __m256 outR = _mm256_fmadd_ps(k.m[0][2], b, _mm256_fmadd_ps(k.m[0][1], g, _mm256_mul_ps(k.m[0][0], r)));
+    const __m256 outG = _mm256_fmadd_ps(k.m[1][2], b, _mm256_fmadd_ps(k.m[1][1], g, _mm256_mul_ps(k.m[1][0], r)));
+    const __m256 outB = _mm256_fmadd_ps(k.m[2][2], b, _mm256_fmadd_ps(k.m[2][1], g, _mm256_mul_ps(k.m[2][0], r)));
+    __m256 unsure = _mm256_setzero_ps();
+    const __m256i red = Encode(k, outR, unsure);
+    const __m256i green = Encode(k, outG, unsure);
+    const __m256i blue = Encode(k, outB, unsure);
+    unsureBits = _mm256_movemask_ps(unsure);
+    return _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)), _mm256_slli_epi32(red, 16));
+}
+
+// The byte shuffles (per 128-bit half) from four words to four 3-byte
+// pixels, and back.
 alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
 
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
@@ -138,44 +150,159 @@ void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits,
     }
 }
 
-// Eight 3-byte pixels at p; reads 28 bytes and writes 24.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
-    const __m256i raw = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-    int unsure = 0;
-    const __m256i words = MapLanes(k, _mm256_shuffle_epi8(raw, Shuffle(kBlue)), _mm256_shuffle_epi8(raw, Shuffle(kGreen)),
-                                   _mm256_shuffle_epi8(raw, Shuffle(kRed)), unsure);
+// Eight 3-byte pixels at p as words (blue | green << 8 | red << 16); reads 24 bytes.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Load24(const std::uint8_t* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i high = _mm_alignr_epi8(tail, low, 12);  // bytes 12 to 23
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), Shuffle(kUnpack));
+}
+
+// Eight words (blue | green << 8 | red << 16) as 3-byte pixels at p; writes
+// 24 bytes and no byte past them: the next block's loads would wait for it.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i words) {
     const __m256i packed = _mm256_shuffle_epi8(words, Shuffle(kPack));
-    std::uint8_t before[24];
-    if (unsure != 0) std::memcpy(before, p, sizeof before);
-    // No byte past the block is stored: the next block's load would wait for it.
     const __m128i high = _mm256_extracti128_si256(packed, 1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
     const int last = _mm_cvtsi128_si32(_mm_srli_si128(high, 8));
     std::memcpy(p + 20, &last, 4);
+}
+
+// Eight 3-byte pixels at p; reads and writes 24 bytes.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+    int unsure = 0;
+    const __m256i words = MapLanes(k, p, 3, unsure);
+    std::uint8_t before[24];
+    if (unsure != 0) std::memcpy(before, p, sizeof before);
+    Store24(p, words);
     if (unsure != 0) RedoUnsure(p, before, unsure, 3, matrix);
 }
 
 // Eight 4-byte pixels at p; alpha stays.
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
-    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i alpha =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi32(int(0xFF000000u)));
     int unsure = 0;
-    const __m256i words = MapLanes(k, _mm256_and_si256(raw, low), _mm256_and_si256(_mm256_srli_epi32(raw, 8), low),
-                                   _mm256_and_si256(_mm256_srli_epi32(raw, 16), low), unsure);
-    const __m256i alpha = _mm256_and_si256(raw, _mm256_set1_epi32(int(0xFF000000u)));
+    const __m256i words = MapLanes(k, p, 4, unsure);
     std::uint8_t before[32];
     if (unsure != 0) std::memcpy(before, p, sizeof before);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(words, alpha));
     if (unsure != 0) RedoUnsure(p, before, unsure, 4, matrix);
 }
 
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+    if constexpr (kBytes == 3) {
+        Map24(k, p, matrix);
+    } else {
+        Map32(k, p, matrix);
+    }
+}
+
+// Maps `width` pixels at row, eight at a time; the last few go through a
+// copy, so that nothing beyond the width is read or written.
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::uint8_t* row, int width,
+                                                         const VisionMatrix& matrix) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) MapBlock<kBytes>(k, row + std::size_t(x) * kBytes, matrix);
+    if (x < width) {
+        std::uint8_t copy[8 * kBytes] = {};
+        const std::size_t bytes = std::size_t(width - x) * kBytes;
+        std::memcpy(copy, row + std::size_t(x) * kBytes, bytes);
+        MapBlock<kBytes>(k, copy, matrix);
+        std::memcpy(row + std::size_t(x) * kBytes, copy, bytes);
+    }
+}
+
+// The cache entries at the slots in lanes kLane and kLane + 1.
+template <int kLane>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const std::uint64_t* entries, __m128i slots) {
+    const std::uint64_t* first = entries + unsigned(_mm_extract_epi32(slots, kLane));
+    const std::uint64_t second = entries[unsigned(_mm_extract_epi32(slots, kLane + 1))];
+    const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    return _mm_insert_epi64(one, static_cast<long long>(second), 1);
+}
+
+// Looks up eight pixels at p (see LookUpBlocksAvx2); returns a bit for each
+// that was found.
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const std::uint64_t* entries) {
+    const __m256i raw = kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i colours = _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFFFF));
+    const __m256i slots =
+        _mm256_srli_epi32(_mm256_mullo_epi32(colours, _mm256_set1_epi32(int(kCacheHash))), 32 - kCacheBits);
+    // Eight loads, as in Decode8, rather than gathers.
+    const __m128i first = _mm256_castsi256_si128(slots), second = _mm256_extracti128_si256(slots, 1);
+    const __m256 low =
+        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
+    const __m256 high =
+        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, second), EntryPair<2>(entries, second)));
+    // The entries' low halves (their colours) and high halves (the mapped
+    // colours), each in the order of the pixels.
+    const __m256i found =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
+    const __m256i mapped =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
+    const __m256i hit = _mm256_cmpeq_epi32(found, colours);
+    if constexpr (kBytes == 3) {
+        Store24(p, _mm256_blendv_epi8(raw, mapped, hit));
+    } else {
+        const __m256i alpha = _mm256_andnot_si256(_mm256_set1_epi32(0xFFFFFF), raw);
+        const __m256i words = _mm256_blendv_epi8(raw, _mm256_or_si256(mapped, alpha), hit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), words);
+    }
+    return _mm256_movemask_ps(_mm256_castsi256_ps(hit));
+}
+
+// For each set of missed lanes (a bit each), their lane numbers in order:
+// the misses of a block are appended without a branch per miss.
+struct MissLanes {
+    std::uint8_t lanes[256][8];
+    std::uint8_t count[256];
+};
+
+constexpr MissLanes MakeMissLanes() {
+    MissLanes t{};
+    for (int bits = 0; bits < 256; ++bits) {
+        int n = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((bits >> lane) & 1) t.lanes[bits][n++] = std::uint8_t(lane);
+        }
+        t.count[bits] = std::uint8_t(n);
+    }
+    return t;
+}
+
+constexpr MissLanes kMissLanes = MakeMissLanes();
+
+template <int kBytes>
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int blocks, const std::uint64_t* entries,
+                                                           std::uint16_t* missAt) {
+    int missed = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, entries)) & 0xFFu;
+        if (misses == 0) continue;
+        // All eight places are written; only the first `count` of them count.
+        const auto* row = reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses]);
+        const __m128i lanes = _mm_cvtepu8_epi16(_mm_loadl_epi64(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(missAt + missed),
+                         _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(8 * b))));
+        missed += kMissLanes.count[misses];
+    }
+    return missed;
+}
+
 }  // namespace
 
-GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int readable, int bytesPerPixel,
-                                    const VisionMatrix& matrix) {
+GLINTRA_TARGET_AVX2 int LookUpBlocksAvx2(std::uint8_t* px, int blocks, int bytesPerPixel,
+                                         const std::uint64_t* entries, std::uint16_t* missAt) {
+    return bytesPerPixel == 3 ? LookUpBlocks<3>(px, blocks, entries, missAt)
+                              : LookUpBlocks<4>(px, blocks, entries, missAt);
+}
+
+GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel, const VisionMatrix& matrix) {
     const FloatTables& t = Tables();
     Kernel k;
     for (int i = 0; i < 3; ++i)
@@ -183,33 +310,10 @@ GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int readable, 
     k.scaleLow = _mm256_load_ps(t.scale);
     k.scaleHigh = _mm256_load_ps(t.scale + 8);
     k.linear = t.linear;
-
-    // A 24-bit block reads 28 bytes: the last blocks go through a copy, so
-    // that nothing beyond the readable pixels is read, nor beyond the width
-    // written.
-    const int reach = bytesPerPixel == 3 ? 10 : 8;
-    int x = 0;
-    for (; x + reach <= readable && x + 8 <= width; x += 8) {
-        std::uint8_t* p = row + std::size_t(x) * bytesPerPixel;
-        if (bytesPerPixel == 3) {
-            Map24(k, p, matrix);
-        } else {
-            Map32(k, p, matrix);
-        }
-    }
-    while (x < width) {
-        const int count = width - x < 8 ? width - x : 8;
-        std::uint8_t copy[32] = {};
-        std::uint8_t* p = row + std::size_t(x) * bytesPerPixel;
-        const std::size_t bytes = std::size_t(count) * bytesPerPixel;
-        std::memcpy(copy, p, bytes);
-        if (bytesPerPixel == 3) {
-            Map24(k, copy, matrix);
-        } else {
-            Map32(k, copy, matrix);
-        }
-        std::memcpy(p, copy, bytes);
-        x += count;
+    if (bytesPerPixel == 3) {
+        MapBlocks<3>(k, row, width, matrix);
+    } else {
+        MapBlocks<4>(k, row, width, matrix);
     }
 }
 #endif  // GLINTRA_HAVE_AVX2

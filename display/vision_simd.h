@@ -19,9 +19,27 @@ namespace glintra::simd_vision {
 // in place through `matrix` in double precision.
 void MapPixelsExact(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& matrix);
 
+// The cache of colours already seen (vision.cpp): 1 << kCacheBits entries,
+// each a colour as stored (0xRRGGBB, blue low) in its low half and what the
+// vision makes of it in its high half, at the slot CacheSlot gives the
+// colour. An empty entry holds kNoColour, which no colour equals.
+inline constexpr int kCacheBits = 14;
+inline constexpr std::uint32_t kCacheHash = 0x9E3779B1u;  // the slot is the top bits of colour x this
+inline constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+inline std::uint32_t CacheSlot(std::uint32_t colour) {
+    return (colour * kCacheHash) >> (32 - kCacheBits);
+}
+
 #if GLINTRA_HAVE_AVX2
-// `readable` (at least width) is how many pixels from `row` on may be read.
-void MapRowAvx2(std::uint8_t* row, int width, int readable, int bytesPerPixel, const VisionMatrix& matrix);
+// Looks up the 8 x `blocks` pixels at px in the cache `entries`: each one
+// found is replaced by its mapped colour (alpha kept), every other is left as
+// it was and its index appended to missAt, which must have room for
+// 8 x `blocks` indices. Returns how many were missed.
+int LookUpBlocksAvx2(std::uint8_t* px, int blocks, int bytesPerPixel, const std::uint64_t* entries,
+                     std::uint16_t* missAt);
+
+// Reads and writes only the `width` pixels from `row` on.
+void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel, const VisionMatrix& matrix);
 #endif
 
 }  // namespace glintra::simd_vision

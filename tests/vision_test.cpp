@@ -434,6 +434,39 @@ TEST(VisionTest, RepeatedColoursAreSeenAsEachAlone) {
     }
 }
 
+// The colours already seen are kept from one call to the next while the
+// vision stays the same: a picture after one through another vision, or
+// after one of other colours, must still get its own colours as this vision
+// sees them.
+TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
+    std::mt19937 rng(64);
+    std::vector<Colour> palette;
+    for (int i = 0; i < 12; ++i) palette.push_back(rng() & 0xFFFFFF);
+    const auto picture = [&](int bits, int shift) {
+        Image image(300, 6, bits);
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, palette[(x / 9 + y + shift) % 12]);
+        return image;
+    };
+    const struct {
+        Vision vision;
+        int bits, shift;
+    } calls[] = {
+        {{VisionKind::Deutan, 64}, 24, 0}, {{VisionKind::Tritan, 100}, 24, 0}, {{VisionKind::Deutan, 64}, 24, 0},
+        {{VisionKind::Deutan, 65}, 32, 0}, {{VisionKind::Deutan, 65}, 32, 5}, {{VisionKind::Mono, 100}, 24, 5},
+        {{VisionKind::Deutan, 64}, 24, 5},
+    };
+    for (const auto& c : calls) {
+        const Image before = picture(c.bits, c.shift);
+        Image seen = before;
+        ApplyVision(seen, c.vision);
+        for (int y = 0; y < before.Height(); ++y)
+            for (int x = 0; x < before.Width(); ++x)
+                ASSERT_EQ(seen.Pixel(x, y), SeeColour(before.Pixel(x, y), c.vision))
+                    << VisionName(c.vision.kind) << " " << c.vision.severity << " % at " << x << "," << y;
+    }
+}
+
 TEST(VisionTest, AnAreaIsClippedToTheImageAndNothingElseChanges) {
     std::mt19937 rng(5);
     const Image before = NoiseImage(30, 20, 24, rng);
