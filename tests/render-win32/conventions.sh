@@ -23,8 +23,9 @@ rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX=$out/prefix TMPDIR=$out/tmp WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-/usr/lib/wine/wineserver64 -p 2>/dev/null || true
-trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+. "$here/wine-session.sh"
+wine_session_start || exit 2
+trap wine_session_end EXIT
 trap 'exit 130' INT TERM
 cd "$out/work" || exit 2
 
@@ -45,9 +46,7 @@ check_eq() { # check_eq WHAT EXPECTED ACTUAL
     fi
 }
 
-# Make the prefix first (wineboot waits until it is whole), then one start
-# of the program to get the cold start over with.
-"$wine" wineboot -i >/dev/null 2>&1 || true
+# One start of the program to get the cold start over with.
 "$wine" "$exe" --version >/dev/null 2>&1 || echo "note: the first start under Wine ended with $?"
 
 # --- file patterns ---------------------------------------------------------
@@ -67,8 +66,9 @@ inputs_of() { sed -n 's/.*"input": *"\([^"]*\)".*/\1/p' "$1" | tr '\n' ' ' | sed
 
 # run ARGS... : glintra-render.exe with ARGS; sets rc, and err to its
 # standard error without CR. The program ends with 0, 2 or 3 only; any other
-# code means Wine did not run it to its end (seen once, as 1, on a fresh
-# prefix): that start is shown, with Wine's own error lines, and tried again.
+# code means Wine did not run it to its end (seen once in CI, as 1, when
+# each start still ran a Wine server of its own): that start is shown, with
+# Wine's own error lines, and tried again.
 run() {
     "$wine" "$exe" "$@" >stdout.txt 2>stderr.bin
     rc=$?

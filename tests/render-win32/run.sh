@@ -16,8 +16,9 @@ rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-/usr/lib/wine/wineserver64 -p 2>/dev/null || true
-trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+. "$here/wine-session.sh"
+wine_session_start || exit 2
+trap wine_session_end EXIT
 cd "$out/work"
 
 failures=0
