@@ -222,6 +222,10 @@ bool StatusShown(const Image& frame) {
 bool PanelShown(const Image& frame) {
     return WithoutAlpha(frame.Pixel(40, 100)) == 0x808080;
 }
+// The recording mark: a red dot centred at (60, 14 rows below the bar's top).
+bool RecordingMarkShown(const Image& frame) {
+    return WithoutAlpha(frame.Pixel(60, kBarTop + 14)) == 0x0000FF;
+}
 
 TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
     EXPECT_EQ(Run(), 0);
@@ -743,6 +747,33 @@ TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     EXPECT_EQ(DibPixel(first, kW - 1, kH - 1), testing::ClientPixel(kW - 1, kH - 1));
     EXPECT_EQ(DibPixel(second, 10, 20), 0u);
     EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
+}
+
+// The bar's mark shows while the recording runs; a frame that cannot be
+// written ends the recording, says why, and takes the mark away.
+TEST_F(AppShotsTest, AWriteErrorEndsTheRecordingAndItsMark) {
+    Step blocked = Tick();
+    blocked.before = [this](ScriptedPlatform& p) {
+        p.windows.Get(p.simulator).paints = false;  // a changed capture, to be recorded
+        const std::filesystem::path folder = dir_ / "Glintra shots" / "2026-12-30 17-05-09.123";
+        std::filesystem::remove_all(folder);
+        std::ofstream(folder) << "a file where the folder was";
+    };
+    // Ten quiet ticks first, so that the start's status line has gone.
+    std::vector<Step> steps = {Nothing(), Command(kCmdToggleRecording)};
+    steps.insert(steps.end(), 10, Tick());
+    steps.push_back(blocked);
+    Script(steps);
+    Run();
+    ASSERT_GE(platform.frames.size(), 4u);
+    const Image& before = platform.frames[platform.frames.size() - 2];
+    const Image& after = platform.frames.back();
+    EXPECT_FALSE(RecordingMarkShown(platform.frames[0]));
+    EXPECT_TRUE(RecordingMarkShown(platform.frames[1]));
+    EXPECT_TRUE(RecordingMarkShown(before));
+    EXPECT_FALSE(StatusShown(before));
+    EXPECT_FALSE(RecordingMarkShown(after));
+    EXPECT_TRUE(StatusShown(after));
 }
 
 TEST_F(AppShotsTest, LeavingDuringARecordingKeepsItsFrames) {
