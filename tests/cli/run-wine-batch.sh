@@ -17,6 +17,9 @@ rm -rf "$out/work" && mkdir -p "$out/work/in/fénix" "$out/tmp"
 
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+. "$root/tests/wine-session.sh"
+wine_session_start || exit 2
+trap wine_session_end EXIT
 cd "$out/work"
 cp "$root/docs/viewer.png" in/viewer.png
 cp "$root/docs/compare.png" "in/fénix/zifferblatt-ä.png"

@@ -14,6 +14,9 @@ rm -rf "$out/work" && mkdir -p "$out/work/out" "$out/tmp"
 
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+. "$root/tests/wine-session.sh"
+wine_session_start || exit 2
+trap wine_session_end EXIT
 cd "$out/work"
 fail() { echo "wine stop: $*" >&2; exit 1; }
 temporary_files() { find out -name '.glintra-*.tmp' | wc -l; }

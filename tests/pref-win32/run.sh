@@ -21,6 +21,9 @@ command -v "$cxx" >/dev/null 2>&1 || cxx=x86_64-w64-mingw32-g++
 
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+. "$root/tests/wine-session.sh"
+wine_session_start || exit 2
+trap wine_session_end EXIT
 cd "$out/work"
 rm -f ./*.ini ./*.ini.* ./*.tmp-* ./*.tmp
 # Links for the checks of links: a symbolic link to a file, and two hard links.

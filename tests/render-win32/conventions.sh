@@ -23,7 +23,7 @@ rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX=$out/prefix TMPDIR=$out/tmp WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-. "$here/wine-session.sh"
+. "$root/tests/wine-session.sh"
 wine_session_start || exit 2
 trap wine_session_end EXIT
 trap 'exit 130' INT TERM

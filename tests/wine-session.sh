@@ -1,7 +1,8 @@
 # wine-session.sh - one Wine prefix and one persistent Wine server for a test
-# script of this folder. Source it after exporting WINEPREFIX and TMPDIR:
+# script that runs Windows programs under Wine. Source it after exporting
+# WINEPREFIX and TMPDIR:
 #
-#   . "$here/wine-session.sh"
+#   . "$root/tests/wine-session.sh"
 #   wine_session_start || exit 2
 #   trap wine_session_end EXIT
 #
