@@ -103,9 +103,10 @@ const CurveTables& Curves() {
 // The byte of linear value v through the tables (v clipped to 0..1 first).
 inline std::uint8_t EncodeByTable(const CurveTables& t, double v) {
     v = std::clamp(v, 0.0, 1.0);
-    int k = t.bucketStart[int(v * kBuckets)];
-    while (v >= t.threshold[k + 1]) ++k;
-    return std::uint8_t(k);
+    // A bucket holds at most one threshold, so at most one step is left;
+    // taken without a branch, which would go either way.
+    const int k = t.bucketStart[int(v * kBuckets)];
+    return std::uint8_t(k + int(v >= t.threshold[k + 1]));
 }
 
 }  // namespace
@@ -203,11 +204,16 @@ void MapSpan(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix&
 
 // Pictures of watch faces hold few colours, in large areas: a direct-mapped
 // cache of the colours already seen takes most pixels from a lookup. The
-// colours it misses are mapped together, as words. A run of pixels that
-// mostly misses (noise, a photograph) turns the cache off for the next runs,
-// which then go straight through the mapping: for one run at first, twice as
-// many each time the cache is found missing again, up to kMaxRunsWithoutCache.
-// A picture that merely starts with many new colours so loses little.
+// colours it misses are mapped together, as words. A missed pixel costs
+// about twice what the plain mapping does, so a run that brings many colours
+// the cache did not hold (noise, a photograph) turns the cache off for the
+// next runs, which then go straight through the mapping: for one run at
+// first, twice as many each time the cache is found missing again, up to
+// kMaxRunsWithoutCache. Colours are counted once however often they recur in
+// the run, so a new two-colour dither keeps the cache on. After a run found
+// noisy, the cache is tried again on a short run (kProbeRun), so that a noisy
+// picture pays little for the trials. A picture that merely starts with many
+// new colours so loses little.
 //
 // Each thread keeps its cache from call to call for as long as the matrix
 // stays the same: the frames a viewer shows one after another hold mostly
@@ -216,6 +222,7 @@ using simd_vision::CacheSlot;
 using simd_vision::kCacheBits;
 using simd_vision::kNoColour;
 constexpr int kRun = 256;
+constexpr int kProbeRun = 32;
 constexpr int kMaxRunsWithoutCache = 31;
 
 struct ColourCache {
@@ -223,6 +230,7 @@ struct ColourCache {
     VisionMatrix matrix{};                   // what the entries were mapped through
     int pixelsWithoutCache = 0;              // the next pixels go straight through the mapping
     int runsWithoutCache = 1;                // how many runs the next noisy run turns it off for
+    bool probing = true;                     // the next cached run is a short one (kProbeRun)
 
     // Ready for an area mapped through `vm`: emptied if the matrix differs
     // from the last one, bit for bit.
@@ -233,6 +241,19 @@ struct ColourCache {
         }
         pixelsWithoutCache = 0;
         runsWithoutCache = 1;
+        probing = true;
+    }
+
+    // After a run of `count` pixels that brought `newColours` colours.
+    void Judge(int count, int newColours) {
+        if (3 * newColours > count) {
+            pixelsWithoutCache = runsWithoutCache * kRun;
+            runsWithoutCache = std::min(2 * runsWithoutCache, kMaxRunsWithoutCache);
+            probing = true;
+        } else {
+            runsWithoutCache = 1;
+            probing = false;
+        }
     }
 };
 
@@ -286,13 +307,14 @@ int LookUpRun(std::uint8_t* px, int count, int bytesPerPixel, SimdLevel level, c
     return missed;
 }
 
-// One run of at most kRun pixels through the cache.
+// One run of at most kRun pixels through the cache; judges whether the next
+// runs should use it.
 void MapRunCached(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix& vm, SimdLevel level,
                   ColourCache& cache) {
     std::uint16_t missAt[kRun];  // the pixels that missed
     const int pixelsMissed = LookUpRun(px, count, bytesPerPixel, level, cache, missAt);
     if (pixelsMissed == 0) {
-        cache.runsWithoutCache = 1;
+        cache.Judge(count, 0);
         return;
     }
     // Their distinct colours (a repeat of the one before counted once) as
@@ -314,19 +336,19 @@ void MapRunCached(std::uint8_t* px, int count, int bytesPerPixel, const VisionMa
     std::uint8_t before[kRun * 4];
     std::memcpy(before, missed, std::size_t(colours) * 4);
     MapSpan(missed, colours, 4, vm, level);
+    // A colour that recurs in the run was mapped more than once; it is new
+    // only the first time it goes in.
+    int newColours = 0;
     for (int j = 0; j < colours; ++j) {
         const std::uint32_t key = LoadColour(before + 4 * j);
-        cache.entries[CacheSlot(key)] = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
+        std::uint64_t& entry = cache.entries[CacheSlot(key)];
+        newColours += std::uint32_t(entry) != key;
+        entry = key | std::uint64_t(LoadColour(missed + 4 * j)) << 32;
     }
     for (int j = 0; j < pixelsMissed; ++j) {
         StoreColour(px + missAt[j] * bytesPerPixel, LoadColour(missed + 4 * missColour[j]));
     }
-    if (4 * colours > 3 * count) {
-        cache.pixelsWithoutCache = cache.runsWithoutCache * kRun;
-        cache.runsWithoutCache = std::min(2 * cache.runsWithoutCache, kMaxRunsWithoutCache);
-    } else {
-        cache.runsWithoutCache = 1;
-    }
+    cache.Judge(count, newColours);
 }
 
 }  // namespace
@@ -364,7 +386,7 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
                 x += count;
                 continue;
             }
-            const int count = std::min(kRun, x1 - x);
+            const int count = std::min(cache.probing ? kProbeRun : kRun, x1 - x);
             MapRunCached(px, count, bytes, vm, level, cache);
             x += count;
         }

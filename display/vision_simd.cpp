@@ -22,6 +22,8 @@
 // path.
 #include "display/vision_simd.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -31,8 +33,10 @@
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #define GLINTRA_VISION_INLINE __forceinline
+#define GLINTRA_VISION_COLD __declspec(noinline)
 #else
 #define GLINTRA_VISION_INLINE inline __attribute__((always_inline))
+#define GLINTRA_VISION_COLD __attribute__((noinline, cold))
 #endif
 
 namespace glintra::simd_vision {
@@ -51,7 +55,7 @@ constexpr int kLowestExponent = -9;
 
 struct FloatTables {
     alignas(32) float linear[256];
-    alignas(32) float scale[16];  // [e + 9]: 269.025 2^(5e/12) for e = -9 .. 0
+    alignas(32) float scale[16];  // [e + 9]: 269.025 2^(5e/12) for e = -9 .. 0, and that of 0 above
 };
 
 FloatTables MakeFloatTables() {
@@ -59,7 +63,7 @@ FloatTables MakeFloatTables() {
     for (int i = 0; i < 256; ++i) t.linear[i] = float(SrgbToLinear(std::uint8_t(i)));
     for (int i = 0; i < 16; ++i) {
         const int e = i + kLowestExponent;
-        t.scale[i] = e <= 0 ? float(255.0 * 1.055 * std::pow(2.0, 5.0 * e / 12.0)) : 0.0f;
+        t.scale[i] = float(255.0 * 1.055 * std::pow(2.0, 5.0 * std::min(e, 0) / 12.0));
     }
     return t;
 }
@@ -75,10 +79,12 @@ struct Kernel {
     const float* linear;
 };
 
-// 255 x the sRGB encoding of clipped v, rounded to whole numbers, and in
-// `unsure` the lanes too near a half to trust.
+// 255 x the sRGB encoding of v, rounded to whole numbers, and in `unsure`
+// the lanes too near a half to trust. v is not clipped: below 0 the straight
+// part gives a negative number, from 1 on (up to 128) the curve gives 255 or
+// more, and the saturating packs that make bytes of the lanes (PackBytes) do
+// the clip; no matrix takes v up to 2.
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256 v, __m256& unsure) {
-    v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
     const __m256i bits = _mm256_castps_si256(v);
     const __m256i index = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127 + kLowestExponent));
     const __m256 m = _mm256_castsi256_ps(
@@ -111,8 +117,27 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Decode8(const float* linear, co
                           linear[c[5 * s]], linear[c[6 * s]], linear[c[7 * s]]);
 }
 
-// Eight pixels at p (blue, green, red first in each) to the packed words
-// blue | green << 8 | red << 16; `unsureBits` gets one bit per pixel. The
+// The byte shuffles (per 128-bit half) from the order PackBytes leaves (four
+// blues, four greens, four reds, four reds again) to four 3-byte pixels or
+// four words with a zero alpha; from four words to four 3-byte pixels, and back.
+alignas(16) constexpr std::int8_t kPlanesTo24[16] = {0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kPlanesTo32[16] = {0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1};
+alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// The three channels of eight pixels, as whole numbers that may lie outside
+// 0..255, to bytes clipped by saturation; per 128-bit half the four blues,
+// greens and reds of its pixels, then its reds again.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i PackBytes(__m256i red, __m256i green, __m256i blue) {
+    return _mm256_packus_epi16(_mm256_packus_epi32(blue, green), _mm256_packus_epi32(red, red));
+}
+
+// Eight pixels at p (blue, green, red first in each), mapped, with their
+// bytes as PackBytes leaves them; `unsureBits` gets one bit per pixel. The
 // three channels are written out so that their chains interleave.
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, const std::uint8_t* p, int bytesPerPixel,
                                                            int& unsureBits) {
@@ -127,23 +152,16 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, cons
     const __m256i green = Encode(k, outG, unsure);
     const __m256i blue = Encode(k, outB, unsure);
     unsureBits = _mm256_movemask_ps(unsure);
-    return _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)), _mm256_slli_epi32(red, 16));
+    return PackBytes(red, green, blue);
 }
 
-// The byte shuffles (per 128-bit half) from four words to four 3-byte
-// pixels, and back.
-alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
-alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
-
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
-}
-
-// Redoes the unsure pixels of a block exactly, from the bytes it had.
-void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits, int bytesPerPixel,
+// Redoes the unsure pixels of a block exactly, from the bytes it had; kept
+// out of the loop that calls it, which it would only crowd.
+GLINTRA_VISION_COLD void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits, int bytesPerPixel,
                 const VisionMatrix& matrix) {
-    for (int j = 0; j < 8; ++j) {
-        if ((unsureBits & (1 << j)) == 0) continue;
+    // Most blocks have one such pixel: the set bits are visited, not all eight.
+    for (unsigned bits = unsigned(unsureBits); bits != 0; bits &= bits - 1) {
+        const int j = std::countr_zero(bits);
         std::uint8_t* px = block + j * bytesPerPixel;
         std::memcpy(px, before + j * bytesPerPixel, std::size_t(bytesPerPixel));
         MapPixelsExact(px, 1, bytesPerPixel, matrix);
@@ -158,10 +176,10 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Load24(const std::uint8_t* p) 
     return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), Shuffle(kUnpack));
 }
 
-// Eight words (blue | green << 8 | red << 16) as 3-byte pixels at p; writes
-// 24 bytes and no byte past them: the next block's loads would wait for it.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i words) {
-    const __m256i packed = _mm256_shuffle_epi8(words, Shuffle(kPack));
+// Eight 3-byte pixels at p from their 24 bytes, the first twelve in the low
+// 128-bit half of `packed` and the next twelve in its high half; writes 24
+// bytes and no byte past them: the next block's loads would wait for it.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void StorePacked24(std::uint8_t* p, __m256i packed) {
     const __m128i high = _mm256_extracti128_si256(packed, 1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
@@ -169,13 +187,18 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i 
     std::memcpy(p + 20, &last, 4);
 }
 
+// Eight words (blue | green << 8 | red << 16) as 3-byte pixels at p.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i words) {
+    StorePacked24(p, _mm256_shuffle_epi8(words, Shuffle(kPack)));
+}
+
 // Eight 3-byte pixels at p; reads and writes 24 bytes.
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
     int unsure = 0;
-    const __m256i words = MapLanes(k, p, 3, unsure);
+    const __m256i bytes = MapLanes(k, p, 3, unsure);
     std::uint8_t before[24];
     if (unsure != 0) std::memcpy(before, p, sizeof before);
-    Store24(p, words);
+    StorePacked24(p, _mm256_shuffle_epi8(bytes, Shuffle(kPlanesTo24)));
     if (unsure != 0) RedoUnsure(p, before, unsure, 3, matrix);
 }
 
@@ -184,7 +207,7 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8
     const __m256i alpha =
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi32(int(0xFF000000u)));
     int unsure = 0;
-    const __m256i words = MapLanes(k, p, 4, unsure);
+    const __m256i words = _mm256_shuffle_epi8(MapLanes(k, p, 4, unsure), Shuffle(kPlanesTo32));
     std::uint8_t before[32];
     if (unsure != 0) std::memcpy(before, p, sizeof before);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(words, alpha));
