@@ -246,7 +246,7 @@ struct ColourCache {
 
     // After a run of `count` pixels that brought `newColours` colours.
     void Judge(int count, int newColours) {
-        if (3 * newColours > count) {
+        if (2 * newColours > count) {
             pixelsWithoutCache = runsWithoutCache * kRun;
             runsWithoutCache = std::min(2 * runsWithoutCache, kMaxRunsWithoutCache);
             probing = true;
