@@ -4,12 +4,13 @@
 // Eight pixels at a time: each channel's bytes are decoded by loads from a
 // table of the 256 linear values in single precision into the lanes of a
 // vector, and the three rows of the matrix are applied with fused
-// multiply-adds. The clipped linear value v is encoded without a power
-// function: v = 2^e m with
-// m in [1, 2), so that 255 (1.055 v^(1/2.4) - 0.055) is
+// multiply-adds. The linear value v is encoded without a power function:
+// v = 2^e m with m in [1, 2), so that 255 (1.055 v^(1/2.4) - 0.055) is
 // 269.025 2^(5e/12) m^(5/12) - 14.025, where 2^(5e/12) comes from a table of
 // the ten exponents that occur (v above 0.0031308 has e >= -9) and m^(5/12)
-// from a polynomial; below 0.0031308 it is 255 12.92 v.
+// from a polynomial; below 0.0031308 it is 255 12.92 v. v is not clipped to
+// 0..1 first: the packs that turn the results into bytes saturate, which is
+// the same clip.
 //
 // Rounding this to the nearest byte gives the exact byte unless the value
 // lies within the error of the single-precision chain of a half. That error
@@ -17,7 +18,7 @@
 // multiply-adds are within 4.5e-7 of the exact linear value (each row's
 // absolute sum is below 1.52), and the encoding multiplies an error of v by
 // at most 3300 (its slope near 0.0031308), by at most 643 from v = 0.05 on;
-// the polynomial adds at most 1e-4. So a value within 2e-3 of a half (6e-4
+// the polynomial adds at most 1.3e-4. So a value within 2e-3 of a half (6e-4
 // from v = 0.05 on) counts as unsure, and its pixel is redone by the exact
 // path.
 #include "display/vision_simd.h"
@@ -44,26 +45,45 @@ namespace glintra::simd_vision {
 #if GLINTRA_HAVE_AVX2
 namespace {
 
-// m^(5/12) for m in [1, 2), in t = m - 1.5: within 3.6e-7 in single precision.
+// m^(5/12) for m in [1, 2), in t = m - 1.5: within 4.5e-7 in single precision
+// as Power evaluates it (checked on every float in the range).
 constexpr float kPower[7] = {1.184053587e+00f, 3.289062385e-01f,  -6.395487171e-02f, 2.242407490e-02f,
                              -9.645350204e-03f, 5.235440120e-03f, -2.691525734e-03f};
 constexpr float kLinearTop = 0.0031308f;  // the encoding's straight part ends here
+inline std::int32_t LinearTopBits() {
+    std::int32_t bits;
+    std::memcpy(&bits, &kLinearTop, sizeof bits);
+    return bits;
+}
 constexpr float kSteepBelow = 0.05f;      // where the encoding is steep, the margin is wider
 constexpr float kMarginSteep = 2e-3f;
 constexpr float kMarginFlat = 6e-4f;
-constexpr int kLowestExponent = -9;
+// The encoding's scale 269.025 2^(5e/12) for v = 2^e m is chosen by the low
+// three bits of v's biased exponent (127 + e), one table of eight for the
+// exponents whose bit 3 is set (120 to 127: e = -7 .. 0) and one for those
+// where it is clear (118 and 119: e = -9 and -8; 128 and up, v of 2 or more,
+// take the scale of e = 0 and so give 255 or more). Lower exponents belong
+// to the straight part, and no matrix takes v to 64.
+constexpr int kBit3SetLow = 120;
+constexpr int kBit3ClearLow = 128;
 
 struct FloatTables {
     alignas(32) float linear[256];
-    alignas(32) float scale[16];  // [e + 9]: 269.025 2^(5e/12) for e = -9 .. 0, and that of 0 above
+    alignas(32) float scaleBit3Set[8];
+    alignas(32) float scaleBit3Clear[8];
 };
+
+float ScaleOfExponent(int e) {
+    return float(255.0 * 1.055 * std::pow(2.0, 5.0 * std::min(e, 0) / 12.0));
+}
 
 FloatTables MakeFloatTables() {
     FloatTables t{};
     for (int i = 0; i < 256; ++i) t.linear[i] = float(SrgbToLinear(std::uint8_t(i)));
-    for (int i = 0; i < 16; ++i) {
-        const int e = i + kLowestExponent;
-        t.scale[i] = float(255.0 * 1.055 * std::pow(2.0, 5.0 * std::min(e, 0) / 12.0));
+    for (int low = 0; low < 8; ++low) {
+        t.scaleBit3Set[low] = ScaleOfExponent(kBit3SetLow + low - 127);
+        const int clear = low < 6 ? kBit3ClearLow + low : kBit3ClearLow - 16 + low;  // 128..133, 118, 119
+        t.scaleBit3Clear[low] = ScaleOfExponent(clear - 127);
     }
     return t;
 }
@@ -75,9 +95,20 @@ const FloatTables& Tables() {
 
 struct Kernel {
     __m256 m[3][3];
-    __m256 scaleLow, scaleHigh;  // scale[0..7], scale[8..15]
+    __m256 scaleBit3Set, scaleBit3Clear;
     const float* linear;
 };
+
+// kPower at t by Estrin's scheme: its chain is three multiply-adds long
+// rather than six, and the chain of a block is what bounds how fast blocks go.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Power(__m256 t) {
+    __m256 c[7];
+    for (int i = 0; i < 7; ++i) c[i] = _mm256_set1_ps(kPower[i]);
+    const __m256 t2 = _mm256_mul_ps(t, t), t4 = _mm256_mul_ps(t2, t2);
+    const __m256 low = _mm256_fmadd_ps(_mm256_fmadd_ps(c[3], t, c[2]), t2, _mm256_fmadd_ps(c[1], t, c[0]));
+    const __m256 high = _mm256_fmadd_ps(c[6], t2, _mm256_fmadd_ps(c[5], t, c[4]));
+    return _mm256_fmadd_ps(high, t4, low);
+}
 
 // 255 x the sRGB encoding of v, rounded to whole numbers, and in `unsure`
 // the lanes too near a half to trust. v is not clipped: below 0 the straight
@@ -86,18 +117,19 @@ struct Kernel {
 // the clip; no matrix takes v up to 2.
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256 v, __m256& unsure) {
     const __m256i bits = _mm256_castps_si256(v);
-    const __m256i index = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127 + kLowestExponent));
+    const __m256i exponent = _mm256_srli_epi32(bits, 23);  // the permutes read its low three bits
     const __m256 m = _mm256_castsi256_ps(
         _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
     const __m256 t = _mm256_sub_ps(m, _mm256_set1_ps(1.5f));
-    __m256 p = _mm256_set1_ps(kPower[6]);
-    for (int i = 5; i >= 0; --i) p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kPower[i]));
-    const __m256 high = _mm256_castsi256_ps(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
-    const __m256 scale = _mm256_blendv_ps(_mm256_permutevar8x32_ps(k.scaleLow, index),
-                                          _mm256_permutevar8x32_ps(k.scaleHigh, index), high);
+    const __m256 p = Power(t);
+    const __m256 bit3Set = _mm256_castsi256_ps(_mm256_slli_epi32(bits, 5));  // exponent bit 3 as the sign
+    const __m256 scale = _mm256_blendv_ps(_mm256_permutevar8x32_ps(k.scaleBit3Clear, exponent),
+                                          _mm256_permutevar8x32_ps(k.scaleBit3Set, exponent), bit3Set);
     const __m256 curved = _mm256_fmsub_ps(scale, p, _mm256_set1_ps(float(255.0 * 0.055)));
     const __m256 straight = _mm256_mul_ps(v, _mm256_set1_ps(float(255.0 * 12.92)));
-    const __m256 y = _mm256_blendv_ps(curved, straight, _mm256_cmp_ps(v, _mm256_set1_ps(kLinearTop), _CMP_LE_OQ));
+    // Compared as integers: a negative v is a negative integer, and straight.
+    const __m256 onCurve = _mm256_castsi256_ps(_mm256_cmpgt_epi32(bits, _mm256_set1_epi32(LinearTopBits())));
+    const __m256 y = _mm256_blendv_ps(straight, curved, onCurve);
     const __m256 rounded = _mm256_round_ps(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(y, rounded));
     // A value is sure while it is farther than the margin from a half.
@@ -330,8 +362,8 @@ GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPi
     Kernel k;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) k.m[i][j] = _mm256_set1_ps(float(matrix.m[i][j]));
-    k.scaleLow = _mm256_load_ps(t.scale);
-    k.scaleHigh = _mm256_load_ps(t.scale + 8);
+    k.scaleBit3Set = _mm256_load_ps(t.scaleBit3Set);
+    k.scaleBit3Clear = _mm256_load_ps(t.scaleBit3Clear);
     k.linear = t.linear;
     if (bytesPerPixel == 3) {
         MapBlocks<3>(k, row, width, matrix);
