@@ -168,14 +168,23 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i PackBytes(__m256i red, __m256i
     return _mm256_packus_epi16(_mm256_packus_epi32(blue, green), _mm256_packus_epi32(red, red));
 }
 
-// Eight pixels at p (blue, green, red first in each), mapped, with their
-// bytes as PackBytes leaves them; `unsureBits` gets one bit per pixel. The
-// three channels are written out so that their chains interleave.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLanes(const Kernel& k, const std::uint8_t* p, int bytesPerPixel,
-                                                           int& unsureBits) {
-    const __m256 b = Decode8(k.linear, p, bytesPerPixel);
-    const __m256 g = Decode8(k.linear, p + 1, bytesPerPixel);
-    const __m256 r = Decode8(k.linear, p + 2, bytesPerPixel);
+// The linear values of the three channels of eight pixels.
+struct LinearBlock {
+    __m256 red, green, blue;
+};
+
+// Eight pixels at p (blue, green, red first in each), decoded.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE LinearBlock DecodeBlock(const Kernel& k, const std::uint8_t* p,
+                                                                  int bytesPerPixel) {
+    return {Decode8(k.linear, p + 2, bytesPerPixel), Decode8(k.linear, p + 1, bytesPerPixel),
+            Decode8(k.linear, p, bytesPerPixel)};
+}
+
+// Eight decoded pixels through the matrix and the encoding, with their bytes
+// as PackBytes leaves them; `unsureBits` gets one bit per pixel. The three
+// channels are written out so that their chains interleave.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLinear(const Kernel& k, const LinearBlock& in, int& unsureBits) {
+    const __m256 r = in.red, g = in.green, b = in.blue;
     const __m256 outR = _mm256_fmadd_ps(k.m[0][2], b, _mm256_fmadd_ps(k.m[0][1], g, _mm256_mul_ps(k.m[0][0], r)));
     const __m256 outG = _mm256_fmadd_ps(k.m[1][2], b, _mm256_fmadd_ps(k.m[1][1], g, _mm256_mul_ps(k.m[1][0], r)));
     const __m256 outB = _mm256_fmadd_ps(k.m[2][2], b, _mm256_fmadd_ps(k.m[2][1], g, _mm256_mul_ps(k.m[2][0], r)));
@@ -224,22 +233,24 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i 
     StorePacked24(p, _mm256_shuffle_epi8(words, Shuffle(kPack)));
 }
 
-// Eight 3-byte pixels at p; reads and writes 24 bytes.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+// Eight 3-byte pixels at p, decoded as `in`; reads and writes 24 bytes.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
+                                                      const VisionMatrix& matrix) {
     int unsure = 0;
-    const __m256i bytes = MapLanes(k, p, 3, unsure);
+    const __m256i bytes = MapLinear(k, in, unsure);
     std::uint8_t before[24];
     if (unsure != 0) std::memcpy(before, p, sizeof before);
     StorePacked24(p, _mm256_shuffle_epi8(bytes, Shuffle(kPlanesTo24)));
     if (unsure != 0) RedoUnsure(p, before, unsure, 3, matrix);
 }
 
-// Eight 4-byte pixels at p; alpha stays.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+// Eight 4-byte pixels at p, decoded as `in`; alpha stays.
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
+                                                      const VisionMatrix& matrix) {
     const __m256i alpha =
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi32(int(0xFF000000u)));
     int unsure = 0;
-    const __m256i words = _mm256_shuffle_epi8(MapLanes(k, p, 4, unsure), Shuffle(kPlanesTo32));
+    const __m256i words = _mm256_shuffle_epi8(MapLinear(k, in, unsure), Shuffle(kPlanesTo32));
     std::uint8_t before[32];
     if (unsure != 0) std::memcpy(before, p, sizeof before);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(words, alpha));
@@ -247,26 +258,36 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8
 }
 
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p, const VisionMatrix& matrix) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
+                                                        const VisionMatrix& matrix) {
     if constexpr (kBytes == 3) {
-        Map24(k, p, matrix);
+        Map24(k, p, in, matrix);
     } else {
-        Map32(k, p, matrix);
+        Map32(k, p, in, matrix);
     }
 }
 
 // Maps `width` pixels at row, eight at a time; the last few go through a
-// copy, so that nothing beyond the width is read or written.
+// copy, so that nothing beyond the width is read or written. Each block's
+// loads are issued before the previous block's arithmetic, which then hides
+// their wait; a block's store never reaches the next block's bytes.
 template <int kBytes>
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::uint8_t* row, int width,
                                                          const VisionMatrix& matrix) {
     int x = 0;
-    for (; x + 8 <= width; x += 8) MapBlock<kBytes>(k, row + std::size_t(x) * kBytes, matrix);
+    if (width >= 8) {
+        LinearBlock next = DecodeBlock(k, row, kBytes);
+        for (; x + 8 <= width; x += 8) {
+            const LinearBlock current = next;
+            if (x + 16 <= width) next = DecodeBlock(k, row + std::size_t(x + 8) * kBytes, kBytes);
+            MapBlock<kBytes>(k, row + std::size_t(x) * kBytes, current, matrix);
+        }
+    }
     if (x < width) {
         std::uint8_t copy[8 * kBytes] = {};
         const std::size_t bytes = std::size_t(width - x) * kBytes;
         std::memcpy(copy, row + std::size_t(x) * kBytes, bytes);
-        MapBlock<kBytes>(k, copy, matrix);
+        MapBlock<kBytes>(k, copy, DecodeBlock(k, copy, kBytes), matrix);
         std::memcpy(row + std::size_t(x) * kBytes, copy, bytes);
     }
 }
