@@ -369,12 +369,15 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
     const SimdLevel machine = ActiveSimdLevel();
     std::mt19937 rng(2009);
     std::vector<Image> pictures;
-    Image colours(512, 512, 32);
-    for (int i = 0; i < 512 * 512; ++i) {
-        const unsigned c = unsigned(i) * 64 + unsigned(i % 64);
-        colours.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
+    // Both pixel sizes: each has its own code for the pixels it redoes.
+    for (int bits : {32, 24}) {
+        Image colours(512, 512, bits);
+        for (int i = 0; i < 512 * 512; ++i) {
+            const unsigned c = unsigned(i) * 64 + unsigned(i % 64);
+            colours.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
+        }
+        pictures.push_back(colours);
     }
-    pictures.push_back(colours);
     for (int width : {1, 7, 8, 9, 10, 11, 17, 33}) {
         pictures.push_back(NoiseImage(width, 3, 24, rng));
         pictures.push_back(NoiseImage(width, 3, 32, rng));
