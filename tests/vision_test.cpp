@@ -403,6 +403,29 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
     SetActiveSimdLevel(machine);
 }
 
+// All 2^24 colours, at both pixel sizes and settings between and on the
+// published steps: the widest vector level gives the bytes of the plain
+// loops (a few seconds).
+TEST(VisionTest, EveryColourGivesThePlainBytes) {
+    const SimdLevel machine = ActiveSimdLevel();
+    const Vision visions[] = {{VisionKind::Deutan, 64}, {VisionKind::Protan, 100}, {VisionKind::Tritan, 100},
+                              {VisionKind::Mono, 33},   {VisionKind::Tritan, 55},  {VisionKind::Protan, 7}};
+    for (int bits : {24, 32}) {
+        Image colours(4096, 4096, bits);
+        for (int i = 0; i < (1 << 24); ++i) colours.SetPixel(i % 4096, i / 4096, Colour(i) | 0x5A000000u);
+        for (Vision v : visions) {
+            SetActiveSimdLevel(SimdLevel::Plain);
+            Image plain = colours;
+            ApplyVision(plain, v);
+            SetActiveSimdLevel(machine);
+            Image fast = colours;
+            ApplyVision(fast, v);
+            EXPECT_EQ(fast, plain) << SimdLevelName(machine) << " " << VisionName(v.kind) << " " << v.severity
+                                   << " %, " << bits << " bits";
+        }
+    }
+}
+
 // Pictures of few colours in large areas take most pixels from a cache of the
 // colours seen; noise turns it off for a while. Every pixel must still be its
 // own colour as the vision sees it: colours that share a slot of the cache,
