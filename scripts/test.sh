@@ -28,6 +28,14 @@ groups=(core windows bench package)
 ((quick)) || groups+=(wine fuzz)
 scripts/install-deps.sh "${groups[@]}"
 
+step "peak-memory bounds go through tests/peak_memory.h"
+# A sanitizer build's peaks are the sanitizer's own; the helper skips them
+# there, so a test that reads a peak by itself would bound the sanitizer.
+if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/peak_memory.h$'; then
+  echo "these tests read a peak themselves; use WaitWithPeak from tests/peak_memory.h" >&2
+  exit 1
+fi
+
 step "native build and unit tests"
 cmake --preset native-ci >/dev/null
 cmake --build --preset native-ci -j "$jobs"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/peak_memory.h"
 #include "tools/glintra-render/heat_colours.h"
 
 namespace glintra::render::testing {
@@ -276,10 +277,6 @@ TEST_F(AodCli, HeatMapShowsTheShareOfTimeLit) {
     EXPECT_EQ(Decoded("old.png").Width(), 4);
 }
 
-// AddressSanitizer keeps freed memory in quarantine, so under it the figure
-// would be its own, not the program's: the sanitizer build leaves this out
-// (the plain build runs it).
-#if !defined(__SANITIZE_ADDRESS__)
 // Peak memory in KB of glintra-render run in `dir` with `args`.
 long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
@@ -292,14 +289,14 @@ long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
         ::execv(GLINTRA_RENDER_EXE, argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
-    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) return -1;
-    return usage.ru_maxrss;
+    const ::glintra::testing::ChildPeak end = ::glintra::testing::WaitWithPeak(pid);
+    if (!WIFEXITED(end.status) || (WEXITSTATUS(end.status) != 0 && WEXITSTATUS(end.status) != 3))
+        return -1;
+    return end.kib;
 }
 
 TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
+    SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
     // Three watch-sized frames, each lit in its own place, given over and
     // over: 10 000 frames against 30, with the report and the heat map.
     for (int i = 0; i < 3; ++i) {
@@ -322,7 +319,6 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
     // What grows with the frames is their names and four figures each.
     EXPECT_LT(longRun - shortRun, 8 * 1024) << longRun << " KB against " << shortRun << " KB";
 }
-#endif
 
 }  // namespace
 }  // namespace glintra::render::testing

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/peak_memory.h"
+#include "tools/glintra-render/render_batch.h"
 
 namespace glintra::render {
 namespace {
@@ -109,11 +111,11 @@ class RenderSafety : public RenderCli {
             ::_exit(127);
         }
         Child child;
-        int status = 0;
-        rusage usage{};
-        if (::wait4(pid, &status, 0, &usage) == pid) {
-            child.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            child.peakKib = usage.ru_maxrss;
+        const ::glintra::testing::ChildPeak end = ::glintra::testing::WaitWithPeak(pid);
+        if (end.kib >= 0) {
+            child.code =
+                WIFEXITED(end.status) ? WEXITSTATUS(end.status) : 128 + WTERMSIG(end.status);
+            child.peakKib = end.kib;
         }
         const Bytes err = ReadBytes(dir / "spawn-err.txt");
         child.err.assign(err.begin(), err.end());
@@ -302,12 +304,11 @@ TEST_F(RenderSafety, AFileThatRunsOutOfMemoryFailsAloneAndTheRestAreRendered) {
 }
 #endif
 
-TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
-    // A 1 x 1 picture whose image data chunk is 96 MiB: every worker of
-    // the old way held all of it at once while it waited.
-    const std::uint32_t size = 96u << 20;
+// A 1 x 1 picture whose image data chunk (all zeros, so not valid image
+// data) is `size` bytes long.
+void WriteLargePng(const fs::path& path, std::uint32_t size) {
     {
-        std::ofstream out(dir / "large.png", std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
         Bytes head = kSignature;
         const Bytes ihdr = Chunk("IHDR", Header(1, 1, 8, 2));
         head.insert(head.end(), ihdr.begin(), ihdr.end());
@@ -318,6 +319,13 @@ TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
         for (std::uint32_t i = 0; i < size >> 20; ++i) out << zeros;
         out << std::string(4, '\0');  // CRC
     }
+}
+
+TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
+    SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
+    // Image data of 96 MiB: every worker of the old way held all of it at
+    // once while it waited.
+    WriteLargePng(dir / "large.png", 96u << 20);
     std::vector<std::string> args = {"--jobs", "16", "--out-dir", "out"};
     for (int i = 0; i < 16; ++i) {
         const std::string name = "l" + std::to_string(i) + ".png";
@@ -328,6 +336,28 @@ TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
     EXPECT_EQ(child.code, 2);  // the image data is not valid
     // 16 x 96 MiB before; now a file that large runs with at most one other.
     EXPECT_LT(child.peakKib, 512L << 10) << "peak " << (child.peakKib >> 10) << " MiB";
+}
+
+TEST_F(RenderSafety, NoWorkerHoldsMemoryOutsideItsShareOfTheBudget) {
+    // Each input takes more than half of the budget, so one runs at a time;
+    // the budget counts the memory each worker holds, from the first byte
+    // of its input read to its last buffer freed. Run in this process, so
+    // the count is the program's own, whatever the build.
+    WriteLargePng(dir / "large.png", 144u << 20);
+    std::vector<std::string> args = {"--jobs", "4", "--out-dir", (dir / "out").string()};
+    for (int i = 0; i < 4; ++i) {
+        const fs::path name = dir / ("l" + std::to_string(i) + ".png");
+        fs::create_hard_link(dir / "large.png", name);
+        args.push_back(name.string());
+    }
+    RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions(args, nullptr, options, error)) << error;
+    EXPECT_EQ(RunBatch(options), 2);  // the image data is not valid
+    const PixelBudget::Peaks peaks = BatchPixelBudget().PeaksSoFar();
+    EXPECT_GT(peaks.held, BatchPixelBudget().Limit() / 2);  // the inputs were read
+    EXPECT_LE(peaks.held, BatchPixelBudget().Limit());
+    EXPECT_EQ(peaks.heldBeyondShares, 0) << "memory outlived the share of the budget it stood for";
 }
 
 }  // namespace

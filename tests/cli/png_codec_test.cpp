@@ -18,6 +18,7 @@
 
 #include "../fuzz/png_fuzz_checks.h"
 #include "png_fixtures.h"
+#include "tests/peak_memory.h"
 
 namespace glintra::render {
 namespace {
@@ -216,10 +217,7 @@ long PeakKilobytesDecoding(const Bytes& png) {
         DecodePng(png, kMax, kMax, out, error);
         ::_exit(0);
     }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
-    return usage.ru_maxrss;
+    return glintra::testing::WaitWithPeak(pid).kib;
 }
 
 TEST(PngCodec, DecompressionBombStopsWithinAFewMegabytes) {
@@ -230,6 +228,7 @@ TEST(PngCodec, DecompressionBombStopsWithinAFewMegabytes) {
     std::string error;
     EXPECT_FALSE(DecodePng(bomb, kMax, kMax, out, error));
     EXPECT_EQ(error, "damaged PNG file (more image data than its 1 x 1 pixels hold)");
+    SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
     const long small = PeakKilobytesDecoding(OnePixelRgb(Deflated(Scanlines({{1, 2, 3}}))));
     const long peak = PeakKilobytesDecoding(bomb);
     ASSERT_GT(small, 0);

@@ -310,8 +310,30 @@ PixelBudget::Share::~Share() {
     {
         const std::lock_guard<std::mutex> lock(budget_.mutex_);
         budget_.used_ -= pixels_;
+        budget_.NotePeaks();
     }
     budget_.freed_.notify_all();
+}
+
+PixelBudget::Held::Held(const Share& share) : budget_(share.budget_), pixels_(share.pixels_) {
+    const std::lock_guard<std::mutex> lock(budget_.mutex_);
+    budget_.held_ += pixels_;
+    budget_.NotePeaks();
+}
+
+PixelBudget::Held::~Held() {
+    const std::lock_guard<std::mutex> lock(budget_.mutex_);
+    budget_.held_ -= pixels_;
+}
+
+void PixelBudget::NotePeaks() {
+    peaks_.held = std::max(peaks_.held, held_);
+    peaks_.heldBeyondShares = std::max(peaks_.heldBeyondShares, held_ - used_);
+}
+
+PixelBudget::Peaks PixelBudget::PeaksSoFar() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return peaks_;
 }
 
 PixelBudget& BatchPixelBudget() {

@@ -63,7 +63,10 @@ int WorkerCount(int jobs, std::size_t inputs);
 // A bound on the pixels being worked on at once, so that many workers on
 // large pictures do not exhaust memory: a share waits until the pixels it
 // asks for are free (a share larger than the whole bound waits until it is
-// alone).
+// alone). The memory a share stands for is marked by a Held made inside it,
+// from the first byte of the input read to the last buffer freed; the budget
+// counts what is held, so that a test can see that no memory outlives its
+// share.
 class PixelBudget {
   public:
     explicit PixelBudget(std::int64_t pixels) : limit_(pixels) {}
@@ -76,15 +79,43 @@ class PixelBudget {
         Share& operator=(const Share&) = delete;
 
       private:
+        friend class PixelBudget;
         PixelBudget& budget_;
         std::int64_t pixels_;
     };
 
+    // The memory of one share in use; it must end before its share does.
+    class Held {
+      public:
+        explicit Held(const Share& share);
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+      private:
+        PixelBudget& budget_;
+        std::int64_t pixels_;
+    };
+
+    // Since the budget was made: the most memory held at once, and the most
+    // of it held beyond the shares given out at that moment (0 unless some
+    // memory outlived its share), both in the budget's units.
+    struct Peaks {
+        std::int64_t held = 0;
+        std::int64_t heldBeyondShares = 0;
+    };
+    Peaks PeaksSoFar();
+    std::int64_t Limit() const { return limit_; }
+
   private:
+    void NotePeaks();  // with mutex_ held
+
     std::mutex mutex_;
     std::condition_variable freed_;
     std::int64_t limit_;
     std::int64_t used_ = 0;
+    std::int64_t held_ = 0;
+    Peaks peaks_;
 };
 
 // The one budget of the process: the pixels of one picture of the largest size.

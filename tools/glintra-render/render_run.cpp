@@ -61,20 +61,20 @@ std::int64_t BudgetShare(std::int64_t pixels, std::uintmax_t fileBytes) {
     return pixels + std::int64_t(std::min<std::uintmax_t>(fileBytes, kMaxInputBytes) / 4);
 }
 
-InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure) {
+// Reads the rest of the input, decodes, renders, encodes and writes it.
+// Every buffer of the picture (the input's bytes, the decoded picture, the
+// encoded output) is a local of this function, made after `held` and so
+// freed before it, while the caller still holds `share`.
+InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOptions& options,
+                               PictureKind kind, InputFile& in,
+                               const std::vector<std::uint8_t>& header, InputOutcome outcome,
+                               bool measure) {
+    const PixelBudget::Held held(share);
     std::string error;
     std::vector<std::uint8_t> bytes;
-    InputFile in;
-    // Only the header is read before the share of the budget is taken: a
-    // worker that waits holds a few bytes, not its whole input.
-    if (!in.Open(outcome.input, kMaxInputBytes, error) || !in.Read(kHeaderBytes, bytes, error)) {
-        return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
-    }
-    const PictureKind kind{options.output, options.compare, options.labels, options.vision};
-    const PixelBudget::Share share(BatchPixelBudget(),
-                                   BudgetShare(PicturePixels(bytes, kind), in.Size()));
     // Read into room of the file's size: no growth by doubling.
     bytes.reserve(std::size_t(std::min<std::uintmax_t>(in.Size(), kMaxInputBytes)) + 1);
+    bytes.assign(header.begin(), header.end());
     if (!in.Read(kMaxInputBytes + 1, bytes, error)) {
         return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
     }
@@ -106,6 +106,21 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     }
     outcome.ok = true;
     return outcome;
+}
+
+InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure) {
+    std::string error;
+    std::vector<std::uint8_t> header;
+    InputFile in;
+    // Only the header is read before the share of the budget is taken: a
+    // worker that waits holds a few bytes, not its whole input.
+    if (!in.Open(outcome.input, kMaxInputBytes, error) || !in.Read(kHeaderBytes, header, error)) {
+        return Failed(outcome, InputNamed(outcome.input) + ": " + error, kExitBadInput);
+    }
+    const PictureKind kind{options.output, options.compare, options.labels, options.vision};
+    const PixelBudget::Share share(BatchPixelBudget(),
+                                   BudgetShare(PicturePixels(header, kind), in.Size()));
+    return RenderWithinShare(share, options, kind, in, header, std::move(outcome), measure);
 }
 
 int RunSingle(const RenderOptions& options) {
