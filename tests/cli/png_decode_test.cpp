@@ -1,0 +1,150 @@
+// The PNG reader against libspng's own full decoder, the reference: the same
+// pixels for every file of PngSuite (every colour type, bit depth, filter,
+// interlacing, odd sizes, ancillary chunks) and for pictures libspng writes
+// with each filter alone, whose rows of 1 to 8 bytes a pixel reach every
+// branch of the unfiltering; and every file of PngSuite that is damaged on
+// purpose (x*.png) refused by both.
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "png_fixtures.h"
+#include "tools/glintra-render/png_codec.h"
+
+namespace glintra::render {
+namespace {
+using fixtures::Bytes;
+
+constexpr int kMax = 8192;
+
+struct ContextFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+// libspng's decode of the whole file as 16-bit RGBA, rounded to 8 bits as
+// the reader rounds; false where libspng refuses the file.
+bool ReferenceDecode(const Bytes& png, Image& out) {
+    Context ctx(spng_ctx_new(0));
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    spng_set_png_buffer(ctx.get(), png.data(), png.size());
+    spng_ihdr ihdr{};
+    std::size_t size = 0;
+    if (spng_get_ihdr(ctx.get(), &ihdr) ||
+        spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA16, &size)) {
+        return false;
+    }
+    std::vector<std::uint16_t> rgba(size / 2);
+    if (spng_decode_image(ctx.get(), rgba.data(), size, SPNG_FMT_RGBA16, 0) ||
+        spng_decode_chunks(ctx.get())) {
+        return false;
+    }
+    const auto round = [](std::uint16_t v) { return int((std::uint32_t(v) * 255u + 32767u) / 65535u); };
+    out = Image(int(ihdr.width), int(ihdr.height), 24);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) {
+            const std::uint16_t* p = &rgba[(std::size_t(y) * ihdr.width + std::size_t(x)) * 4];
+            out.SetPixel(x, y, ComposeColour(round(p[0]), round(p[1]), round(p[2])));
+        }
+    return true;
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(PngDecode, EveryPngSuiteFileReadsAsLibspngReadsItOrIsRefusedByBoth) {
+    namespace fs = std::filesystem;
+    const fs::path suite = GLINTRA_PNGSUITE_DIR;
+    if (!fs::is_directory(suite)) GTEST_SKIP() << "no PngSuite at " << suite;
+    int read = 0, refused = 0;
+    for (const auto& entry : fs::directory_iterator(suite)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png") continue;
+        const Bytes png = ReadFile(entry.path());
+        Image mine, reference;
+        std::string error;
+        const bool decoded = DecodePng(png, kMax, kMax, mine, error);
+        if (name[0] == 'x') {  // damaged on purpose
+            EXPECT_FALSE(decoded) << name;
+            EXPECT_FALSE(ReferenceDecode(png, reference)) << name;
+            ++refused;
+            continue;
+        }
+        ASSERT_TRUE(ReferenceDecode(png, reference)) << name;
+        ASSERT_TRUE(decoded) << name << ": " << error;
+        EXPECT_EQ(mine, reference) << name;
+        ++read;
+    }
+    EXPECT_GT(read, 150);
+    EXPECT_GT(refused, 10);
+}
+
+// A picture of random samples in the given PNG format, written by libspng
+// with one filter for every row (or its choice per row).
+Bytes LibspngWrites(int w, int h, int depth, int colourType, int filterChoice, std::mt19937& rng) {
+    Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, filterChoice);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(w);
+    ihdr.height = std::uint32_t(h);
+    ihdr.bit_depth = std::uint8_t(depth);
+    ihdr.color_type = std::uint8_t(colourType);
+    EXPECT_EQ(spng_set_ihdr(ctx.get(), &ihdr), 0);
+    if (colourType == 3) {
+        spng_plte plte{};
+        plte.n_entries = 1u << depth;
+        for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+            plte.entries[i] = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 255};
+        }
+        EXPECT_EQ(spng_set_plte(ctx.get(), &plte), 0);
+    }
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    std::vector<std::uint8_t> image(std::size_t(h) * ((std::size_t(w) * channels * depth + 7) / 8));
+    // Runs of repeated bytes among the noise, so that each filter meets both.
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = rng() % 4 == 0 ? 0x5A : std::uint8_t(rng());
+    EXPECT_EQ(spng_encode_image(ctx.get(), image.data(), image.size(), SPNG_FMT_PNG,
+                                SPNG_ENCODE_FINALIZE),
+              0);
+    std::size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
+    const auto* data = static_cast<const std::uint8_t*>(buffer);
+    Bytes png(data, data + length);
+    std::free(buffer);
+    return png;
+}
+
+TEST(PngDecode, EachFilterOnEachPixelSizeReadsAsLibspngReadsIt) {
+    struct Format {
+        int depth, colourType;
+    };
+    const Format formats[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}, {8, 2}, {16, 2}, {1, 3},
+                              {4, 3}, {8, 3}, {8, 4}, {16, 4}, {8, 6}, {16, 6}};
+    const int filters[] = {SPNG_FILTER_CHOICE_NONE, SPNG_FILTER_CHOICE_SUB, SPNG_FILTER_CHOICE_UP,
+                           SPNG_FILTER_CHOICE_AVG, SPNG_FILTER_CHOICE_PAETH, SPNG_FILTER_CHOICE_ALL};
+    std::mt19937 rng(27);
+    for (const Format& f : formats)
+        for (const int filter : filters) {
+            const Bytes png = LibspngWrites(13, 7, f.depth, f.colourType, filter, rng);
+            Image mine, reference;
+            std::string error;
+            ASSERT_TRUE(ReferenceDecode(png, reference));
+            ASSERT_TRUE(DecodePng(png, kMax, kMax, mine, error)) << error;
+            EXPECT_EQ(mine, reference) << f.depth << "-bit colour type " << f.colourType
+                                       << ", filter choice " << filter;
+        }
+}
+
+}  // namespace
+}  // namespace glintra::render
