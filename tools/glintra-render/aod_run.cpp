@@ -174,7 +174,7 @@ AodFrames::~AodFrames() = default;
 
 bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t durationMs,
                     std::string& error) {
-    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error)) return false;
+    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error, reading_)) return false;
     if (!check_) {
         check_ = std::make_unique<AodCheck>(
             frame_.Width(), frame_.Height(),

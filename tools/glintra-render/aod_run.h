@@ -20,6 +20,7 @@
 #include "display/image.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/picture_figures.h"
+#include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_run.h"
 
@@ -38,8 +39,8 @@ struct FrameFigures {
 
 // The step of a run for each frame: decode the PNG file's bytes, hold its
 // size against the first frame's, add it to the check and, when measuring,
-// keep its figures. The decoded picture's memory is reused from frame to
-// frame.
+// keep its figures. The decoded picture's memory and the reader's buffers
+// are reused from frame to frame.
 class AodFrames {
   public:
     AodFrames(const RenderOptions& options, bool measure);
@@ -68,6 +69,7 @@ class AodFrames {
     const RenderOptions& options_;
     bool measure_;
     Image frame_;
+    PngReadBuffers reading_;
     std::unique_ptr<AodCheck> check_;
     std::unique_ptr<ScreenSimulation> screen_;
     std::vector<FrameFigures> figures_;

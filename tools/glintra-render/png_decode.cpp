@@ -234,30 +234,28 @@ int WalkImageData(const std::vector<std::uint8_t>& bytes, std::size_t at, ImageD
 
 enum class Inflated { kExact, kTooLong, kTooShort, kBroken };
 
-// Inflates the image data into `out`, which holds exactly the declared
-// number of bytes. The pieces are joined first when there are several.
+// Inflates the image data into `out`, room for exactly `outBytes` bytes.
+// The pieces are joined first when there are several.
 Inflated InflateImageData(const std::vector<std::uint8_t>& bytes, const ImageData& data,
-                          std::vector<std::uint8_t>& joined, std::vector<std::uint8_t>& out) {
+                          PngReadBuffers& buffers, std::uint8_t* out, std::size_t outBytes) {
     const std::uint8_t* in = nullptr;
     std::size_t inBytes = 0;
     if (data.pieces.size() == 1) {
         in = &bytes[data.pieces[0].first];
         inBytes = data.pieces[0].second;
     } else if (data.pieces.size() > 1) {
-        joined.resize(data.total);
-        std::size_t at = 0;
+        std::uint8_t* joined = buffers.Joined(data.total);
         for (const auto& [offset, length] : data.pieces) {
-            std::memcpy(joined.data() + at, &bytes[offset], length);
-            at += length;
+            std::memcpy(joined + inBytes, &bytes[offset], length);
+            inBytes += length;
         }
-        in = joined.data();
-        inBytes = at;
+        in = joined;
     }
     if (inBytes == 0) return Inflated::kTooShort;  // image data chunks without a byte
     const std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(
         libdeflate_alloc_decompressor());
     if (!d) throw std::bad_alloc();
-    switch (libdeflate_zlib_decompress(d.get(), in, inBytes, out.data(), out.size(), nullptr)) {
+    switch (libdeflate_zlib_decompress(d.get(), in, inBytes, out, outBytes, nullptr)) {
         case LIBDEFLATE_SUCCESS:
             return Inflated::kExact;
         case LIBDEFLATE_INSUFFICIENT_SPACE:
@@ -398,11 +396,11 @@ bool StorePixels(const std::uint8_t* src, std::size_t count, const PixelFormat& 
 
 // Unfilters the inflated scanlines pass by pass and stores their pixels.
 // Empty when all went well, else the reason.
-std::string StoreRows(std::vector<std::uint8_t>& scanlines, const Layout& layout,
-                      const PixelFormat& format, Image& out) {
+std::string StoreRows(std::uint8_t* scanlines, const Layout& layout, const PixelFormat& format,
+                      Image& out) {
     const std::size_t bpp = std::max<std::size_t>(1, layout.bitsPerPixel / 8);
     const std::size_t pixelStep = 3;
-    std::uint8_t* line = scanlines.data();
+    std::uint8_t* line = scanlines;
     for (int p = 0; p < layout.count; ++p) {
         const Pass& pass = layout.passes[p];
         const std::size_t lineBytes = ScanlineBytes(layout, pass.width);
@@ -426,7 +424,7 @@ std::string StoreRows(std::vector<std::uint8_t>& scanlines, const Layout& layout
 // ---- the stages in turn -------------------------------------------------------
 
 bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
-                std::string& error) {
+                std::string& error, PngReadBuffers& buffers) {
     if (!LooksLikePng(bytes)) {
         error = "not a PNG file";
         return false;
@@ -473,9 +471,8 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHei
 
     // Stage 3: one inflate into the declared size.
     const Layout layout = LayoutOf(ihdr);
-    std::vector<std::uint8_t> joined;
-    std::vector<std::uint8_t> scanlines(layout.dataBytes);
-    switch (InflateImageData(bytes, data, joined, scanlines)) {
+    std::uint8_t* scanlines = buffers.Scanlines(std::size_t(layout.dataBytes));
+    switch (InflateImageData(bytes, data, buffers, scanlines, std::size_t(layout.dataBytes))) {
         case Inflated::kExact:
             break;
         case Inflated::kTooLong:
@@ -506,9 +503,15 @@ bool LooksLikePng(const std::vector<std::uint8_t>& bytes) {
 
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
                std::string& error) {
+    PngReadBuffers buffers;
+    return DecodePng(bytes, maxWidth, maxHeight, out, error, buffers);
+}
+
+bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
+               std::string& error, PngReadBuffers& buffers) {
     bool decoded = false;
     try {
-        decoded = DecodeInto(bytes, maxWidth, maxHeight, out, error);
+        decoded = DecodeInto(bytes, maxWidth, maxHeight, out, error, buffers);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }
