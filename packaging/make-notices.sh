@@ -5,7 +5,7 @@
 # the build used, so that they are exactly what those packages ship.
 #
 #   packaging/make-notices.sh OUT
-# Whole files: libspng, CLI11, zlib; of xfonts-base, the paragraph of the
+# Whole files: libspng, libdeflate, CLI11, zlib; of xfonts-base, the paragraph of the
 # misc-fixed font that glintra-render bakes in. From MinGW-w64, only the paragraphs of
 # the parts that are linked in (its C runtime and winpthreads, with the
 # licence paragraphs they name); from GCC, its runtime library list and the
@@ -77,6 +77,10 @@ HEAD
 
     section "libspng (PNG reading and writing)" libspng-dev "glintra.exe, glintra-render.exe"
     cat "$doc/libspng-dev/copyright"
+
+    section "libdeflate (PNG image data compression and decompression)" libdeflate-dev \
+        "glintra.exe, glintra-render.exe"
+    cat "$doc/libdeflate-dev/copyright"
 
     section "CLI11 (command-line parsing)" libcli11-dev glintra-render.exe
     cat "$doc/libcli11-dev/copyright"

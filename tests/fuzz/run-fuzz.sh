@@ -40,8 +40,8 @@ clang++ $flags -O2 -fno-sanitize-coverage=trace-cmp -I"$root" -I"$root/tests" \
 # shellcheck disable=SC2086
 clang++ $flags -I"$root" -I"$root/tests" "$here/pref_fuzz.cpp" $pref_sources -o "$out/pref_fuzz"
 # shellcheck disable=SC2086
-clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/tools/glintra-render/png_codec.cpp" \
-    "$root/tools/glintra-render/png_decode.cpp" "$root/display/image.cpp" $spng -ldeflate -lz \
+clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/tools/glintra-render/png_decode.cpp" \
+    "$root/tools/glintra-render/png_encode.cpp" "$root/display/image.cpp" $spng -ldeflate -lz \
     -o "$out/png_fuzz"
 
 run() {

@@ -19,7 +19,9 @@
 //
 // EncodePng writes an Image losslessly and small: with a palette of 1, 2, 4 or
 // 8 bits per pixel when it has at most 256 colours (a MIP picture has at most
-// 64 unless the blur or a reduction mixes them), as 8-bit RGB otherwise; zlib level 9, and for RGB a filter chosen per row.
+// 64 unless the blur or a reduction mixes them), as 8-bit RGB otherwise, for
+// RGB with a filter chosen per row; the image data is compressed by
+// libdeflate at the level's setting (png_encode.h has the stages).
 #pragma once
 
 #include <cstddef>
@@ -75,8 +77,12 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeig
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
                std::string& error);
 
+// How hard EncodePng compresses: kFast for speed, kSmall for the smallest
+// files, kDefault between them (no larger than the smallest zlib makes).
+enum class PngLevel { kFast, kDefault, kSmall };
+
 // The PNG file of the image (its colours; alpha is not written). Empty when
 // encoding failed.
-std::vector<std::uint8_t> EncodePng(const Image& image);
+std::vector<std::uint8_t> EncodePng(const Image& image, PngLevel level = PngLevel::kDefault);
 
 }  // namespace glintra::render
