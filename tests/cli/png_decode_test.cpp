@@ -1,9 +1,12 @@
-// The PNG reader against libspng's own full decoder, the reference: the same
-// pixels for every file of PngSuite (every colour type, bit depth, filter,
-// interlacing, odd sizes, ancillary chunks) and for pictures libspng writes
-// with each filter alone, whose rows of 1 to 8 bytes a pixel reach every
-// branch of the unfiltering; and every file of PngSuite that is damaged on
-// purpose (x*.png) refused by both.
+// The PNG reader and writer against libspng, the reference. The reader gives
+// libspng's pixels for every file of PngSuite (every colour type, bit depth,
+// filter, interlacing, odd sizes, ancillary chunks) and for pictures libspng
+// writes with each filter alone, whose rows of 1 to 8 bytes a pixel reach
+// every branch of the unfiltering, and refuses every file of PngSuite that is
+// damaged on purpose (x*.png) as libspng does. The writer's files at every
+// level read back in libspng as the picture, and at the default level are
+// never larger than libspng's own at zlib level 9, which the writer used
+// before.
 #include <gtest/gtest.h>
 #include <spng.h>
 
@@ -144,6 +147,103 @@ TEST(PngDecode, EachFilterOnEachPixelSizeReadsAsLibspngReadsIt) {
             EXPECT_EQ(mine, reference) << f.depth << "-bit colour type " << f.colourType
                                        << ", filter choice " << filter;
         }
+}
+
+// The picture written by libspng as the writer wrote it before: zlib level 9
+// and memory level 9, palette rows unfiltered and RGB rows with libspng's
+// choice of filter.
+std::size_t LibspngLevel9Bytes(const Image& picture, const Bytes& ours) {
+    // The kind and palette are the writer's own (the reader keeps no palette).
+    const std::uint8_t depth = ours[24], colourType = ours[25];
+    Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 9);
+    spng_set_option(ctx.get(), SPNG_IMG_MEM_LEVEL, 9);
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE,
+                    colourType == 3 ? SPNG_FILTER_CHOICE_NONE : SPNG_FILTER_CHOICE_ALL);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(picture.Width());
+    ihdr.height = std::uint32_t(picture.Height());
+    ihdr.bit_depth = depth;
+    ihdr.color_type = colourType;
+    spng_set_ihdr(ctx.get(), &ihdr);
+    const int w = picture.Width();
+    std::vector<std::uint8_t> image;
+    if (colourType == 3) {
+        // PLTE follows IHDR: its colours give each pixel's index.
+        const std::size_t count = (std::size_t(ours[33]) << 24 | std::size_t(ours[34]) << 16 |
+                                   std::size_t(ours[35]) << 8 | ours[36]) / 3;
+        spng_plte plte{};
+        plte.n_entries = std::uint32_t(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            plte.entries[i] = {ours[41 + 3 * i], ours[42 + 3 * i], ours[43 + 3 * i], 255};
+        }
+        spng_set_plte(ctx.get(), &plte);
+        const std::size_t rowBytes = (std::size_t(w) * depth + 7) / 8;
+        image.assign(rowBytes * std::size_t(picture.Height()), 0);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < w; ++x) {
+                const Colour c = picture.Pixel(x, y) & 0xFFFFFFu;
+                std::size_t i = 0;
+                while (ComposeColour(plte.entries[i].red, plte.entries[i].green,
+                                     plte.entries[i].blue) != c)
+                    ++i;
+                const std::size_t bit = std::size_t(x) * depth;
+                image[std::size_t(y) * rowBytes + bit / 8] |=
+                    std::uint8_t(i << (8 - depth - bit % 8));
+            }
+    } else {
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < w; ++x) {
+                const Colour c = picture.Pixel(x, y);
+                image.insert(image.end(), {std::uint8_t(RedOf(c)), std::uint8_t(GreenOf(c)),
+                                           std::uint8_t(BlueOf(c))});
+            }
+    }
+    spng_encode_image(ctx.get(), image.data(), image.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
+    std::free(buffer);
+    return length;
+}
+
+TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultNoLargerThanZlibLevel9Did) {
+    std::mt19937 rng(27);
+    const auto picture = [&rng](int w, int h, int colours) {
+        Image image(w, h, 24);
+        std::vector<Colour> palette;
+        for (int i = 0; i < colours; ++i) palette.push_back(Colour(rng()) & 0xFFFFFFu);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Runs and gradients among the noise, as a watch face has them.
+                const int i = (x / 7 + y / 5) % 3 == 0 ? int(rng() % unsigned(colours))
+                                                       : (x + y) % colours;
+                image.SetPixel(x, y, colours > 256 ? ComposeColour(x * 3, y * 5, (x ^ y) & 255)
+                                                   : palette[std::size_t(i)]);
+            }
+        return image;
+    };
+    struct Case {
+        const char* what;
+        Image image;
+    };
+    const Case cases[] = {{"2 colours, 1 bit", picture(61, 9, 2)},
+                          {"4 colours, 2 bits", picture(13, 30, 4)},
+                          {"16 colours, 4 bits", picture(99, 40, 16)},
+                          {"64 colours, 8 bits", picture(120, 50, 64)},
+                          {"RGB", picture(97, 63, 1000)}};
+    for (const Case& c : cases) {
+        for (const PngLevel level : {PngLevel::kFast, PngLevel::kDefault, PngLevel::kSmall}) {
+            const Bytes png = EncodePng(c.image, level);
+            Image back;
+            ASSERT_TRUE(ReferenceDecode(png, back)) << c.what;
+            EXPECT_EQ(back, c.image) << c.what << " at level " << int(level);
+            if (level == PngLevel::kDefault) {
+                EXPECT_LE(png.size(), LibspngLevel9Bytes(c.image, png)) << c.what;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ int RunAodCheck(const RenderOptions& options) {
     if (!aod.heatmapPath.empty()) {
         Image heat;
         check.DrawHeatmap(heat);
-        const std::vector<std::uint8_t> png = EncodePng(heat);
+        const std::vector<std::uint8_t> png = EncodePng(heat, options.pngLevel);
         if (png.empty())
             return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
         if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))

@@ -23,6 +23,7 @@
 #include "display/vision.h"
 #include "glintra_version.h"
 #include "settings/light_settings.h"
+#include "tools/glintra-render/png_codec.h"
 
 namespace glintra::render {
 
@@ -84,6 +85,7 @@ struct RenderOptions {
     std::string suffix;               // put before a batch output's extension
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
+    PngLevel pngLevel = PngLevel::kDefault;  // how hard the PNG files written are compressed
     AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;

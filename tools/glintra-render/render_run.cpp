@@ -97,7 +97,7 @@ InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOpti
     }
     capture = Image();
     made.simulated = Image();
-    bytes = EncodePng(made.picture);
+    bytes = EncodePng(made.picture, options.pngLevel);
     made.picture = Image();
     if (bytes.empty())
         return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
