@@ -246,5 +246,18 @@ TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultNoLargerThanZlibLevel9Did
     }
 }
 
+TEST(PngEncode, OnTheReadmePicturesSmallWritesLessThanTheDefault) {
+    namespace fs = std::filesystem;
+    const fs::path docs = fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
+    for (const char* name : {"face.png", "vision-face.png", "viewer.png", "sheet.png"}) {
+        Image picture;
+        std::string error;
+        ASSERT_TRUE(DecodePng(ReadFile(docs / name), kMax, kMax, picture, error)) << name;
+        EXPECT_LT(EncodePng(picture, PngLevel::kSmall).size(),
+                  EncodePng(picture, PngLevel::kDefault).size())
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace glintra::render

@@ -266,7 +266,7 @@ std::size_t CompressBound(const Deflater& d, libdeflate_compressor* c, std::size
 Deflater DeflaterOf(PngLevel level) {
     switch (level) {
         case PngLevel::kFast:
-            return {true, 9};
+            return {false, 6};
         case PngLevel::kSmall:
             return {false, 12};
         case PngLevel::kDefault:
