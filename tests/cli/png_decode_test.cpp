@@ -92,6 +92,61 @@ TEST(PngDecode, EveryPngSuiteFileReadsAsLibspngReadsItOrIsRefusedByBoth) {
     EXPECT_GT(refused, 10);
 }
 
+// The chunks from the image data on are walked by the reader itself: each
+// checked as libspng checks those before it, in libspng's words.
+TEST(PngDecode, TheChunksFromTheImageDataOnAreCheckedUpToIend) {
+    using fixtures::Chunk;
+    using fixtures::Header;
+    const Bytes z = fixtures::Deflated(fixtures::Scanlines({{1, 2, 3}}));
+    // The file from its signature to the image data, then `rest`.
+    const auto file = [&](const std::vector<Bytes>& rest) {
+        Bytes png = fixtures::kSignature;
+        for (const Bytes& c : {Chunk("IHDR", Header(1, 1, 8, 2)), Chunk("IDAT", z)}) {
+            png.insert(png.end(), c.begin(), c.end());
+        }
+        for (const Bytes& c : rest) png.insert(png.end(), c.begin(), c.end());
+        return png;
+    };
+    // A chunk header of the given length whose data the file does not hold.
+    const auto header = [](std::uint32_t length) {
+        Bytes h;
+        fixtures::PutBig(h, length);
+        h.insert(h.end(), {'t', 'E', 'X', 't'});
+        return h;
+    };
+    const Bytes iend = Chunk("IEND", {});
+    struct Case {
+        const char* what;
+        Bytes png;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"text after the image data", file({Chunk("tEXt", {'a', 0, 'b'}), iend}), "decoded"},
+        {"anything after IEND", file({iend, Chunk("IDAT", z), {1, 2, 3}}), "decoded"},
+        {"a broken text checksum after the image data",
+         file({Chunk("tEXt", {'a', 0, 'b'}, true), iend}), "invalid chunk checksum"},
+        {"image data after a text chunk", file({Chunk("tEXt", {'a', 0}), Chunk("IDAT", z), iend}),
+         "invalid chunk position"},
+        {"a palette after the image data", file({Chunk("PLTE", {1, 2, 3}), iend}),
+         "invalid chunk position"},
+        {"an unknown critical chunk", file({Chunk("ABCD", {}), iend}), "unknown critical chunk"},
+        {"IEND with data", file({Chunk("IEND", {0})}), "invalid chunk length"},
+        {"a length of 2^31 - 1 the file does not hold", file({header(0x7FFFFFFFu)}),
+         "the file ends early"},
+        {"a length of 2^31", file({header(0x80000000u)}), "chunk exceeds maximum standard length"},
+        {"a chunk header cut short", file({{0, 0, 0, 0, 'I', 'E'}}), "the file ends early"},
+    };
+    for (const Case& c : cases) {
+        Image out;
+        std::string error;
+        const bool decoded = DecodePng(c.png, kMax, kMax, out, error);
+        EXPECT_EQ(decoded ? "decoded" : error, c.result == "decoded"
+                                                   ? c.result
+                                                   : "damaged PNG file (" + c.result + ")")
+            << c.what;
+    }
+}
+
 // A picture of random samples in the given PNG format, written by libspng
 // with one filter for every row (or its choice per row).
 Bytes LibspngWrites(int w, int h, int depth, int colourType, int filterChoice, std::mt19937& rng) {
