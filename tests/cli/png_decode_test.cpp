@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "png_fixtures.h"
+#include "tests/counting_allocator.h"
 #include "tools/glintra-render/png_codec.h"
 
 namespace glintra::render {
@@ -144,6 +145,37 @@ TEST(PngDecode, TheChunksFromTheImageDataOnAreCheckedUpToIend) {
                                                    ? c.result
                                                    : "damaged PNG file (" + c.result + ")")
             << c.what;
+    }
+}
+
+TEST(PngDecode, PicturesAfterTheFirstReuseTheReadersMemoryAndReadAsTheirOwn) {
+    // Frames as the always-on check reads them, one after the other with the
+    // same buffers and the same picture: each reads as it does alone (no
+    // byte of the one before shows), and once a frame of the size has been
+    // read, the next takes no frame-sized memory.
+    std::mt19937 rng(4);
+    const auto frame = [&rng](int w, int h, int colours) {
+        Image image(w, h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                image.SetPixel(x, y, Colour(rng() % unsigned(colours)) * 0x030507u & 0xFFFFFFu);
+            }
+        return image;
+    };
+    const Image frames[] = {frame(300, 200, 1000), frame(300, 200, 40), frame(31, 7, 3),
+                            frame(300, 200, 1000), frame(299, 201, 5000)};
+    PngReadBuffers buffers;
+    Image reused;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const Bytes png = EncodePng(frames[i]);
+        std::string error;
+        const std::size_t before = testing::AllocatedBytes();
+        ASSERT_TRUE(DecodePng(png, kMax, kMax, reused, error, buffers)) << i << ": " << error;
+        const std::size_t taken = testing::AllocatedBytes() - before;
+        EXPECT_EQ(reused, frames[i]) << "frame " << i;
+        if (i == 1 || i == 3) {
+            EXPECT_LT(taken, std::size_t(16) << 10) << "frame " << i;
+        }
     }
 }
 
