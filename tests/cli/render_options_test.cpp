@@ -255,7 +255,7 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--vision", "deutan", "--vision-sheet", "a", "b"}, {"--vision and --vision-sheet"}},
         {{"--vision-sheet=1", "a", "b"}, {"--vision-sheet takes no value"}},
         {{"--distinct-de", "5", "a", "b"}, {"--distinct-de works only with --report"}},
-        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "'-1'", "0..200"}},
+        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "-1 is out of range", "0..200"}},
         {{"--report", "r", "--distinct-de", "201", "a", "b"}, {"--distinct-de", "out of range", "0..200"}},
         {{"--report", "r", "--distinct-de", "1.2345", "a", "b"}, {"--distinct-de", "three decimals"}},
         {{"--report", "r", "--confused-de", "1e3", "a", "b"}, {"--confused-de", "'1e3'", "not a number"}},
@@ -397,7 +397,7 @@ TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
          "--interval: 'Names' is not a number of seconds or names (allowed 0.001..86400 or "
          "names)"},
         {{"--aod-check", "--lit-limit", "-1", "a"},
-         "--lit-limit: '-1' is not a per cent (allowed 0..100)"},
+         "--lit-limit: -1 is out of range (allowed 0..100)"},
         {{"--aod-check", "--lit-limit", "100.001", "a"},
          "--lit-limit: 100.001 is out of range (allowed 0..100)"},
         {{"--aod-check", "--lit-limit", "5.", "a"},
