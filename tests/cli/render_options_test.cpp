@@ -633,6 +633,16 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
         {{"--intensity", "0.001%"}, kIntensity, 1},
         {{"--intensity", "007%"}, kIntensity, 18},
     };
+    // The options in per cent take the sign too, and mean the same number.
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--severity", "64%", "--report", "r", "--min-area", "0.5%", "a", "b"}, o,
+                      error))
+        << error;
+    EXPECT_EQ(o.vision.severity, 64);
+    EXPECT_EQ(o.thresholds.minAreaPercent, 0.5);
+    ASSERT_TRUE(Parse({"--aod-check", "--lit-limit", "12.5%", "a"}, o, error)) << error;
+    EXPECT_EQ(o.aod.litLimitMilli, 12'500);
     for (const auto& c : cases) {
         Args args = c.option;
         args.insert(args.end(), {"a.png", "b.png"});
@@ -674,7 +684,10 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
          "--blur: '33.3333%' is not a whole number or a percentage (allowed 0..255 or 0%..100%)"},
         {{"--blue-filter", "50%", "a", "b"},
          "--blue-filter: '50%' is not a whole number (allowed 0..5)"},
-        {{"--severity", "50%", "a", "b"}, "--severity: '50%' is not a whole number (allowed 0..100)"},
+        {{"--severity", "50.5%", "a", "b"},
+         "--severity: '50.5%' is not a whole number (allowed 0..100)"},
+        {{"--aod-check", "--lit-limit", "100.5%", "a"},
+         "--lit-limit: 100.5% is out of range (allowed 0..100)"},
     };
     for (const auto& c : errors) {
         RenderOptions o;

@@ -111,6 +111,18 @@ tr -d '\r' <backslash.err | tr '\\' / >backslash.txt
 check "--aod-check: names with backslashes time it alike" \
     sh -c '[ "$1" = 3 ] && cmp -s native.err backslash.txt' sh "$backslash_rc"
 
+# The help as Windows shows it: its file names, and its redirect through
+# cmd, run here as the help gives it, byte for byte the native picture.
+"$wine" "$exe" --help | tr -d '\r' >help.txt
+check "--help: Windows file names" grep -q 'shots\\\*\.png' help.txt
+check "--help: no / in its file names" sh -c '! grep -q "shots/" help.txt'
+line=$(sed -n 's/^  cmd \/c "\(.*\)"$/\1/p' help.txt)
+check "--help: the redirect through cmd /c" [ -n "$line" ]
+cp "$exe" glintra-render.exe
+"$native" --filters-off face.png native-same.png
+"$wine" cmd /c "$line" 2>/dev/null || true
+check "cmd /c \"$line\" writes the picture" cmp -s native-same.png same.png
+
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"
 "$here/conventions.sh" || failures=$((failures + 1))

@@ -131,12 +131,24 @@ NumberStatus ParseDecimal(std::string_view text, int decimals, std::int64_t low,
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
 }
 
+// `text` without a trailing per cent sign ("10%"), and whether it had one.
+std::string_view WithoutPercentSign(std::string_view text, bool& sign) {
+    sign = text.size() > 1 && text.back() == '%';
+    return sign ? text.substr(0, text.size() - 1) : text;
+}
+
+// Whether a number may end in "%": an option in per cent takes it.
+enum class PercentSign { Refused, Taken };
+
 // ParseDecimal's number for option `name`, or the error that says why not.
 std::int64_t DecimalFor(const std::string& name, const std::string& text, int decimals,
                         std::int64_t low, std::int64_t high, const std::string& what,
-                        const std::string& allowed) {
+                        const std::string& allowed, PercentSign percent = PercentSign::Refused) {
+    bool sign = false;
+    const std::string_view number =
+        percent == PercentSign::Taken ? WithoutPercentSign(text, sign) : std::string_view(text);
     std::int64_t value = 0;
-    const NumberStatus status = ParseDecimal(text, decimals, low, high, value);
+    const NumberStatus status = ParseDecimal(number, decimals, low, high, value);
     if (status != NumberStatus::Ok) ThrowNumberError(name, text, status, what, allowed);
     return value;
 }
@@ -151,8 +163,9 @@ std::int64_t NumberFor(const std::string& name, const std::string& text, std::in
 // most three decimals, as thousandths within lowMilli..highMilli.
 std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
                             std::int64_t highMilli, const std::string& what,
-                            const std::string& allowed) {
-    return DecimalFor(name, text, 3, lowMilli, highMilli, what, allowed);
+                            const std::string& allowed,
+                            PercentSign percent = PercentSign::Refused) {
+    return DecimalFor(name, text, 3, lowMilli, highMilli, what, allowed, percent);
 }
 
 // "none, protan, deutan, tritan, mono".
@@ -323,11 +336,11 @@ std::string SettingAllowed(int k, PercentRule rule) {
 // A setting's value as a whole number or as a percentage of `rule`.
 std::int64_t SettingFor(const std::string& name, const std::string& text, std::int64_t high,
                         PercentRule rule, const std::string& allowed) {
-    const bool percent = text.size() > 1 && text.back() == '%';
+    bool percent = false;
+    const std::string_view number = WithoutPercentSign(text, percent);
     std::int64_t value = 0;
     const NumberStatus status =
-        percent ? ParseDecimal(std::string_view(text).substr(0, text.size() - 1), 3,
-                               LowestMilliPercent(rule), kMilliPercentOfAll, value)
+        percent ? ParseDecimal(number, 3, LowestMilliPercent(rule), kMilliPercentOfAll, value)
                 : ParseDecimal(text, 0, 0, high, value);
     if (status != NumberStatus::Ok)
         ThrowNumberError(name, text, status, "a whole number or a percentage", allowed);
@@ -396,7 +409,8 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                     ")",
                 [&aod, litAllowed](const std::string& v) {
                     aod.litLimitMilli =
-                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", litAllowed);
+                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", litAllowed,
+                                       PercentSign::Taken);
                 });
     const std::string timeAllowed = Range(0, kMaxTimeLimitSeconds);
     ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
@@ -420,19 +434,21 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 });
 }
 
-// A report threshold: a distance or an area with at most three decimals.
+// A report threshold: a distance or an area (in per cent) with at most
+// three decimals.
 void ThresholdOption(CLI::App& app, ParseState& state, const std::string& name,
-                     std::int64_t high, const std::string& description,
+                     std::int64_t high, PercentSign percent, const std::string& description,
                      double ConfusionThresholds::*field) {
     const std::string allowed = Range(0, high) + ", at most three decimals";
     const double initial = ConfusionThresholds{}.*field;
     ValueOption(app, state, name, "D", allowed, kOutputGroup,
                 description + ", " + Range(0, high) + " with at most three decimals (default " +
                     MilliText(std::int64_t(initial * 1000 + 0.5)) + "); with --report",
-                [&state, name, high, allowed, field](const std::string& v) {
+                [&state, name, high, allowed, percent, field](const std::string& v) {
                     if (state.thresholdGiven.empty()) state.thresholdGiven = name;
                     state.out.thresholds.*field =
-                        double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed)) /
+                        double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed,
+                                              percent)) /
                         1000.0;
                 });
 }
@@ -496,7 +512,9 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                 "how strong the --vision is, " + Range(0, kMaxSeverity) + " % (default " +
                     std::to_string(RenderOptions{}.vision.severity) + ")",
                 [&state](const std::string& v) {
-                    state.out.vision.severity = int(NumberFor("--severity", v, 0, kMaxSeverity));
+                    state.out.vision.severity =
+                        int(DecimalFor("--severity", v, 0, 0, kMaxSeverity, "a whole number",
+                                       Range(0, kMaxSeverity), PercentSign::Taken));
                 });
 
     FlagOption(app, state, "--clip", kOutputGroup,
@@ -533,15 +551,15 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--report needs a file name");
                     out.reportPath = v;
                 });
-    ThresholdOption(app, state, "--distinct-de", 200,
+    ThresholdOption(app, state, "--distinct-de", 200, PercentSign::Refused,
                     "report: colours at least D apart (CIEDE2000) with\n"
                     "normal sight count as distinct",
                     &ConfusionThresholds::distinctDe);
-    ThresholdOption(app, state, "--confused-de", 200,
+    ThresholdOption(app, state, "--confused-de", 200, PercentSign::Refused,
                     "report: distinct colours less than D apart as a\n"
                     "colour vision sees them run together",
                     &ConfusionThresholds::confusedDe);
-    ThresholdOption(app, state, "--min-area", 100,
+    ThresholdOption(app, state, "--min-area", 100, PercentSign::Taken,
                     "report: only colours covering at least D per cent of\n"
                     "the picture are compared",
                     &ConfusionThresholds::minAreaPercent);
@@ -954,7 +972,9 @@ std::string HelpText(const CLI::App& app, HelpSystem system) {
             ", as Control+Shift+V sets it; --intensity 50% is " +
             std::to_string(ValueForPercent(kShareOf255, 50'000)) +
             "). For --scale P is the shown share of the picture: --scale 50% is " +
-            std::to_string(ValueForPercent(kShownShare, 50'000)) + ", as Control+Shift+H sets it.",
+            std::to_string(ValueForPercent(kShownShare, 50'000)) +
+            ", as Control+Shift+H sets it. The options in per cent (--severity, --lit-limit, "
+            "--min-area) take the sign as well: --lit-limit 10% is --lit-limit 10.",
         "", 0);
     help += OptionGroups(app);
     help += "\n";
