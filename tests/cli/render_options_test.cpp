@@ -41,6 +41,21 @@ bool Parse(const Args& args, RenderOptions& out, std::string& error) {
     return ParseRenderOptions(args, FakeReader, out, error);
 }
 
+// Arguments that must be refused, and the one line that says why.
+struct Refusal {
+    Args args;
+    std::string error;
+};
+
+void ExpectRefused(const std::vector<Refusal>& refusals) {
+    for (const Refusal& r : refusals) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(r.args, o, error)) << r.error;
+        EXPECT_EQ(error, r.error);
+    }
+}
+
 TEST(RenderOptions, DefaultsAreAFirstStartAtFullSize) {
     RenderOptions o;
     std::string error;
@@ -381,11 +396,7 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
 }
 
 TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
-    struct Case {
-        Args args;
-        std::string error;
-    };
-    const Case cases[] = {
+    ExpectRefused({
         {{"--aod-check"}, "--aod-check: expected one or more FRAME.png (see --help)"},
         {{"--aod-check", "a", "-"}, "--aod-check: standard input (-) cannot be a frame"},
         {{"--aod-check", "--interval", "0", "a"},
@@ -425,13 +436,7 @@ TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
         {{"--aod-check", "--compare", "a"}, "--compare cannot be combined with --aod-check"},
         {{"--aod-check", "--out-dir", "o", "a"}, "--out-dir cannot be combined with --aod-check"},
         {{"--aod-check", "--jobs", "2", "a"}, "--jobs cannot be combined with --aod-check"},
-    };
-    for (const Case& c : cases) {
-        RenderOptions o;
-        std::string error;
-        EXPECT_FALSE(Parse(c.args, o, error)) << c.args.back();
-        EXPECT_EQ(error, c.error);
-    }
+    });
 }
 
 // ---- forms, numbers, percentages, typos and the help's texts ---------------
@@ -521,10 +526,7 @@ TEST(RenderOptions, EachFormTakesTheOptionsOfItsTableAndRefusesTheOthers) {
     }
     // The options of the always-on check that rendering never took, and those
     // the check ignored before: each in its own words.
-    const struct {
-        Args args;
-        std::string error;
-    } cases[] = {
+    ExpectRefused({
         {{"--aod-check", "--vision", "deutan", "a"}, "--vision cannot be combined with --aod-check"},
         {{"--aod-check", "--severity", "20", "a"}, "--severity cannot be combined with --aod-check"},
         {{"--aod-check", "--labels", "a"}, "--labels cannot be combined with --aod-check"},
@@ -533,13 +535,7 @@ TEST(RenderOptions, EachFormTakesTheOptionsOfItsTableAndRefusesTheOthers) {
         {{"--aod-check", "--scale", "105", "a"}, "--scale cannot be combined with --aod-check"},
         {{"--lit-limit", "5", "--out-dir", "o", "a"}, "--lit-limit works only with --aod-check"},
         {{"--jobs", "2", "a", "b"}, "--jobs works only with --out-dir DIR"},
-    };
-    for (const auto& c : cases) {
-        RenderOptions o;
-        std::string error;
-        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
+    });
 }
 
 // One reader for every number: leading zeros are the number they write, a
@@ -664,10 +660,7 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
         ASSERT_TRUE(Parse({"--scale", percent, "a", "b"}, o, error)) << error;
         EXPECT_EQ(ShownSizeFor(o.settings[kScale], 300, 300).width, 3 * p) << percent;
     }
-    const struct {
-        Args args;
-        std::string error;
-    } errors[] = {
+    ExpectRefused({
         {{"--scale", "14.999%", "a", "b"},
          "--scale: 14.999% is out of range (allowed 0..255 or 15%..100%)"},
         {{"--scale", "10%", "a", "b"}, "--scale: 10% is out of range (allowed 0..255 or 15%..100%)"},
@@ -688,21 +681,12 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
          "--severity: '50.5%' is not a whole number (allowed 0..100)"},
         {{"--aod-check", "--lit-limit", "100.5%", "a"},
          "--lit-limit: 100.5% is out of range (allowed 0..100)"},
-    };
-    for (const auto& c : errors) {
-        RenderOptions o;
-        std::string error;
-        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
+    });
 }
 
 // A typo of an option within two edits names the option it most likely is.
 TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
-    const struct {
-        Args args;
-        std::string error;
-    } cases[] = {
+    ExpectRefused({
         {{"--ligth", "dawn", "a", "b"}, "unknown option '--ligth' (did you mean '--light'?)"},
         {{"--ligth=dawn", "a", "b"}, "unknown option '--ligth' (did you mean '--light'?)"},
         {{"a", "b", "--scael", "5"}, "unknown option '--scael' (did you mean '--scale'?)"},
@@ -718,13 +702,7 @@ TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
         {{"--lightning", "a", "b"}, "unknown option '--lightning' (see --help)"},
         {{"-x", "a", "b"}, "unknown option '-x' (see --help)"},
         {{"--x", "a", "b"}, "unknown option '--x' (see --help)"},
-    };
-    for (const auto& c : cases) {
-        RenderOptions o;
-        std::string error;
-        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
+    });
 }
 
 namespace {
