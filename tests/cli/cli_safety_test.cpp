@@ -234,10 +234,10 @@ TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
     } names[] = {
         {"", "an empty file name"},
         {"bad\xff.png", "bad\\xff.png"},
-        {"a\xc2\x9b" "31m.png", "a\\u009b31m.png"},                // a C1 control (CSI)
+        {"a\xc2\x9b[31m.png", "a\\u009b[31m.png"},  // a C1 control (CSI)
         {"n\nl\x1b[2J.png", "n\\nl\\x1b[2J.png"},
         {"p\xe2\x80\xa8q\xe2\x80\xa9.png", "p\\u2028q\\u2029.png"},  // line, paragraph
-        {"\xc1\x80\x80\x80.png", "\\xc1\\x80\\x80\\x80.png"},      // not UTF-8
+        {"\xc1\x80\x80\x80.png", "\\xc1\\x80\\x80\\x80.png"},        // not UTF-8
     };
     for (const auto& n : names) {
         const std::string missing = "glintra-render: " + n.shown + ": no such file\n";
@@ -251,8 +251,9 @@ TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
         WriteBytes(dir / n.name, EncodePng(Screenshot(4, 3)));
         const std::string verdict = "(frame 0, " + n.shown + "), limit 10 %";
         EXPECT_NE(Spawn({"--aod-check", n.name}).err.find(verdict), std::string::npos) << n.shown;
-        const std::string other = "glintra-render: face.png: the frame is 120 x 90 pixels, the first (" +
-                                  n.shown + ") 4 x 3; every frame must have the same size\n";
+        const std::string other =
+            "glintra-render: face.png: the frame is 120 x 90 pixels, the first (" + n.shown +
+            ") 4 x 3; every frame must have the same size\n";
         EXPECT_EQ(Spawn({"--aod-check", n.name, "face.png"}).err, other) << n.shown;
         fs::create_directory(dir / "out");
         EXPECT_NE(Spawn({"--aod-check", "--heatmap", "out/" + n.name + "/h.png", "face.png"})

@@ -269,7 +269,8 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         {"--sheet wide.png out.png", {"wide.png", "3000 x 1", "2048 x 4096", "--sheet"}},
         {"--sheet --labels tall.png out.png",
          {"tall.png", "1 x 4080", "2048 x 4077", "--sheet --labels"}},
-        {"--vision-sheet wide.png out.png", {"wide.png", "3000 x 1", "1638 x 8192", "--vision-sheet"}},
+        {"--vision-sheet wide.png out.png",
+         {"wide.png", "3000 x 1", "1638 x 8192", "--vision-sheet"}},
         {"--vision-sheet --compare narrow.png out.png",
          {"narrow.png", "1400 x 1", "1364 x 8192", "--vision-sheet --compare"}},
         {". out.png", {".: is a folder"}},
@@ -294,9 +295,9 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         EXPECT_FALSE(fs::exists(dir / "out.png")) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png",
-                                                 "narrow.png", "notes.png", "tall.png",
-                                                 "wide.png"}));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png", "narrow.png",
+                                        "notes.png", "tall.png", "wide.png"}));
     const Bytes kept = ReadBytes(dir / "kept.png");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old content");
 }

@@ -274,10 +274,14 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--vision", "deutan", "--vision-sheet", "a", "b"}, {"--vision and --vision-sheet"}},
         {{"--vision-sheet=1", "a", "b"}, {"--vision-sheet takes no value"}},
         {{"--distinct-de", "5", "a", "b"}, {"--distinct-de works only with --report"}},
-        {{"--report", "r", "--distinct-de", "-1", "a", "b"}, {"--distinct-de", "-1 is out of range", "0..200"}},
-        {{"--report", "r", "--distinct-de", "201", "a", "b"}, {"--distinct-de", "out of range", "0..200"}},
-        {{"--report", "r", "--distinct-de", "1.2345", "a", "b"}, {"--distinct-de", "three decimals"}},
-        {{"--report", "r", "--confused-de", "1e3", "a", "b"}, {"--confused-de", "'1e3'", "not a number"}},
+        {{"--report", "r", "--distinct-de", "-1", "a", "b"},
+         {"--distinct-de", "-1 is out of range", "0..200"}},
+        {{"--report", "r", "--distinct-de", "201", "a", "b"},
+         {"--distinct-de", "out of range", "0..200"}},
+        {{"--report", "r", "--distinct-de", "1.2345", "a", "b"},
+         {"--distinct-de", "three decimals"}},
+        {{"--report", "r", "--confused-de", "1e3", "a", "b"},
+         {"--confused-de", "'1e3'", "not a number"}},
         {{"--report", "r", "--min-area", "nan", "a", "b"}, {"--min-area", "'nan'", "not a number"}},
         {{"--report", "r", "--min-area", "inf", "a", "b"}, {"--min-area", "'inf'"}},
         {{"--report", "r", "--min-area", "", "a", "b"}, {"--min-area: empty value", "0..100"}},
@@ -515,7 +519,8 @@ TEST(RenderOptions, EachFormTakesTheOptionsOfItsTableAndRefusesTheOthers) {
             RenderOptions o;
             std::string error;
             const bool taken = (option.forms & form.form) != 0;
-            EXPECT_EQ(Parse(args, o, error), taken) << name << " with " << form.name << ": " << error;
+            EXPECT_EQ(Parse(args, o, error), taken)
+                << name << " with " << form.name << ": " << error;
             if (!taken) {
                 EXPECT_EQ(error.rfind(name + " ", 0), 0u) << error;
                 EXPECT_TRUE(error.find("works only with") != std::string::npos ||
@@ -527,8 +532,10 @@ TEST(RenderOptions, EachFormTakesTheOptionsOfItsTableAndRefusesTheOthers) {
     // The options of the always-on check that rendering never took, and those
     // the check ignored before: each in its own words.
     ExpectRefused({
-        {{"--aod-check", "--vision", "deutan", "a"}, "--vision cannot be combined with --aod-check"},
-        {{"--aod-check", "--severity", "20", "a"}, "--severity cannot be combined with --aod-check"},
+        {{"--aod-check", "--vision", "deutan", "a"},
+         "--vision cannot be combined with --aod-check"},
+        {{"--aod-check", "--severity", "20", "a"},
+         "--severity cannot be combined with --aod-check"},
         {{"--aod-check", "--labels", "a"}, "--labels cannot be combined with --aod-check"},
         {{"--aod-check", "--report", "r", "--min-area", "1", "a"},
          "--min-area cannot be combined with --aod-check"},
@@ -557,19 +564,26 @@ TEST(RenderOptions, EveryNumberIsReadAlike) {
          [](const RenderOptions& o) { return std::int64_t(o.thresholds.minAreaPercent * 1000); },
          125},
         {{"--aod-check", "--interval", "0000000000060", "a"},
-         [](const RenderOptions& o) { return o.aod.intervalMs; }, 60'000},
+         [](const RenderOptions& o) { return o.aod.intervalMs; },
+         60'000},
         {{"--aod-check", "--lit-limit", "00000000000010.5", "a"},
-         [](const RenderOptions& o) { return o.aod.litLimitMilli; }, 10'500},
+         [](const RenderOptions& o) { return o.aod.litLimitMilli; },
+         10'500},
         {{"--aod-check", "--time-limit", "0000000000000180", "a"},
-         [](const RenderOptions& o) { return o.aod.timeLimitMs; }, 180'000},
+         [](const RenderOptions& o) { return o.aod.timeLimitMs; },
+         180'000},
         {{"--severity", "0000000000000000064", "a", "b"},
-         [](const RenderOptions& o) { return std::int64_t(o.vision.severity); }, 64},
+         [](const RenderOptions& o) { return std::int64_t(o.vision.severity); },
+         64},
         {{"--intensity", "000000000000000000000128", "a", "b"},
-         [](const RenderOptions& o) { return o.settings[kIntensity]; }, 128},
+         [](const RenderOptions& o) { return o.settings[kIntensity]; },
+         128},
         {{"--out-dir", "o", "--jobs", "00000000000000002", "a"},
-         [](const RenderOptions& o) { return std::int64_t(o.jobs); }, 2},
+         [](const RenderOptions& o) { return std::int64_t(o.jobs); },
+         2},
         {{"--time-limit", "-0", "--aod-check", "a"},
-         [](const RenderOptions& o) { return o.aod.timeLimitMs; }, 0},
+         [](const RenderOptions& o) { return o.aod.timeLimitMs; },
+         0},
     };
     for (const auto& c : numbers) {
         RenderOptions o;
@@ -615,14 +629,14 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
         int index;
         std::int64_t value;
     } cases[] = {
-        {{"--scale", "50%"}, kScale, 105},      // Control+Shift+H, "Size reduced to 50%"
-        {{"--scale", "75%"}, kScale, 180},      // Control+Shift+G
-        {{"--scale=100%"}, kScale, 255},        // Control+Shift+F, full size
-        {{"--scale", "15%"}, kScale, 0},        // the smallest shown size
-        {{"--scale", "50.5%"}, kScale, 107},    // 151.5 / 300 rounded up to 152
-        {{"--scale", "99.9%"}, kScale, 255},    // 254 shows 299/300 only
-        {{"--blur", "33%"}, kBlur, 85},         // Control+Shift+V, "Reduced visibility (33%)"
-        {{"--blur", "66%"}, kBlur, 169},        // 168.3 rounded up
+        {{"--scale", "50%"}, kScale, 105},    // Control+Shift+H, "Size reduced to 50%"
+        {{"--scale", "75%"}, kScale, 180},    // Control+Shift+G
+        {{"--scale=100%"}, kScale, 255},      // Control+Shift+F, full size
+        {{"--scale", "15%"}, kScale, 0},      // the smallest shown size
+        {{"--scale", "50.5%"}, kScale, 107},  // 151.5 / 300 rounded up to 152
+        {{"--scale", "99.9%"}, kScale, 255},  // 254 shows 299/300 only
+        {{"--blur", "33%"}, kBlur, 85},       // Control+Shift+V, "Reduced visibility (33%)"
+        {{"--blur", "66%"}, kBlur, 169},      // 168.3 rounded up
         {{"--blur", "100%"}, kBlur, 255},
         {{"--blur", "0%"}, kBlur, 0},
         {{"--intensity", "50%"}, kIntensity, 128},
@@ -632,8 +646,8 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
     // The options in per cent take the sign too, and mean the same number.
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--severity", "64%", "--report", "r", "--min-area", "0.5%", "a", "b"}, o,
-                      error))
+    ASSERT_TRUE(
+        Parse({"--severity", "64%", "--report", "r", "--min-area", "0.5%", "a", "b"}, o, error))
         << error;
     EXPECT_EQ(o.vision.severity, 64);
     EXPECT_EQ(o.thresholds.minAreaPercent, 0.5);
@@ -653,7 +667,8 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
         RenderOptions o;
         std::string error;
         const std::string percent = std::to_string(p) + "%";
-        ASSERT_TRUE(Parse({"--blur", percent, "--intensity", percent, "a", "b"}, o, error)) << error;
+        ASSERT_TRUE(Parse({"--blur", percent, "--intensity", percent, "a", "b"}, o, error))
+            << error;
         EXPECT_EQ(o.settings[kBlur] * 100 / 255, p);
         EXPECT_EQ(o.settings[kIntensity], o.settings[kBlur]);
         if (p < 15) continue;
@@ -663,7 +678,8 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
     ExpectRefused({
         {{"--scale", "14.999%", "a", "b"},
          "--scale: 14.999% is out of range (allowed 0..255 or 15%..100%)"},
-        {{"--scale", "10%", "a", "b"}, "--scale: 10% is out of range (allowed 0..255 or 15%..100%)"},
+        {{"--scale", "10%", "a", "b"},
+         "--scale: 10% is out of range (allowed 0..255 or 15%..100%)"},
         {{"--blur", "100.001%", "a", "b"},
          "--blur: 100.001% is out of range (allowed 0..255 or 0%..100%)"},
         {{"--blur", "-5%", "a", "b"}, "--blur: -5% is out of range (allowed 0..255 or 0%..100%)"},
@@ -775,7 +791,8 @@ TEST(RenderOptions, HelpGivesRangesRulesAndExitStatusOfEachForm) {
             {"--heatmap OUT.png", "(- for standard output)"},
             {"--report FILE", "(- for standard output)"},
             {"--labels", "so only with one of them"},
-            {"--vision-sheet", "1638 x 8192, 1364 x 8192 with --compare; with --labels 1638 x 8173"},
+            {"--vision-sheet",
+             "1638 x 8192, 1364 x 8192 with --compare; with --labels 1638 x 8173"},
             {"--sheet", "2048 x 4096, 1636 x 4096 with --compare; with --labels 2048 x 4077"},
             {"--compare", "4092 x 8192"},
             {"0", "INPUT OUTPUT: the picture (and the report) written"},
@@ -787,8 +804,8 @@ TEST(RenderOptions, HelpGivesRangesRulesAndExitStatusOfEachForm) {
         };
         for (const auto& e : entries) {
             EXPECT_NE(HelpEntry(help, e.left).find(e.mention), std::string::npos)
-                << shown << ": '" << e.left << "' lacks '" << e.mention << "': "
-                << HelpEntry(help, e.left);
+                << shown << ": '" << e.left << "' lacks '" << e.mention
+                << "': " << HelpEntry(help, e.left);
         }
         for (const char* text :
              {"-- ends the options", "--blur 33% is 85", "--scale 50% is 105",
@@ -810,8 +827,9 @@ TEST(RenderOptions, HelpGivesRangesRulesAndExitStatusOfEachForm) {
         EXPECT_NE(posix.find(text), std::string::npos) << text;
     EXPECT_NE(HelpEntry(posix, "130, 143, 129").find("SIGINT"), std::string::npos);
     EXPECT_EQ(posix.find("PowerShell"), std::string::npos);
-    for (const char* text : {"shots\\*.png", "rec\\*.png", "DIR\\face-dawn.png",
-                             "\n  cmd /c \"glintra-render --filters-off - - < face.png > same.png\"\n"})
+    for (const char* text :
+         {"shots\\*.png", "rec\\*.png", "DIR\\face-dawn.png",
+          "\n  cmd /c \"glintra-render --filters-off - - < face.png > same.png\"\n"})
         EXPECT_NE(windows.find(text), std::string::npos) << text;
     EXPECT_NE(HelpEntry(windows, "PowerShell").find("cmd /c"), std::string::npos);
     EXPECT_NE(HelpEntry(windows, "130").find("Ctrl+Break"), std::string::npos);

@@ -50,8 +50,7 @@ bool DurationsFromNames(const std::vector<std::string>& files,
         } else if (time <= previous) {
             error = ShownName(files[i]) + ": its time (" + std::to_string(time) +
                     " ms) does not come after the frame before it (" + ShownName(files[i - 1]) +
-                    ", " +
-                    std::to_string(previous) + " ms); give the frames in time order";
+                    ", " + std::to_string(previous) + " ms); give the frames in time order";
             return false;
         } else {
             // Both lie within 10^15, so the span is exact; it is checked

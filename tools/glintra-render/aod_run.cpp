@@ -166,9 +166,9 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
         }
     } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
         error = "the frame is " + std::to_string(frame_.Width()) + " x " +
-                std::to_string(frame_.Height()) + " pixels, the first (" + ShownName(options_.inputs.front()) +
-                ") " + std::to_string(check_->Width()) + " x " + std::to_string(check_->Height()) +
-                "; every frame must have the same size";
+                std::to_string(frame_.Height()) + " pixels, the first (" +
+                ShownName(options_.inputs.front()) + ") " + std::to_string(check_->Width()) +
+                " x " + std::to_string(check_->Height()) + "; every frame must have the same size";
         return false;
     }
     check_->AddFrame(frame_, durationMs);

@@ -61,8 +61,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> expanded;
     std::wstring unmatched;
     if (!ExpandWildcards(std::vector<std::wstring>(argv + 1, argv + argc), expanded, unmatched)) {
-        return Report(ShownName(Utf8FromWide(unmatched.c_str())) +
-                          ": no file matches this pattern",
+        return Report(ShownName(Utf8FromWide(unmatched.c_str())) + ": no file matches this pattern",
                       kExitBadInput);
     }
     std::vector<std::string> args;

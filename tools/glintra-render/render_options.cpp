@@ -94,8 +94,8 @@ bool AllDigits(std::string_view text) {
 // optionally a point and 1 to `decimals` digits ("60", "0.5", "007"), as a
 // count of 10^-decimals within low..high. Leading zeros are the number they
 // write; a minus sign makes a number below every range here.
-NumberStatus ParseDecimal(std::string_view text, int decimals, std::int64_t low,
-                          std::int64_t high, std::int64_t& value) {
+NumberStatus ParseDecimal(std::string_view text, int decimals, std::int64_t low, std::int64_t high,
+                          std::int64_t& value) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     const std::size_t point = text.find('.');
@@ -125,8 +125,7 @@ NumberStatus ParseDecimal(std::string_view text, int decimals, std::int64_t low,
                                    NumberStatus status, const std::string& what,
                                    const std::string& allowed) {
     if (status == NumberStatus::NotANumber) {
-        throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed +
-                          ")");
+        throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed + ")");
     }
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
 }
@@ -329,8 +328,8 @@ std::int64_t LowestMilliPercent(PercentRule rule) {
 
 // "0..255 or 15%..100%".
 std::string SettingAllowed(int k, PercentRule rule) {
-    return Range(0, SettingLimits[std::size_t(k)]) + " or " +
-           MilliText(LowestMilliPercent(rule)) + "%..100%";
+    return Range(0, SettingLimits[std::size_t(k)]) + " or " + MilliText(LowestMilliPercent(rule)) +
+           "%..100%";
 }
 
 // A setting's value as a whole number or as a percentage of `rule`.
@@ -408,9 +407,8 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                     " with at most three decimals (default " + MilliText(defaults.litLimitMilli) +
                     ")",
                 [&aod, litAllowed](const std::string& v) {
-                    aod.litLimitMilli =
-                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", litAllowed,
-                                       PercentSign::Taken);
+                    aod.litLimitMilli = ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent",
+                                                       litAllowed, PercentSign::Taken);
                 });
     const std::string timeAllowed = Range(0, kMaxTimeLimitSeconds);
     ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
@@ -436,21 +434,21 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
 
 // A report threshold: a distance or an area (in per cent) with at most
 // three decimals.
-void ThresholdOption(CLI::App& app, ParseState& state, const std::string& name,
-                     std::int64_t high, PercentSign percent, const std::string& description,
+void ThresholdOption(CLI::App& app, ParseState& state, const std::string& name, std::int64_t high,
+                     PercentSign percent, const std::string& description,
                      double ConfusionThresholds::*field) {
     const std::string allowed = Range(0, high) + ", at most three decimals";
     const double initial = ConfusionThresholds{}.*field;
-    ValueOption(app, state, name, "D", allowed, kOutputGroup,
-                description + ", " + Range(0, high) + " with at most three decimals (default " +
-                    MilliText(std::int64_t(initial * 1000 + 0.5)) + "); with --report",
-                [&state, name, high, allowed, percent, field](const std::string& v) {
-                    if (state.thresholdGiven.empty()) state.thresholdGiven = name;
-                    state.out.thresholds.*field =
-                        double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed,
-                                              percent)) /
-                        1000.0;
-                });
+    ValueOption(
+        app, state, name, "D", allowed, kOutputGroup,
+        description + ", " + Range(0, high) + " with at most three decimals (default " +
+            MilliText(std::int64_t(initial * 1000 + 0.5)) + "); with --report",
+        [&state, name, high, allowed, percent, field](const std::string& v) {
+            if (state.thresholdGiven.empty()) state.thresholdGiven = name;
+            state.out.thresholds.*field =
+                double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed, percent)) /
+                1000.0;
+        });
 }
 
 void DeclareOptions(CLI::App& app, ParseState& state) {
@@ -472,12 +470,12 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
     ChoiceOption(app, state, "--display", "a display", kDisplayNames, kDisplayMode,
                  Alternatives(kDisplayNames) + " (default " +
                      kDisplayNames[std::size_t(defaults[kDisplayMode])] + ")");
-    SettingOrPercentOption(app, state, "--blur", kBlur, kShareOf255,
-                           "visibility blur, " + SettingAllowed(kBlur, kShareOf255) +
-                               " (default 0: clear)");
+    SettingOrPercentOption(
+        app, state, "--blur", kBlur, kShareOf255,
+        "visibility blur, " + SettingAllowed(kBlur, kShareOf255) + " (default 0: clear)");
     SettingOrPercentOption(app, state, "--scale", kScale, kShownShare,
-                           "shown size, " + SettingAllowed(kScale, kShownShare) + ": N shows (N + " +
-                               std::to_string(kShownShareOffset) + ") / " +
+                           "shown size, " + SettingAllowed(kScale, kShownShare) +
+                               ": N shows (N + " + std::to_string(kShownShareOffset) + ") / " +
                                std::to_string(kShownShareDivisor) +
                                " of the picture, at least 10 pixels a side; 255 is full size "
                                "(default)");
@@ -582,12 +580,11 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     state.out.suffix = v;
                 });
     state.emptyAllowed.push_back("--suffix");
-    ValueOption(
-        app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
-        "files rendered at once, " + Range(1, kMaxJobs) + " (default: one per core)",
-        [&state](const std::string& v) {
-            state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
-        });
+    ValueOption(app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
+                "files rendered at once, " + Range(1, kMaxJobs) + " (default: one per core)",
+                [&state](const std::string& v) {
+                    state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
+                });
 
     DeclareAodOptions(app, state);
 
@@ -885,8 +882,8 @@ std::string LimitsText() {
         Entry("--compare", MaxInputSize(OutputKind::Viewer, true));
     for (const auto& [name, output] : {std::pair{"--sheet", OutputKind::Sheet},
                                        std::pair{"--vision-sheet", OutputKind::VisionSheet}}) {
-        text += Entry(name, SheetLimits(output, false) + "; with --labels " +
-                                SheetLimits(output, true));
+        text += Entry(name,
+                      SheetLimits(output, false) + "; with --labels " + SheetLimits(output, true));
     }
     return text + Entry("--preset FILE", "at most " + SizeInWords(kMaxPrefFileBytes)) +
            Entry("--jobs N", Range(1, kMaxJobs) + " workers");
@@ -911,8 +908,9 @@ std::string SettingsTheCheckRefuses(const CLI::App& app) {
 std::string RedirectText(HelpSystem system) {
     if (system == HelpSystem::Posix) return std::string();
     return "\nStandard input and output:\n" +
-           Entry("cmd", "< and > carry a picture byte for byte: glintra-render --filters-off - - "
-                        "< face.png > same.png") +
+           Entry("cmd",
+                 "< and > carry a picture byte for byte: glintra-render --filters-off - - "
+                 "< face.png > same.png") +
            Entry("PowerShell",
                  "has no <, and its > and | turn a program's bytes into text before "
                  "PowerShell 7.4, which spoils a picture: name the files, or hand the line to "
