@@ -254,7 +254,7 @@ void ApplyPreset(ParseState& state, const std::string& value) {
 void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
                  const std::string& typeName, const std::string& allowed, const char* group,
                  const std::string& description, std::function<void(const std::string&)> apply) {
-    FormsOf(name);
+    FormsOf(name);  // its line in kOptionForms, or no run at all
     state.allowed[name] = allowed;
     app.add_option(
            name,
@@ -278,7 +278,7 @@ void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
 // ParseRenderOptions).
 void FlagOption(CLI::App& app, ParseState& state, const std::string& name, const char* group,
                 const std::string& description, std::function<void()> apply) {
-    FormsOf(name);
+    FormsOf(name);  // its line in kOptionForms, or no run at all
     state.flags.push_back(name);
     app.add_flag_function(
            name,

@@ -9,8 +9,9 @@
 // Three forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
 // every input into DIR (a batch); --aod-check FRAME... checks a sequence of
 // frames against the always-on rules (the display is AMOLED there unless
-// --display or --preset says otherwise). The options themselves are declared once,
-// for CLI11, which also writes --help from them.
+// --display or --preset says otherwise). kOptionForms says which forms take
+// each option; any other is refused. The options themselves are declared
+// once, for CLI11, which also writes --help from them.
 //
 //   RenderOptions options;
 //   std::string error;
