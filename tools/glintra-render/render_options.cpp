@@ -908,13 +908,11 @@ std::string SettingsTheCheckRefuses(const CLI::App& app) {
 std::string RedirectText(HelpSystem system) {
     if (system == HelpSystem::Posix) return std::string();
     return "\nStandard input and output:\n" +
-           Entry("cmd",
-                 "< and > carry a picture byte for byte: glintra-render --filters-off - - "
-                 "< face.png > same.png") +
+           Entry("cmd", "< and > carry a picture byte for byte") +
            Entry("PowerShell",
-                 "has no <, and its > and | turn a program's bytes into text before "
-                 "PowerShell 7.4, which spoils a picture: name the files, or hand the line to "
-                 "cmd: cmd /c \"glintra-render --filters-off - - < face.png > same.png\"");
+                 "has no <, and before PowerShell 7.4 its > and | turn a program's bytes into "
+                 "text, which spoils a picture: name the files, or hand the line to cmd, as "
+                 "cmd /c \"...\" in the examples does");
 }
 
 std::string ExitStatusText(HelpSystem system) {
