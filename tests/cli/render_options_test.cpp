@@ -498,6 +498,18 @@ const std::map<std::string, Args> kSamples = {
 // refused with one line naming it everywhere else, never ignored.
 TEST(RenderOptions, EachFormTakesTheOptionsOfItsTableAndRefusesTheOthers) {
     const std::string usage = UsageText();
+    // Every option of the help has its line in the table...
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0 && line.rfind("  -h, --", 0) != 0) continue;
+        const std::size_t at = line.find("--");
+        const std::string name = line.substr(at, line.find(' ', at) - at);
+        const bool listed = std::any_of(std::begin(kOptionForms), std::end(kOptionForms),
+                                        [&](const OptionForms& o) { return name == o.name; });
+        EXPECT_TRUE(listed) << name << " has no line in kOptionForms";
+    }
+    // ... and every line of the table is an option of the help, taken by the
+    // forms it names and refused by the others.
     for (const OptionForms& option : kOptionForms) {
         const std::string name = option.name;
         EXPECT_TRUE(usage.find("\n  " + name + " ") != std::string::npos ||
@@ -714,6 +726,10 @@ TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
         {{"--aod-chekc", "a"}, "unknown option '--aod-chekc' (did you mean '--aod-check'?)"},
         {{"--out-dri", "o", "a"}, "unknown option '--out-dri' (did you mean '--out-dir'?)"},
         {{"-light", "dawn", "a", "b"}, "unknown option '-light' (did you mean '--light'?)"},
+        // Two letters dropped, two doubled, two swapped and one doubled.
+        {{"--labl", "--sheet", "a", "b"}, "unknown option '--labl' (did you mean '--labels'?)"},
+        {{"--sheetss", "a", "b"}, "unknown option '--sheetss' (did you mean '--sheet'?)"},
+        {{"--lgihtt", "dawn", "a", "b"}, "unknown option '--lgihtt' (did you mean '--light'?)"},
         {{"--frob", "a", "b"}, "unknown option '--frob' (see --help)"},
         {{"--lightning", "a", "b"}, "unknown option '--lightning' (see --help)"},
         {{"-x", "a", "b"}, "unknown option '-x' (see --help)"},
