@@ -731,6 +731,7 @@ TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
         {{"--sheetss", "a", "b"}, "unknown option '--sheetss' (did you mean '--sheet'?)"},
         {{"--lgihtt", "dawn", "a", "b"}, "unknown option '--lgihtt' (did you mean '--light'?)"},
         {{"--frob", "a", "b"}, "unknown option '--frob' (see --help)"},
+        {{"--lihgtxx", "a", "b"}, "unknown option '--lihgtxx' (see --help)"},  // three edits
         {{"--lightning", "a", "b"}, "unknown option '--lightning' (see --help)"},
         {{"-x", "a", "b"}, "unknown option '-x' (see --help)"},
         {{"--x", "a", "b"}, "unknown option '--x' (see --help)"},
