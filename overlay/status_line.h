@@ -48,8 +48,8 @@ struct StatusLinePlan {
 
 // The status line's layout on the canvas for `text`, into `plan` (whose line
 // storage is reused, so planning the same message again allocates nothing).
-void PlanStatusLine(const MeasureFn& measure, const CanvasGeometry& geometry,
-                    std::string_view text, StatusLinePlan& plan);
+void PlanStatusLine(const MeasureFn& measure, const CanvasGeometry& geometry, std::string_view text,
+                    StatusLinePlan& plan);
 
 // Draws the strip, the reduced badge and the text. Leaves the alpha-blend mode selected.
 void DrawStatusLine(DrawPass& pass, const CanvasGeometry& geometry, std::string_view text,

@@ -92,10 +92,9 @@ TEST(StatusLine, EveryMessageFitsWholeAt240_320And454Pixels) {
                 at = line.begin + line.length;
                 if (i + 1 < plan.lines.size()) {
                     const std::size_t nextEnd = text.find(' ', at + 1);
-                    const std::string_view longer =
-                        text.substr(line.begin, nextEnd == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : nextEnd - line.begin);
+                    const std::string_view longer = text.substr(
+                        line.begin, nextEnd == std::string_view::npos ? std::string_view::npos
+                                                                      : nextEnd - line.begin);
                     EXPECT_GT(font.Measure(plan.slot, longer).width, room) << piece;
                 }
             }
@@ -122,15 +121,26 @@ TEST(StatusLine, LinesAsTheUserReadsThem) {
         std::vector<std::string> lines;
     } cases[] = {
         {454, "Display refreshed", 3, 36, {"Display refreshed"}},
-        {454, "Screen not saved: cannot write in 'Glintra shots' (Permission denied)", 4, 36,
+        {454,
+         "Screen not saved: cannot write in 'Glintra shots' (Permission denied)",
+         4,
+         36,
          {"Screen not saved: cannot write in 'Glintra shots' (Permission", "denied)"}},
-        {454, "Recording stopped, 5 frames: '000002438.png' cannot be written (No space left on device)",
-         4, 36,
+        {454,
+         "Recording stopped, 5 frames: '000002438.png' cannot be written (No space left on device)",
+         4,
+         36,
          {"Recording stopped, 5 frames: '000002438.png' cannot be written (No",
           "space left on device)"}},
-        {320, "Saved 'Glintra 2027-01-04 09-49-41.123.png'", 4, 36,
+        {320,
+         "Saved 'Glintra 2027-01-04 09-49-41.123.png'",
+         4,
+         36,
          {"Saved 'Glintra 2027-01-04 09-49-41.123.png'"}},
-        {240, "Screen not saved: cannot write in 'Glintra shots' (Permission denied)", 4, 2 + 3 * 14 + 2,
+        {240,
+         "Screen not saved: cannot write in 'Glintra shots' (Permission denied)",
+         4,
+         2 + 3 * 14 + 2,
          {"Screen not saved: cannot write", "in 'Glintra shots' (Permission", "denied)"}},
         {240, "Display synced with simulator", 4, 36, {"Display synced with simulator"}},
     };
@@ -157,15 +167,19 @@ TEST(StatusLine, AWordWiderThanTheRoomIsBrokenBetweenCharacters) {
         std::vector<std::string> lines;
     } cases[] = {
         // 182 pixels hold 30 characters of 6 pixels.
-        {240, "Saved 'Glintra_2027-01-04_09-49-41.123_(99).png'",
+        {240,
+         "Saved 'Glintra_2027-01-04_09-49-41.123_(99).png'",
          {"Saved", "'Glintra_2027-01-04_09-49-41.1", "23_(99).png'"}},
         // Two bytes, 12 pixels, a character: 15 to a line.
-        {240, "x " + std::string(40, 'a') + " " + [] {
-             std::string s;
-             for (int i = 0; i < 17; ++i) s += "\xC3\xA9";
-             return s;
-         }(),
-         {"x", std::string(30, 'a'), std::string(10, 'a'), [] {
+        {240,
+         "x " + std::string(40, 'a') + " " +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 17; ++i) s += "\xC3\xA9";
+                 return s;
+             }(),
+         {"x", std::string(30, 'a'), std::string(10, 'a'),
+          [] {
               std::string s;
               for (int i = 0; i < 15; ++i) s += "\xC3\xA9";
               return s;
@@ -197,7 +211,8 @@ TEST(StatusLine, AnEmptyMessageIsTheStripAlone) {
 TEST(StatusLine, AWrappedMessageIsDrawnWholeInsideTheWindow) {
     testing::FakeFont font = ViewerLikeFont();
     Image canvas(240, 240, 24);
-    const std::string text = "Screen not saved: cannot write in 'Glintra shots' (Permission denied)";
+    const std::string text =
+        "Screen not saved: cannot write in 'Glintra shots' (Permission denied)";
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 240; ++x) canvas.SetPixel(x, y, 0xFFFFFF);
     DrawPass pass(canvas, &font);
