@@ -131,7 +131,7 @@ void ToggleRecording(CommandContext& c) {
 // mode dot, a preset) says so after its own message.
 void TellRecordingPause(std::int64_t autoUpdateBefore, CommandContext& c) {
     const std::int64_t autoUpdate = c.presets.Current()[kAutoUpdate];
-    if (autoUpdate == autoUpdateBefore || c.loop.statusCountdown == 0) return;
+    if (autoUpdate == autoUpdateBefore) return;
     c.loop.statusText += autoUpdate == 0 ? ": recording paused" : ": recording resumed";
 }
 
