@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# package.sh - builds the Windows release package:
+# package.sh - builds the release packages:
 #   dist/glintra-light-<version>-windows-x64.zip
 # holding glintra.exe, glintra-render.exe, README.txt, LICENSE,
-# THIRD-PARTY-NOTICES.txt and SHA256SUMS.
+# THIRD-PARTY-NOTICES.txt and SHA256SUMS, and
+#   dist/glintra-light_<version>_<arch>.deb
+# holding glintra-render for Linux (/usr/bin) with its licence and notices
+# (/usr/share/doc/glintra-light): libspng, zlib and the C++ runtime are
+# linked in, so it depends on the C library alone.
 #
 #   scripts/package.sh               (GLINTRA_PACKAGE_BUILD=DIR builds in DIR,
 #                                     default build/package; a fresh build each time)
@@ -10,7 +14,7 @@
 #                                    (the files' time; needed outside a git
 #                                     checkout, e.g. in an unpacked source tarball)
 #
-# The zip is reproducible: two runs on the same sources give the same bytes.
+# Both are reproducible: two runs on the same sources give the same bytes.
 # The programs carry no build paths and no link time (CMakeLists.txt), every
 # file in the zip has the time of the last commit (or SOURCE_DATE_EPOCH), the
 # same mode, and the zip lists them in a fixed order without extra fields.
@@ -112,4 +116,54 @@ files+=(SHA256SUMS)
   TZ=UTC zip -X -D -q -9 "$zip_path" "${files[@]}"
 )
 echo "package: $zip_path"
-(cd "$stage" && sha256sum "$zip_path" | sed "s|$root/||")
+
+step "building glintra-render for Linux (Release, stripped)"
+# libspng from the source the Windows build compiles, zlib's static library
+# and the C++ runtime linked in: the program needs nothing but libc6. No
+# build folder reaches its bytes.
+linux_build=$build/linux
+prefix_maps="-ffile-prefix-map=$root/= -ffile-prefix-map=$linux_build/="
+cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLINTRA_WERROR=ON \
+  -DGLINTRA_BUILD_TESTS=OFF -DGLINTRA_BUILD_BENCH=OFF -DGLINTRA_SPNG_FROM_SOURCE=ON \
+  -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -static-libstdc++ -static-libgcc" >/dev/null
+cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices
+
+arch=$(dpkg --print-architecture)
+deb_path=$root/dist/glintra-light_${version}_$arch.deb
+step "packing ${deb_path##*/}"
+deb_root=$build/deb
+DESTDIR=$deb_root cmake --install "$linux_build" --prefix /usr >/dev/null
+doc_dir=$deb_root/usr/share/doc/glintra-light
+# Debian's place for the licence of a package.
+{ cat LICENSE; echo; cat "$doc_dir/THIRD-PARTY-NOTICES.txt"; } >"$doc_dir/copyright"
+# The libraries the program still loads, as Debian's own tool names them.
+shlibs=$build/shlibs
+mkdir -p "$shlibs/debian"
+printf 'Source: glintra-light\n\nPackage: glintra-light\nArchitecture: any\n' >"$shlibs/debian/control"
+depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" 2>/dev/null |
+          sed -n 's/^shlibs:Depends=//p')
+mkdir -p "$deb_root/DEBIAN"
+cat >"$deb_root/DEBIAN/control" <<CONTROL
+Package: glintra-light
+Version: $version
+Architecture: $arch
+Maintainer: Glintra Light developers <glintra-light@users.noreply.github.com>
+Installed-Size: $(du -sk --exclude=DEBIAN "$deb_root" | cut -f1)
+${depends:+Depends: $depends
+}Section: graphics
+Priority: optional
+Description: watch faces as a real watch screen shows them
+ glintra-render renders PNG screenshots from the Garmin IQ simulator the way
+ a 64-colour memory-in-pixel or an AMOLED watch screen shows them, under
+ bright sun, dawn, cloudy or icy light, through other eyes, and checks
+ always-on frames against the burn-in rules.
+CONTROL
+find "$deb_root" -type d -exec chmod 0755 {} +
+find "$deb_root" -type f -exec chmod 0644 {} +
+chmod 0755 "$deb_root/usr/bin/glintra-render"
+find "$deb_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+rm -f "$deb_path"
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb_path" >/dev/null
+echo "package: $deb_path"
+(cd "$stage" && sha256sum "$zip_path" "$deb_path" | sed "s|$root/||")

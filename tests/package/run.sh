@@ -10,7 +10,11 @@
 #   4. outside a git checkout package.sh needs SOURCE_DATE_EPOCH;
 #   5. unpacked into an empty folder, its programs run under Wine: glintra.exe
 #      shows the start-up failure box (no simulator runs), glintra-render.exe
-#      renders a PNG with the same pixels as the native glintra-render.
+#      renders a PNG with the same pixels as the native glintra-render;
+#   6. the .deb is the same from both copies, installs with dpkg into an
+#      empty root of its own (never the machine's), needs no library but
+#      those of its Depends, and its glintra-render runs and renders the
+#      native program's bytes; removing it leaves nothing.
 #
 #   tests/package/run.sh
 # Needs the MinGW build (GLINTRA_WIN_BUILD, default build/windows-ci) for
@@ -158,6 +162,50 @@ if x86_64-w64-mingw32-gcc zlib-user.c -o zlib-user.exe -lz 2>/dev/null; then
 else
     e2e_fail "could not build the zlib1.dll fixture"
 fi
+e2e_test_end
+
+e2e_test_begin "the .deb installs into an empty root, and its glintra-render runs"
+arch=$(dpkg --print-architecture)
+deb=$first/dist/glintra-light_${version}_$arch.deb
+e2e_check "the package is named glintra-light_${version}_$arch.deb" test -f "$deb"
+e2e_check "the .debs of the two folders are byte-identical" cmp -s "$deb" "$second/dist/${deb##*/}"
+# A root of its own: dpkg's database, its log and every file stay inside it.
+# libc6, the one dependency, is the machine's, so it is not looked for there.
+inst=$E2E_WORK/root
+mkdir -p "$inst/var/lib/dpkg/info" "$inst/var/lib/dpkg/updates"
+: >"$inst/var/lib/dpkg/status"
+dpkg_in_root() { dpkg --root="$inst" --log="$inst/dpkg.log" --force-depends "$@" >>dpkg.out 2>&1; }
+e2e_check "dpkg --root installs it" dpkg_in_root -i "$deb"
+installed_files() {
+    (cd "$inst" && find usr -type f | sort | tr '\n' ' ' | sed 's/ $//')
+}
+e2e_check_eq "the files it installs" \
+    "usr/bin/glintra-render usr/share/doc/glintra-light/LICENSE usr/share/doc/glintra-light/THIRD-PARTY-NOTICES.txt usr/share/doc/glintra-light/copyright" \
+    "$(installed_files)"
+e2e_check_eq "its dependencies" "libc6 (>= 2.36)" "$(dpkg-deb -f "$deb" Depends)"
+# Every library the program loads comes with libc6.
+only_libc() {
+    local lib ok=0 libs=0
+    for lib in $(objdump -p "$inst/usr/bin/glintra-render" | awk '$1 == "NEEDED" {print $2}'); do
+        libs=$((libs + 1))
+        dpkg -L libc6 | grep -q "/$lib\$" || { echo "  ..   $lib is not a file of libc6"; ok=1; }
+    done
+    ((libs > 0)) || { echo "  ..   no libraries listed"; ok=1; }
+    return $ok
+}
+e2e_check "it loads no library but libc6's" only_libc
+e2e_check_eq "glintra-render --version" "glintra-render $version (Glintra Light renderer), licence: MIT" \
+    "$("$inst/usr/bin/glintra-render" --version | head -n 1)"
+cp "$root/docs/face.png" face.png
+"$inst/usr/bin/glintra-render" --light dawn --display amoled face.png deb.png
+if [[ -x "$native_render" ]]; then
+    "$native_render" --light dawn --display amoled face.png native.png
+    e2e_check "it renders the native program's bytes" cmp -s deb.png native.png
+else
+    e2e_note "no native glintra-render at $native_render: bytes not compared"
+fi
+e2e_check "dpkg --root removes it" dpkg_in_root --purge glintra-light
+e2e_check_eq "files left after removing it" "" "$(installed_files)"
 e2e_test_end
 
 e2e_test_begin "package.sh removes no build folder but its own"
