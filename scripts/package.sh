@@ -2,7 +2,7 @@
 # package.sh - builds the release packages:
 #   dist/glintra-light-<version>-windows-x64.zip
 # holding glintra.exe, glintra-render.exe, README.txt, LICENSE,
-# THIRD-PARTY-NOTICES.txt and SHA256SUMS, and
+# THIRD-PARTY-NOTICES.txt, face.png (a sample face) and SHA256SUMS, and
 #   dist/glintra-light_<version>_<arch>.deb
 # holding glintra-render for Linux (/usr/bin) with its licence and notices
 # (/usr/share/doc/glintra-light): libspng, zlib and the C++ runtime are
@@ -104,8 +104,11 @@ sed -e "s/@VERSION@/$version/g" packaging/README.txt | crlf >"$stage/README.txt"
 crlf <LICENSE >"$stage/LICENSE"
 packaging/make-notices.sh "$build/notices.txt"
 crlf <"$build/notices.txt" >"$stage/THIRD-PARTY-NOTICES.txt"
-files=(glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt)
-(cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
+# A sample face to try README.txt's examples on: the capture of a face, as
+# Control+Alt+S saves one.
+cp docs/face.png "$stage/face.png"
+files=(glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt face.png)
+(cd "$stage" && sha256sum "${files[@]}" | crlf >SHA256SUMS)
 files+=(SHA256SUMS)
 (
   cd "$stage"

@@ -2,7 +2,7 @@
 # run.sh - tests the Windows release package (scripts/package.sh):
 #   1. two copies of the sources in different folders each build the package;
 #      the two zips must be byte-identical;
-#   2. the zip holds exactly its six files, with the commit's time, and its
+#   2. the zip holds exactly its seven files, with the commit's time, and its
 #      SHA256SUMS match; LICENSE is the project's, THIRD-PARTY-NOTICES.txt
 #      holds the Debian packages' licence texts unchanged;
 #   3. every exe in the zip imports only DLLs that Windows ships (and the
@@ -69,8 +69,8 @@ names_no_build_folder() { ! unzip -p "$zip_a" glintra.exe glintra-render.exe | g
 e2e_check "no build folder is named in the programs" names_no_build_folder
 e2e_test_end
 
-e2e_test_begin "the zip holds the six files, with the commit's time, and their sums"
-zip_files="glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt SHA256SUMS"
+e2e_test_begin "the zip holds the seven files, with the commit's time, and their sums"
+zip_files="glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt face.png SHA256SUMS"
 e2e_check_eq "its files, in order" "$zip_files" "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
 # A zip keeps times to two seconds, rounded up.
 stamp=$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
@@ -85,6 +85,8 @@ windows_readme() {
         ! grep -qv $'\r$' "$unpacked/README.txt"
 }
 e2e_check "SHA256SUMS matches the files" sums_match
+e2e_check "SHA256SUMS has Windows line ends" test -z "$(grep -v $'\r$' "$unpacked/SHA256SUMS")"
+e2e_check "face.png is docs/face.png" cmp -s "$unpacked/face.png" "$root/docs/face.png"
 e2e_check "README.txt has Windows line ends and names version $version" windows_readme
 # The texts README.txt quotes are the programs' own (their sources' constants).
 readme_quotes_the_programs() {
@@ -259,6 +261,46 @@ if [[ -x "$native_render" ]]; then
 else
     e2e_note "no native glintra-render at $native_render: pixels not compared"
 fi
+e2e_test_end
+
+e2e_test_begin "README.txt's examples run as written, through cmd /c, in the unpacked folder"
+# What the examples take as the user's: a capture saved with Control+Alt+S
+# and the frames of a recording, in folder REC (README.txt names it so), that
+# keep to the always-on rules.
+cp -r "$unpacked/." .
+mkdir -p "Glintra shots/REC"
+cp face.png "Glintra shots/Glintra 2027-01-04 10-00-00.000.png"
+for frame in 0 1; do
+    convert -size 120x120 xc:black -fill white -draw "circle $((40 + 40 * frame)),60 $((44 + 40 * frame)),60" \
+        "Glintra shots/REC/$(printf '%09d' $((frame * 60000))).png"
+done
+mapfile -t examples < <(tr -d '\r' <README.txt | sed -n 's/^  \(\.\\glintra-render\.exe .*\)$/\1/p')
+e2e_check "README.txt has examples to run (${#examples[@]})" test "${#examples[@]}" -ge 4
+# check_example_outputs LINE : the pictures a line names are there, and its
+# --out-dir holds files.
+check_example_outputs() {
+    local word previous="" bad=0
+    while IFS= read -r word; do
+        word=${word//\\//}
+        if [[ "$previous" == --out-dir ]]; then
+            [[ -n "$(ls -A "$word" 2>/dev/null)" ]] || { echo "  ..   --out-dir $word holds no file"; bad=1; }
+        elif [[ "$word" == *.png && "$word" != *[*?]* ]]; then
+            [[ -s "$word" ]] || { echo "  ..   $word is missing or empty"; bad=1; }
+        fi
+        previous=$word
+    done < <(xargs -n1 printf '%s\n' <<<"${1//\\/\\\\}")
+    return $bad
+}
+# Each line as typed at the prompt: in a batch file, so that no conversion of
+# arguments (Wine's, from the Linux side) touches its quotes.
+for line in "${examples[@]}"; do
+    printf '%s\r\n' "$line" >example.bat
+    "$WINE64" cmd /c example.bat >example.out 2>&1 </dev/null
+    rc=$?
+    e2e_check_eq "$line: exit code" 0 "$rc"
+    ((rc == 0)) || sed 's/^/       /' example.out | tail -n 3
+    e2e_check "$line: its outputs are there" check_example_outputs "$line"
+done
 e2e_test_end
 
 echo "$E2E_PASSED passed, $E2E_FAILED failed"
