@@ -56,6 +56,9 @@ step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
 
+step "the Windows build without libspng's source stops at configure time, naming the fix"
+tests/windows/no-spng.sh
+
 step "resources of glintra.exe and glintra-render.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon \
   build/windows-ci/tools/glintra-render/glintra-render.exe

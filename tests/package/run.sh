@@ -17,14 +17,14 @@
 #      native program's bytes; removing it leaves nothing.
 #
 #   tests/package/run.sh
-# Needs the MinGW build (GLINTRA_WIN_BUILD, default build/windows-ci) for
-# win-probe and the native build (GLINTRA_NATIVE_BUILD, default
-# build/native-ci) for glintra-render. Prints ok/FAIL lines and
+# Needs the MinGW build for win-probe and the native build for glintra-render
+# (those tests/builds.sh picks, or GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD). Prints ok/FAIL lines and
 # "N passed, M failed"; exit 0 only when none failed.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 root=$PWD
 source tests/e2e/lib.sh
+glintra_builds "$root"
 
 copies=$root/build/package-test
 finish() {
@@ -38,7 +38,7 @@ trap 'exit 130' INT TERM
 version=$(scripts/version.sh) || exit 2
 name=glintra-light-$version-windows-x64
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-native_render=$(realpath -m "${GLINTRA_NATIVE_BUILD:-build/native-ci}")/tools/glintra-render/glintra-render
+native_render=$(realpath -m "$GLINTRA_NATIVE_BUILD")/tools/glintra-render/glintra-render
 
 # copy_sources DEST : the checkout's files (tracked, and new ones not ignored) into DEST.
 copy_sources() {
