@@ -21,7 +21,8 @@
 # must be there and not empty, every --out-dir must hold files, every pattern
 # must match. The README's pictures (docs/*.png) that a block rewrote must
 # equal the checkout's byte for byte. Prints ok/FAIL lines; exit 0 only when
-# none failed.
+# none failed. Needs ImageMagick's convert for the frames it makes and for
+# docs/aod-example.sh (scripts/install-deps.sh package).
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 root=$PWD
@@ -59,6 +60,7 @@ if ((self_check)); then
     exit $failed
 fi
 
+command -v convert >/dev/null || { echo "FAIL ImageMagick's convert is missing: run scripts/install-deps.sh package"; exit 1; }
 scratch=$(mktemp -d /tmp/glintra-readme.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 passed=0
