@@ -64,7 +64,9 @@ export SOURCE_DATE_EPOCH=$((10#$SOURCE_DATE_EPOCH))
 version=$(scripts/version.sh)
 build=$(realpath -m "${GLINTRA_PACKAGE_BUILD:-$root/build/package}")
 name=glintra-light-$version-windows-x64
-zip_path=$root/dist/$name.zip
+# Both packages are made in the build folder and put into dist/ only when
+# both are complete: a failed run leaves the packages of the run before whole.
+zip_made=$build/$name.zip
 
 step "building glintra.exe and glintra-render.exe (MinGW-w64, Release, stripped)"
 # Each build starts afresh, but only a folder this script made is removed: a
@@ -94,7 +96,7 @@ cmake --build "$build" -j "${GLINTRA_JOBS:-4}" --target glintra glintra-render
 
 step "packing $name.zip"
 stage=$build/stage
-mkdir -p "$stage" "$root/dist"
+mkdir -p "$stage"
 cp "$build/app/glintra.exe" "$build/tools/glintra-render/glintra-render.exe" "$stage/"
 # A program that needs a DLL Windows does not have must not be shipped.
 packaging/check-imports.sh "$stage/glintra.exe" "$stage/glintra-render.exe"
@@ -114,11 +116,9 @@ files+=(SHA256SUMS)
   cd "$stage"
   chmod 0644 "${files[@]}"
   touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}"
-  rm -f "$zip_path"
   # -X: no extra fields (owners, extended times); -D: no folder entries.
-  TZ=UTC zip -X -D -q -9 "$zip_path" "${files[@]}"
+  TZ=UTC zip -X -D -q -9 "$zip_made" "${files[@]}"
 )
-echo "package: $zip_path"
 
 step "building glintra-render for Linux (Release, stripped)"
 # libspng from the source the Windows build compiles, zlib's static library
@@ -133,8 +133,8 @@ cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLINTRA
 cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices
 
 arch=$(dpkg --print-architecture)
-deb_path=$root/dist/glintra-light_${version}_$arch.deb
-step "packing ${deb_path##*/}"
+deb_made=$build/glintra-light_${version}_$arch.deb
+step "packing ${deb_made##*/}"
 deb_root=$build/deb
 DESTDIR=$deb_root cmake --install "$linux_build" --prefix /usr >/dev/null
 doc_dir=$deb_root/usr/share/doc/glintra-light
@@ -144,8 +144,8 @@ doc_dir=$deb_root/usr/share/doc/glintra-light
 shlibs=$build/shlibs
 mkdir -p "$shlibs/debian"
 printf 'Source: glintra-light\n\nPackage: glintra-light\nArchitecture: any\n' >"$shlibs/debian/control"
-depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" 2>/dev/null |
-          sed -n 's/^shlibs:Depends=//p')
+depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" | sed -n 's/^shlibs:Depends=//p') ||
+  { echo "package.sh: dpkg-shlibdeps could not name the libraries glintra-render needs" >&2; exit 1; }
 mkdir -p "$deb_root/DEBIAN"
 cat >"$deb_root/DEBIAN/control" <<CONTROL
 Package: glintra-light
@@ -166,7 +166,20 @@ find "$deb_root" -type d -exec chmod 0755 {} +
 find "$deb_root" -type f -exec chmod 0644 {} +
 chmod 0755 "$deb_root/usr/bin/glintra-render"
 find "$deb_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-rm -f "$deb_path"
-dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb_path" >/dev/null
-echo "package: $deb_path"
-(cd "$stage" && sha256sum "$zip_path" "$deb_path" | sed "s|$root/||")
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb_made" >/dev/null
+
+# Each through a temporary name beside its place, so that a package there is
+# only ever replaced by a whole one; a link there is followed, and the file
+# it leads to keeps its mode.
+mkdir -p "$root/dist"
+for made in "$zip_made" "$deb_made"; do
+  place=$(realpath -m "$root/dist/${made##*/}")
+  cp "$made" "$place.tmp$$"
+  [[ -f "$place" ]] && chmod --reference="$place" "$place.tmp$$"
+done
+for made in "$zip_made" "$deb_made"; do
+  place=$(realpath -m "$root/dist/${made##*/}")
+  mv -f "$place.tmp$$" "$place"
+  echo "package: $root/dist/${made##*/}"
+done
+(cd "$root" && sha256sum "dist/${zip_made##*/}" "dist/${deb_made##*/}")
