@@ -9,6 +9,7 @@
 // before.
 #include <gtest/gtest.h>
 #include <spng.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,58 @@ TEST(PngDecode, TheChunksFromTheImageDataOnAreCheckedUpToIend) {
                                                    ? c.result
                                                    : "damaged PNG file (" + c.result + ")")
             << c.what;
+    }
+}
+
+// The zlib stream of `raw` flushed to a byte boundary but not ended: no last
+// block, no checksum, as a writer that stopped after the last row leaves it.
+Bytes OpenStream(const Bytes& raw) {
+    z_stream z{};
+    deflateInit(&z, 6);
+    Bytes out(raw.size() + 1024);
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(PngDecode, AStreamThatStopsAfterTheLastRowHoldsThePictureAndNoMore) {
+    const Bytes rows = fixtures::Scanlines({{10, 20, 30, 40, 50, 60}, {70, 80, 90, 100, 110, 120}});
+    Bytes longer = rows;
+    longer.push_back(0);
+    const Bytes fewer(rows.begin(), rows.begin() + 7);  // the first row only
+    Bytes badChecksum = fixtures::Deflated(rows, 6);
+    badChecksum.back() ^= 1;
+    Bytes trailing = fixtures::Deflated(rows, 6);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    const std::string ok = "decoded";
+    struct Case {
+        const char* what;
+        Bytes zdata;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"an open stream of the rows", OpenStream(rows), ok},
+        {"an open stream of a byte more", OpenStream(longer),
+         "damaged PNG file (more image data than its 2 x 2 pixels hold)"},
+        {"an open stream of one row", OpenStream(fewer),
+         "damaged PNG file (image data ends before the last row)"},
+        {"a wrong checksum", badChecksum, "damaged PNG file (IDAT stream error)"},
+        {"bytes after the stream's end", trailing, ok},
+    };
+    for (const Case& c : cases) {
+        Image out;
+        std::string error;
+        const Bytes png = fixtures::PngFile(fixtures::Header(2, 2, 8, 2), c.zdata);
+        const bool decoded = DecodePng(png, kMax, kMax, out, error);
+        EXPECT_EQ(decoded ? ok : error, c.result) << c.what;
+        if (decoded) {
+            EXPECT_EQ(out.Pixel(1, 1) & 0xFFFFFFu, ComposeColour(100, 110, 120)) << c.what;
+        }
     }
 }
 

@@ -499,6 +499,7 @@ const std::map<std::string, Args> kSamples = {
     {"--compare", {"--compare"}},
     {"--labels", {"--labels", "--sheet"}},
     {"--report", {"--report", "r.json"}},
+    {"--png-level", {"--png-level", "fast"}},
     {"--distinct-de", {"--distinct-de", "5", "--report", "r.json"}},
     {"--confused-de", {"--confused-de", "5", "--report", "r.json"}},
     {"--min-area", {"--min-area", "5", "--report", "r.json"}},

@@ -9,12 +9,15 @@
 //  3. inflate: the image data is inflated once, by libdeflate, into a buffer
 //     of exactly the size the header declares: data that would inflate to
 //     more is refused as soon as the excess shows (a small file cannot make
-//     it inflate gigabytes), data that ends early is refused too;
+//     it inflate gigabytes), data that ends early is refused too. Only a
+//     stream libdeflate refuses is inflated again, by zlib, which accepts one
+//     that stops after the last row without its proper end;
 //  4. rows: each scanline is unfiltered in place and its pixels stored into
 //     the Image as blue, green, red. Palette pictures are looked up here, so
 //     that an index outside the palette is an error rather than a black pixel.
 #include <libdeflate.h>
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -234,6 +237,42 @@ int WalkImageData(const std::vector<std::uint8_t>& bytes, std::size_t at, ImageD
 
 enum class Inflated { kExact, kTooLong, kTooShort, kBroken };
 
+// Inflates a stream that libdeflate refused with zlib, which takes it piece
+// by piece: the declared bytes followed by the stream's proper end, or by
+// nothing at all, are the picture; a byte more is too long, a fault in the
+// data (a wrong checksum too) is broken.
+Inflated InflateUnfinished(const std::uint8_t* in, std::size_t inBytes, std::uint8_t* out,
+                           std::size_t outBytes) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(inBytes);
+    z.next_out = out;
+    z.avail_out = uInt(outBytes);
+    int ret = inflate(&z, Z_NO_FLUSH);
+    Inflated result = Inflated::kBroken;
+    if (z.avail_out != 0) {
+        if (ret == Z_STREAM_END || (ret == Z_BUF_ERROR && z.avail_in == 0) ||
+            (ret == Z_OK && z.avail_in == 0)) {
+            result = Inflated::kTooShort;
+        }
+    } else if (ret == Z_STREAM_END) {
+        result = Inflated::kExact;
+    } else if (ret == Z_OK || ret == Z_BUF_ERROR) {
+        std::uint8_t probe = 0;
+        z.next_out = &probe;
+        z.avail_out = 1;
+        ret = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) {
+            result = Inflated::kTooLong;
+        } else if (ret == Z_STREAM_END || ((ret == Z_BUF_ERROR || ret == Z_OK) && z.avail_in == 0)) {
+            result = Inflated::kExact;
+        }
+    }
+    inflateEnd(&z);
+    return result;
+}
+
 // Inflates the image data into `out`, room for exactly `outBytes` bytes.
 // The pieces are joined first when there are several.
 Inflated InflateImageData(const std::vector<std::uint8_t>& bytes, const ImageData& data,
@@ -263,7 +302,10 @@ Inflated InflateImageData(const std::vector<std::uint8_t>& bytes, const ImageDat
         case LIBDEFLATE_SHORT_OUTPUT:
             return Inflated::kTooShort;
         default:
-            return Inflated::kBroken;
+            // libdeflate wants the whole stream; one that stops after the
+            // last row (its end was never written, or lies after IEND) holds
+            // the picture all the same.
+            return InflateUnfinished(in, inBytes, out, outBytes);
     }
 }
 

@@ -106,6 +106,7 @@ inline constexpr OptionForms kOptionForms[] = {
     {"--compare", kPictureForms},
     {"--labels", kPictureForms},
     {"--report", kEveryForm},
+    {"--png-level", kEveryForm},  // every form writes PNG files (the always-on check its heat map)
     {"--distinct-de", kPictureForms},
     {"--confused-de", kPictureForms},
     {"--min-area", kPictureForms},
