@@ -226,31 +226,22 @@ struct CompressorFree {
 };
 
 // The zlib stream of the rows, at most `room` bytes at `out`; its length, or
-// 0 when it did not fit or memory ran out.
+// 0 when it did not fit or memory ran out. The rows of the largest picture
+// glintra-render writes (8192 x 8192 RGB) fit zlib's 32-bit counts, so one
+// call compresses them all; larger rows are refused.
 std::size_t ZlibCompress(const Deflater& d, const PngRows& rows, std::uint8_t* out,
                          std::size_t room) {
+    if (rows.size > 0xFFFFFFFFu || room > 0xFFFFFFFFu) return 0;
     z_stream z{};
     // Filtered rows compress better with the strategy made for them.
     const int strategy = rows.colourType == 3 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
     if (deflateInit2(&z, d.level, Z_DEFLATED, 15, 9, strategy) != Z_OK) return 0;
-    std::size_t written = 0;
-    const std::uint8_t* in = rows.filtered.get();
-    std::size_t left = rows.size;
-    int ret = Z_OK;
-    // zlib counts in 32 bits: the rows go in pieces of at most 1 GiB.
-    constexpr std::size_t kPiece = std::size_t(1) << 30;
-    while (ret == Z_OK) {
-        const std::size_t piece = std::min(left, kPiece);
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = uInt(piece);
-        z.next_out = out + written;
-        z.avail_out = uInt(std::min(room - written, kPiece));
-        ret = deflate(&z, piece == left ? Z_FINISH : Z_NO_FLUSH);
-        in += piece - z.avail_in;
-        left -= piece - z.avail_in;
-        written = std::size_t(z.next_out - out);
-        if (ret == Z_BUF_ERROR || (ret == Z_OK && written == room)) break;
-    }
+    z.next_in = rows.filtered.get();
+    z.avail_in = uInt(rows.size);
+    z.next_out = out;
+    z.avail_out = uInt(room);
+    const int ret = deflate(&z, Z_FINISH);
+    const std::size_t written = std::size_t(z.next_out - out);
     deflateEnd(&z);
     return ret == Z_STREAM_END ? written : 0;
 }
@@ -295,12 +286,11 @@ std::vector<std::uint8_t> PngFileOf(const PngRows& rows, PngLevel level) {
     png.reserve(sizeof kSignature + 25 + 12 + 3 * 256 + 8 + bound + 4 + 12);
     png.assign(kSignature, kSignature + sizeof kSignature);
 
-    std::uint8_t header[13];
+    std::uint8_t header[13] = {};  // deflate, adaptive filters, not interlaced
     PutBig32(header, rows.width);
     PutBig32(header + 4, rows.height);
     header[8] = rows.depth;
     header[9] = rows.colourType;
-    header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
     AppendChunk(png, "IHDR", header, sizeof header);
     if (rows.colourType == 3) {
         std::vector<std::uint8_t> plte;
