@@ -8,7 +8,9 @@
 #   - the default render of a face at 454 x 454, 1920 x 1080 and 4096 x 4096
 #     against ImageMagick's `convert IN +dither -remap PALETTE OUT` (the 64
 #     colours of a MIP screen), one process each;
-#   - `--filters-off --vision deutan` at 1920 x 1080;
+#   - `--filters-off --vision deutan` at 1920 x 1080 against the same in a C++
+#     program with OpenCV (imread, the OpenCV chain of the vision benchmark,
+#     imwrite at its default level: bench/vision_peer_opencv.cpp);
 #   - the single run at 454 x 454 against its floor: the decode of the input
 #     alone and the encode of the output alone (bench/png_floor.cpp) and the
 #     start of a trivial process (/bin/true).
@@ -22,6 +24,7 @@ build="${GLINTRA_BUILD:-$root/build/native}"
 render="$build/tools/glintra-render/glintra-render"
 before="${GLINTRA_BEFORE:-}"
 peer="$build/bench/glintra_aod_peer_opencv"
+vision_peer="$build/bench/glintra_vision_peer_opencv"
 floor="$build/bench/glintra_png_floor"
 rounds="${1:-7}"
 work="$(mktemp -d)"
@@ -68,6 +71,8 @@ add "--filters-off --vision deutan 1920x1080: glintra-render" "$render $deutan"
 add "--filters-off --vision deutan 1920x1080: glintra-render --png-level fast" \
     "$render --png-level fast $deutan"
 [[ -n "$before" ]] && add "--filters-off --vision deutan 1920x1080: before" "$before $deutan"
+[[ -x "$vision_peer" ]] && add "--filters-off --vision deutan 1920x1080: C++ with OpenCV" \
+    "$vision_peer deutan 100 $work/face-1920x1080.png $work/out-cv.png"
 add "start of a trivial process (/bin/true)" "/bin/true"
 
 declare -a best
