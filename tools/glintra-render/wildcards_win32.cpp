@@ -117,7 +117,13 @@ std::vector<std::wstring> FilesMatching(const std::wstring& pattern) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(names.begin(), names.end(), NameBefore);
-    for (std::wstring& name : names) name.insert(0, folder);
+    // A file found is a file, whatever its name: one in the current folder
+    // whose name begins with '-' ("-a.png", "-") would read as an option or
+    // as standard input, so it is named through the folder, ".\-a.png".
+    for (std::wstring& name : names) {
+        const bool dashed = folder.empty() && name[0] == L'-';
+        name.insert(0, dashed ? std::wstring(L".\\") : folder);
+    }
     return names;
 }
 
