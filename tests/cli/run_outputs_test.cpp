@@ -1,10 +1,18 @@
 // Tests of the outputs of one run (run_outputs.h) in a temporary folder: the
-// old files stay whole unless every output is written, the one error names
-// the output at fault, and nothing temporary is left either way.
+// old files stay whole unless every output is written, a FIFO gets its bytes
+// only once every file is whole, the one error names the output at fault,
+// and nothing temporary is left either way.
 #include "tools/glintra-render/run_outputs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 #include <algorithm>
 #include <filesystem>
@@ -102,6 +110,35 @@ TEST_F(RunOutputsTest, OutputsNotCommittedLeaveTheOldFiles) {
     }  // the run failed before its end
     EXPECT_EQ(Read(dir / "a.png"), "old a");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.png", "b.json"}));
+}
+
+TEST_F(RunOutputsTest, WhatCannotBeUndoneGetsNothingWhenAFileFails) {
+    // A FIFO takes bytes that no rename can take back: when the report fails
+    // beyond the file-size limit, its reader must have got no picture.
+    ASSERT_EQ(::mkfifo((dir / "picture.fifo").c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const int reader = ::open((dir / "picture.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        const struct rlimit limit {1024, 1024};
+        if (reader < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(9);
+        RunOutputs outputs;
+        const int picture = outputs.Add("", In("picture.fifo"));
+        outputs.Add("--report", In("b.json"),
+                    [](std::string&) { return std::vector<std::uint8_t>(4096, 'r'); });
+        std::string error;
+        if (!outputs.Open(error) || !outputs.Put(picture, Bytes("new picture"), error)) ::_exit(8);
+        if (outputs.Commit(error)) ::_exit(7);
+        if (error != "--report " + In("b.json") + ": cannot be written (File too large)") ::_exit(6);
+        char byte = 0;  // none there, the writer gone: the end of the FIFO
+        ::_exit(::read(reader, &byte, 1) == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "5: the FIFO got the picture";
+    EXPECT_EQ(Read(dir / "b.json"), "old b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.png", "b.json", "picture.fifo"}));
 }
 
 }  // namespace
