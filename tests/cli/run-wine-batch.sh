@@ -108,9 +108,9 @@ while IFS='|' read -r args line; do
     [ "$(cat stderr-lf.txt)" = "glintra-render: $line" ] || fail "$args: $(cat stderr-lf.txt)"
     cmp -s Glintra.ini ini-before || fail "$args: Glintra.ini was replaced"
     [ "$(cat É.out)" = old ] || fail "$args: É.out was replaced"
-    [ ! -e é.out ] && [ ! -e out.png ] || fail "$args: an output was written"
+    [ ! -e é.out ] && [ ! -e Ö.out ] && [ ! -e out.png ] || fail "$args: an output was written"
 done <<'RUNS'
---aod-check --heatmap É.out --report é.out frame.png|--heatmap and --report name the same file; nothing was written
+--aod-check --heatmap Ö.out --report ö.out frame.png|--heatmap and --report name the same file; nothing was written
 --aod-check --preset glintra.INI:3 --heatmap GLINTRA.ini frame.png|--heatmap GLINTRA.ini: is the preset file; nothing was written
 --preset Glintra.ini:3 --report glintra.ini frame.png out.png|--report glintra.ini: would replace the preset file Glintra.ini (give another file)
 --preset Glintra.ini:3 frame.png GLINTRA.INI|frame.png: its output GLINTRA.INI is the preset file Glintra.ini (give another OUTPUT.png)
