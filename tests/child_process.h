@@ -41,7 +41,8 @@ inline ChildEnd RunInChild(const std::function<int()>& body, ChildUser user = Ch
         if (user != ChildUser::kSame && ::geteuid() == 0) {
             const gid_t users = kUsersGroup;
             const bool inUsers = user == ChildUser::kNotRootInUsers;
-            if (::setgroups(inUsers ? 1 : 0, inUsers ? &users : nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+            if (::setgroups(inUsers ? 1 : 0, inUsers ? &users : nullptr) != 0 ||
+                ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
                 ::setresuid(kNobody, kNobody, kNobody) != 0) {
                 ::_exit(125);
             }

@@ -3,9 +3,9 @@
 // keeps every byte, no temporary file is left, and the failure is reported
 // with the system's own reason, not a truncated file put in place.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -138,7 +138,7 @@ TEST(FileReplacementLimits, AFailedWriteSaysWhyInTheSystemsWords) {
     } cases[] = {
         {"beyond the file-size limit",
          [] {
-             const struct rlimit lim {16 << 10, 16 << 10};
+             const struct rlimit lim { 16 << 10, 16 << 10 };
              return ::setrlimit(RLIMIT_FSIZE, &lim) == 0 ? 0 : 4;
          },
          dir / "limited" / "out.png", "cannot be written (File too large)"},

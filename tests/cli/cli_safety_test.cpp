@@ -163,18 +163,23 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
         {"--report x/in/face.png --out-dir made x/in/face.png", {}, "would replace the input"},
         {"--report made/face.png --out-dir made x/in/face.png", {}, "the output of x/in/face.png"},
         // The preset file in every form of the run.
-        {"--preset Glintra.ini:3 --report Glintra.ini face.png out.png", {},
+        {"--preset Glintra.ini:3 --report Glintra.ini face.png out.png",
+         {},
          "--report Glintra.ini: would replace the preset file Glintra.ini (give another file)"},
-        {"--preset Glintra.ini:3 face.png Glintra.ini", {},
+        {"--preset Glintra.ini:3 face.png Glintra.ini",
+         {},
          "face.png: its output Glintra.ini is the preset file Glintra.ini (give another "
          "OUTPUT.png)"},
         {"--preset ini-link:3 face.png ./Glintra.ini", {}, "is the preset file ini-link"},
         {"--preset Glintra.ini:3 face.png ini-hard", {}, "is the preset file Glintra.ini"},
-        {"--preset Glintra.ini:3 --report ini-link --out-dir made face.png", {},
+        {"--preset Glintra.ini:3 --report ini-link --out-dir made face.png",
+         {},
          "--report ini-link: would replace the preset file Glintra.ini"},
-        {"--aod-check --preset Glintra.ini:3 --heatmap Glintra.ini face.png in2.png", {},
+        {"--aod-check --preset Glintra.ini:3 --heatmap Glintra.ini face.png in2.png",
+         {},
          "--heatmap Glintra.ini: is the preset file; nothing was written"},
-        {"--aod-check --preset ./Glintra.ini:3 --report ini-hard face.png", {},
+        {"--aod-check --preset ./Glintra.ini:3 --report ini-hard face.png",
+         {},
          "--report ini-hard: is the preset file; nothing was written"},
         // An empty value is empty: it never takes the next argument.
         {"--report= face.png in2.png", {}, "--report: empty value"},
@@ -217,8 +222,8 @@ TEST_F(RenderSafety, AFailedRunReplacesNoOutputAndSaysOneThing) {
     const std::string noSpace = "cannot be written (No space left on device)";
     struct Case {
         std::string args;
-        std::string standardOutput;  // where standard output goes
-        std::string err;             // all of standard error
+        std::string standardOutput;          // where standard output goes
+        std::string err;                     // all of standard error
         std::vector<std::string> made = {};  // files that may appear
         bool needsDevice = false;
     };
@@ -228,29 +233,41 @@ TEST_F(RenderSafety, AFailedRunReplacesNoOutputAndSaysOneThing) {
          "--report nodir/r.json: " + missing},
         {"--aod-check --heatmap heat.png --report folder.json a.png", "stdout.txt",
          "--report folder.json: is a folder, not a file"},
-        {"--aod-check --heatmap nodir/h.png a.png", "stdout.txt", "--heatmap nodir/h.png: " + missing},
-        {"--aod-check --heatmap heat.png --report full a.png", "stdout.txt",
-         "--report full: " + noSpace, {}, true},
-        {"--aod-check --heatmap heat.png --report - a.png", "full",
-         "--report output: cannot write to standard output (No space left on device)", {}, true},
+        {"--aod-check --heatmap nodir/h.png a.png", "stdout.txt",
+         "--heatmap nodir/h.png: " + missing},
+        {"--aod-check --heatmap heat.png --report full a.png",
+         "stdout.txt",
+         "--report full: " + noSpace,
+         {},
+         true},
+        {"--aod-check --heatmap heat.png --report - a.png",
+         "full",
+         "--report output: cannot write to standard output (No space left on device)",
+         {},
+         true},
         {"--aod-check --heatmap - --report - a.png", "stdout.txt",
          "--heatmap -: standard output already takes the report"},
         // A single picture: no picture without its report.
         {"--vision deutan --report nodir/r.json face.png out.png", "stdout.txt",
          "--report nodir/r.json: " + missing},
         {"--report full face.png out.png", "stdout.txt", "--report full: " + noSpace, {}, true},
-        {"--report - face.png out.png", "full",
-         "--report output: cannot write to standard output (No space left on device)", {}, true},
+        {"--report - face.png out.png",
+         "full",
+         "--report output: cannot write to standard output (No space left on device)",
+         {},
+         true},
         {"--report - face.png -", "stdout.txt",
          "--report -: standard output already takes the picture"},
         // No report without its picture.
         {"--report r.json text.png out.png", "stdout.txt", "text.png: not a PNG file"},
         // A batch is a run per input, each picture in place as it is done;
         // its last line says that the report is missing.
-        {"--report full --out-dir outs face.png", "stdout.txt",
+        {"--report full --out-dir outs face.png",
+         "stdout.txt",
          "--report full: " + noSpace +
              "\nglintra-render: 1 of 1 files rendered, 0 failed; the report was not written",
-         {"outs/face.png"}, true},
+         {"outs/face.png"},
+         true},
     };
     for (const Case& c : cases) {
         if (c.needsDevice && !full) continue;
@@ -263,7 +280,8 @@ TEST_F(RenderSafety, AFailedRunReplacesNoOutputAndSaysOneThing) {
             EXPECT_EQ(after.erase(made), 1u) << c.args << ": " << made << " not made";
         }
         EXPECT_EQ(Changed(before, after), std::vector<std::string>{}) << c.args;
-        for (const std::string& name : Files()) EXPECT_EQ(name.rfind(".glintra-", 0), std::string::npos) << name;
+        for (const std::string& name : Files())
+            EXPECT_EQ(name.rfind(".glintra-", 0), std::string::npos) << name;
         fs::remove_all(dir / "outs");
     }
     if (!full) GTEST_SKIP() << "the cases of a full device need root to make it";

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +29,9 @@ std::string Read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 class RunOutputsTest : public ::testing::Test {
   protected:
@@ -120,7 +121,7 @@ TEST_F(RunOutputsTest, WhatCannotBeUndoneGetsNothingWhenAFileFails) {
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
         const int reader = ::open((dir / "picture.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-        const struct rlimit limit {1024, 1024};
+        const struct rlimit limit { 1024, 1024 };
         if (reader < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(9);
         RunOutputs outputs;
         const int picture = outputs.Add("", In("picture.fifo"));
@@ -129,7 +130,8 @@ TEST_F(RunOutputsTest, WhatCannotBeUndoneGetsNothingWhenAFileFails) {
         std::string error;
         if (!outputs.Open(error) || !outputs.Put(picture, Bytes("new picture"), error)) ::_exit(8);
         if (outputs.Commit(error)) ::_exit(7);
-        if (error != "--report " + In("b.json") + ": cannot be written (File too large)") ::_exit(6);
+        if (error != "--report " + In("b.json") + ": cannot be written (File too large)")
+            ::_exit(6);
         char byte = 0;  // none there, the writer gone: the end of the FIFO
         ::_exit(::read(reader, &byte, 1) == 0 ? 0 : 5);
     }

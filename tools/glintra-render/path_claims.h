@@ -3,10 +3,11 @@
 //
 // The inputs are added first (the preset files read are inputs too); then
 // every output (and the report) claims the file it would write. A claim
-// fails when that file is one of the inputs or has been claimed already: by identity (the same file through another
-// name, a link or a hard link) or by name (as the file system compares
-// names; on Windows ignoring case, so É.png and é.png are one file). Both
-// are looked up in ordered sets, so thousands of inputs cost little.
+// fails when that file is one of the inputs or has been claimed already:
+// by identity (the same file through another name, a link or a hard link)
+// or by name (as the file system compares names; on Windows ignoring case,
+// so É.png and é.png are one file). Both are looked up in ordered sets, so
+// thousands of inputs cost little.
 //
 //   PathClaims claims;
 //   for (const std::string& input : inputs) claims.AddInput(input);

@@ -99,7 +99,8 @@ InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOpti
     if (bytes.empty())
         return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
     // Into its temporary file, so that the bytes go before the share does.
-    if (!outputs.Put(picture, std::move(bytes), error)) return Failed(outcome, error, kExitBadInput);
+    if (!outputs.Put(picture, std::move(bytes), error))
+        return Failed(outcome, error, kExitBadInput);
     outcome.ok = true;
     return outcome;
 }
@@ -117,8 +118,8 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     const PictureKind kind{options.output, options.compare, options.labels, options.vision};
     const PixelBudget::Share share(BatchPixelBudget(),
                                    BudgetShare(PicturePixels(header, kind), in.Size()));
-    return RenderWithinShare(share, options, kind, in, header, std::move(outcome), measure,
-                             outputs, picture);
+    return RenderWithinShare(share, options, kind, in, header, std::move(outcome), measure, outputs,
+                             picture);
 }
 
 int RunSingle(const RenderOptions& options) {

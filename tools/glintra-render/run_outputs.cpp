@@ -104,7 +104,8 @@ bool RunOutputs::Commit(std::string& error) {
         if (!output.opened) return Fail(output, "cannot be written (not opened)", error);
         if (output.put) continue;
         std::string why;
-        std::vector<std::uint8_t> bytes = output.make ? output.make(why) : std::vector<std::uint8_t>();
+        std::vector<std::uint8_t> bytes =
+            output.make ? output.make(why) : std::vector<std::uint8_t>();
         if (!why.empty()) return Fail(output, why, error);
         if (!Put(int(n), std::move(bytes), error)) return false;
     }
@@ -127,7 +128,8 @@ bool RunOutputs::Commit(std::string& error) {
     // under the run can make a rename fail; the files before it stay put.
     for (const auto& output : outputs_) {
         std::string reason;
-        if (output->Undoable() && !output->file.Replace(reason)) return Fail(*output, reason, error);
+        if (output->Undoable() && !output->file.Replace(reason))
+            return Fail(*output, reason, error);
         output->opened = false;
     }
     return true;
