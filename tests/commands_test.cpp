@@ -253,6 +253,40 @@ TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
     EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
 }
 
+// A recording takes its frames from auto update: a command that turns auto
+// update off during a recording says the recording is paused, one that
+// turns it on again that it is resumed; outside a recording, and for
+// commands that leave auto update as it is, the messages are their own.
+TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrResumed) {
+    const struct {
+        const char* what;
+        bool recording;
+        std::int64_t autoUpdate, preset2AutoUpdate;
+        int command;
+        const char* status;
+    } cases[] = {
+        {"A off", true, 1, 0, kCmdToggleAutoUpdate, "Auto update off: recording paused"},
+        {"A on", true, 0, 0, kCmdToggleAutoUpdate, "Auto update on: recording resumed"},
+        {"a preset without", true, 1, 0, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording paused"},
+        {"a preset with", true, 0, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording resumed"},
+        {"a preset alike", true, 1, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded"},
+        {"another command", true, 0, 0, kCmdDisplayMode, "Display mode 'Amoled'"},
+        {"no recording", false, 1, 0, kCmdToggleAutoUpdate, "Auto update off"},
+        {"stopping", true, 1, 0, kCmdToggleRecording, "stopped"},
+        {"starting", false, 0, 0, kCmdToggleRecording, "recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        actions.recording = c.recording;
+        presets.Current()[kAutoUpdate] = c.autoUpdate;
+        presets.Current()[kDisplayMode] = 0;
+        presets.Slot(2) = presets.Current();
+        presets.Slot(2)[kAutoUpdate] = c.preset2AutoUpdate;
+        Run(c.command);
+        ExpectStatus(c.status);
+    }
+}
+
 TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
     Run(kCmdLeave);
     EXPECT_EQ(actions.calls, Calls{"Leave"});

@@ -130,7 +130,7 @@ TEST_F(AodCli, VerdictsWorkedOutByHand) {
          {"new\nline.png"},
          {on},
          0,
-         "(frame 0, new\\x0aline.png), limit 10 %"},
+         "(frame 0, new\\nline.png), limit 10 %"},
         {"limits of the options",
          "--interval 0.5 --lit-limit 11 --time-limit 1.5",
          {"a.png", "b.png", "c.png"},

@@ -110,7 +110,8 @@ check_eq "a folder part .\\ is kept as typed" ".\\b.png" "$(inputs_of report.jso
 rm -rf out
 run --out-dir out "$folder/a.png" "$folder/*.gif"
 check_eq "a pattern that matches nothing: exit code" 2 "$rc"
-check_eq "its one line names the pattern" "glintra-render: $folder/*.gif: no file matches this pattern" "$err"
+# Named as every message names a file on Windows: with \ only.
+check_eq "its one line names the pattern" "glintra-render: ${folder//\//\\}\\*.gif: no file matches this pattern" "$err"
 check "nothing is written" test ! -e out
 
 run "$folder/*.png"

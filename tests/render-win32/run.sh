@@ -93,9 +93,12 @@ native_rc=$?
 "$wine" "$exe" --aod-check --interval names --heatmap windows-heat.png --report windows.json rec/*.png 2>windows.err
 windows_rc=$?
 set -e
+# Windows names the frames with \ only, as it names every file.
 tr -d '\r' <windows.err >windows.txt
+check "--aod-check: the frame named with \\" grep -q 'frame 0, rec\\0000000.png' windows.txt
+tr '\\' / <windows.txt >windows-slashes.txt
 check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
-check "--aod-check: same summary line" cmp -s native.err windows.txt
+check "--aod-check: same summary line" cmp -s native.err windows-slashes.txt
 check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
 check "--aod-check: same report" cmp -s native.json windows.json
 # The times are read from the names after the last separator, a backslash too.
@@ -104,9 +107,21 @@ set +e
     'rec\0181000.png' 2>backslash.err
 backslash_rc=$?
 set -e
-tr -d '\r' <backslash.err | tr '\\' / >backslash.txt  # the frame named as given
+tr -d '\r' <backslash.err | tr '\\' / >backslash.txt
 check "--aod-check: names with backslashes time it alike" \
     sh -c '[ "$1" = 3 ] && cmp -s native.err backslash.txt' sh "$backslash_rc"
+
+# The help as Windows shows it: its file names, and its redirect through
+# cmd, run here as the help gives it, byte for byte the native picture.
+"$wine" "$exe" --help | tr -d '\r' >help.txt
+check "--help: Windows file names" grep -q 'shots\\\*\.png' help.txt
+check "--help: no / in its file names" sh -c '! grep -q "shots/" help.txt'
+line=$(sed -n 's/^  cmd \/c "\(.*\)"$/\1/p' help.txt)
+check "--help: the redirect through cmd /c" [ -n "$line" ]
+cp "$exe" glintra-render.exe
+"$native" --filters-off face.png native-same.png
+"$wine" cmd /c "$line" 2>/dev/null || true
+check "cmd /c \"$line\" writes the picture" cmp -s native-same.png same.png
 
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"

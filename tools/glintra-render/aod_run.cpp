@@ -21,26 +21,6 @@
 namespace glintra::render {
 namespace {
 
-// Prints one line on standard error: a control character in a file's name
-// (a newline, an escape) is shown as \xNN, so that the line stays one line
-// and cannot move the terminal's cursor.
-int Report(const std::string& message, int code) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string line;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            line += "\\x";
-            line += kHex[byte >> 4];
-            line += kHex[byte & 15];
-        } else {
-            line += c;
-        }
-    }
-    std::fprintf(stderr, "glintra-render: %s\n", line.c_str());
-    return code;
-}
-
 // A per cent in thousandths, without trailing zeros ("10", "12.25").
 std::string PercentText(std::int64_t milli) {
     return SecondsText(std::uint64_t(milli));
@@ -82,7 +62,7 @@ std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
     std::string line = std::string("always-on check ") + (s.Passed() ? "passed" : "failed") +
                        ": most lit frame " + JsonFixed(s.WorstLitPercent()) + " % (frame " +
                        std::to_string(s.worstFrame) + ", " +
-                       options.inputs[std::size_t(s.worstFrame)] + "), limit " +
+                       ShownName(options.inputs[std::size_t(s.worstFrame)]) + "), limit " +
                        PercentText(aod.litLimitMilli) + " %; ";
     if (s.longestX >= 0) {
         line += "longest lit " + SecondsText(s.longestLitMs) + " s at pixel (" +
@@ -169,9 +149,9 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
         }
     } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
         error = "the frame is " + std::to_string(frame_.Width()) + " x " +
-                std::to_string(frame_.Height()) + " pixels, the first (" + options_.inputs.front() +
-                ") " + std::to_string(check_->Width()) + " x " + std::to_string(check_->Height()) +
-                "; every frame must have the same size";
+                std::to_string(frame_.Height()) + " pixels, the first (" +
+                ShownName(options_.inputs.front()) + ") " + std::to_string(check_->Width()) +
+                " x " + std::to_string(check_->Height()) + "; every frame must have the same size";
         return false;
     }
     check_->AddFrame(frame_, durationMs);
@@ -213,7 +193,7 @@ int RunAodCheck(const RenderOptions& options) {
         const std::string& file = options.inputs[i];
         if (!ReadWholeFile(file, kMaxInputBytes, bytes, error) ||
             !frames.Add(bytes, durations[i], error)) {
-            return Report(file + ": " + error, kExitBadInput);
+            return Report(InputNamed(file) + ": " + error, kExitBadInput);
         }
     }
     bytes = {};

@@ -58,7 +58,7 @@ class Progress {
     void Error(const std::string& message) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
-        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
+        Report(message, kExitBadInput);
         if (done_ > 0) Draw();
     }
 
@@ -77,9 +77,10 @@ class Progress {
     void Summary(std::size_t failed, bool reportLost) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
-        std::fprintf(stderr, "glintra-render: %zu of %zu files rendered, %zu failed%s\n",
-                     total_ - failed, total_, failed,
-                     reportLost ? "; the report was not written" : "");
+        Report(std::to_string(total_ - failed) + " of " + std::to_string(total_) +
+                   " files rendered, " + std::to_string(failed) + " failed" +
+                   (reportLost ? "; the report was not written" : ""),
+               kExitOk);
     }
 
   private:
@@ -176,6 +177,9 @@ namespace {
 // Checks the output of `item` against the inputs and the outputs claimed so
 // far, and claims it; sets item.error when it must not be written.
 void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
+    // An empty name is no file to read: reading it says so, in the words of
+    // every other form.
+    if (item.input.empty()) return;
     if (item.output.empty()) {
         item.error = ShownName(item.input) + ": names no file";
         return;
@@ -267,10 +271,7 @@ int RunBatch(const RenderOptions& options) {
     std::vector<fs::path> madeFolders;
     if (error.empty()) MakeOutDir(options.outDir, madeFolders, error);
     if (error.empty() && !report.Open(error)) RemoveMadeFolders(madeFolders);
-    if (!error.empty()) {
-        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(error).c_str());
-        return kExitBadInput;
-    }
+    if (!error.empty()) return Report(error, kExitBadInput);
     Progress progress(items.size(), StandardErrorIsTerminal());
 
     // Each worker takes the next input until none is left. A worker that runs

@@ -32,8 +32,7 @@ struct RunOutputs::Output {
     bool Undoable() const { return !ToStandardOutput() && !file.WritesInPlace(); }
     // "--report r.json", "out.png", "--heatmap output".
     std::string Label() const {
-        const std::string name = ToStandardOutput() ? "output" : ShownName(path);
-        return option.empty() ? name : option + " " + name;
+        return option.empty() ? OutputNamed(path) : option + " " + OutputNamed(path);
     }
 };
 
