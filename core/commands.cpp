@@ -213,9 +213,12 @@ void CarryOut(int command, CommandContext& c) {
             // refused the picture still shows the message.
             if (c.actions.CopyToClipboard()) c.loop.SetStatus("Screen copied to clipboard");
             return;
-        case kCmdSaveShot: {
+        case kCmdSaveShot:
+        case kCmdSaveRawShot: {
             std::string status;
-            if (c.actions.SaveShot(status)) c.loop.SetStatus(std::move(status));
+            const bool shown = command == kCmdSaveShot ? c.actions.SaveShot(status)
+                                                       : c.actions.SaveRawShot(status);
+            if (shown) c.loop.SetStatus(std::move(status));
             return;
         }
         case kCmdToggleRecording:

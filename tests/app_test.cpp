@@ -735,6 +735,24 @@ TEST_F(AppShotsTest, ControlSSavesExactlyThePictureControlCCopies) {
     EXPECT_TRUE(StatusShown(platform.frames[3]));
 }
 
+// Control+Alt+S keeps the capture as the simulator drew it: full size and
+// unfiltered, whatever the settings show.
+TEST_F(AppShotsTest, ControlAltSSavesTheCaptureBeforeAnyFilter) {
+    files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,85,1,3\r\n";
+    Script({Nothing(), Command(kCmdSaveRawShot)});
+    Run();
+    const std::filesystem::path file = dir_ / "Glintra shots" / "Glintra 2026-12-30 17-05-09.123.png";
+    const std::vector<std::uint8_t> dib = Bytes(file);
+    ASSERT_GT(dib.size(), 40u);
+    EXPECT_EQ(dib[4] | dib[5] << 8, kW);
+    EXPECT_EQ(dib[8] | dib[9] << 8, kH);
+    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+        EXPECT_EQ(DibPixel(dib, x, y), testing::ClientPixel(x, y)) << x << "," << y;
+    }
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_TRUE(StatusShown(platform.frames[1]));
+}
+
 TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     // Filters on, auto update off: the recording turns it on, and what it
     // keeps is the capture, not the simulated picture.

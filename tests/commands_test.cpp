@@ -216,19 +216,30 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     EXPECT_EQ(loop.redrawRequest, kRedrawNone);
 }
 
+// Control+S saves the simulated picture, Control+Alt+S the raw capture.
 TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
-    Run(kCmdSaveShot);
-    EXPECT_EQ(actions.calls, Calls{"Save"});
-    ExpectStatus("saved");
+    const struct {
+        int command;
+        const char* call;
+        const char* status;
+    } saves[] = {{kCmdSaveShot, "Save", "saved"}, {kCmdSaveRawShot, "Save raw", "saved raw"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.call);
+        actions.calls.clear();
+        actions.savePicture = true;
+        Run(save.command);
+        EXPECT_EQ(actions.calls, Calls{save.call});
+        ExpectStatus(save.status);
 
-    actions.savePicture = false;
-    loop.statusCountdown = 2;
-    loop.redrawRequest = kRedrawNone;
-    loop.panelVisible = 1;
-    Run(kCmdSaveShot);
-    EXPECT_EQ(loop.statusCountdown, 2);
-    EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+        actions.savePicture = false;
+        loop.statusCountdown = 2;
+        loop.redrawRequest = kRedrawNone;
+        loop.panelVisible = 1;
+        Run(save.command);
+        EXPECT_EQ(loop.statusCountdown, 2);
+        EXPECT_EQ(loop.panelVisible, 1);
+        EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    }
 }
 
 TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
@@ -376,7 +387,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
     const PresetTable before = presets;
-    for (int command : {-1, 0, 1, 2, 3, 46, 100}) {
+    for (int command : {-1, 0, 1, 2, 3, 47, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;

@@ -81,6 +81,31 @@ if e2e_viewer_start --pattern; then
 fi
 e2e_test_end
 
+e2e_test_begin "Control+Alt+S saves the capture itself: full size, the simulator's own colours"
+e2e_ini Glintra.ini 0,0,0,128,180,0,1,0
+if e2e_viewer_start --pattern; then
+    e2e_key "$E2E_VIEWER" ctrl+s
+    e2e_wait_count "Glintra shots" 1 5
+    simulated=$(find "Glintra shots" -type f -printf '%f\n' | head -n1)
+    sleep 1.7  # the first status line goes
+    read -r sx sy <<<"$(e2e_status_point)"
+    under=$(e2e_screen_pixel "$sx" "$sy")
+    e2e_key "$E2E_VIEWER" ctrl+alt+s
+    e2e_wait_count "Glintra shots" 2 5
+    raw=$(find "Glintra shots" -type f -printf '%f\n' | grep -vxF -- "$simulated" | head -n1)
+    e2e_check "a second file, named as Control+S names them ($raw)" grep -Eq "$SHOT_NAME_RE" <<<"$raw"
+    mapfile -t plain < <(e2e_source_blocks)
+    e2e_check "it holds the captured pattern at full size, not the AMOLED picture" \
+        e2e_png_blocks "Glintra shots/$raw" "$E2E_VW" "$E2E_VH" "${plain[@]}"
+    mapfile -t want < <(e2e_core_blocks Glintra.ini)
+    e2e_check "the Control+S file beside it is the reduced AMOLED picture" \
+        e2e_png_blocks "Glintra shots/$simulated" $((E2E_VW * 225 / 300)) $((E2E_VH * 225 / 300)) "${want[@]}"
+    e2e_check "the status strip tells of it" \
+        test "$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$under")" 2)" != timeout
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
 e2e_test_begin "Control+Shift+S records each changed capture, marks the bar and turns auto update on"
 e2e_ini Glintra.ini 0,0,0,128,255,0,1,0
 if e2e_viewer_start --pattern --flip-file "$E2E_WORK/flip"; then
