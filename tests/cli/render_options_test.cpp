@@ -728,7 +728,11 @@ TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
         {{"--aod-chekc", "a"}, "unknown option '--aod-chekc' (did you mean '--aod-check'?)"},
         {{"--out-dri", "o", "a"}, "unknown option '--out-dri' (did you mean '--out-dir'?)"},
         {{"-light", "dawn", "a", "b"}, "unknown option '-light' (did you mean '--light'?)"},
-        // Two letters dropped, two doubled, two swapped and one doubled.
+        // One letter changed, two changed; two dropped, two doubled, two
+        // swapped and one doubled.
+        {{"--blyr", "5", "a", "b"}, "unknown option '--blyr' (did you mean '--blur'?)"},
+        {{"--out-dir", "o", "--jpbz", "2", "a"},
+         "unknown option '--jpbz' (did you mean '--jobs'?)"},
         {{"--labl", "--sheet", "a", "b"}, "unknown option '--labl' (did you mean '--labels'?)"},
         {{"--sheetss", "a", "b"}, "unknown option '--sheetss' (did you mean '--sheet'?)"},
         {{"--lgihtt", "dawn", "a", "b"}, "unknown option '--lgihtt' (did you mean '--light'?)"},
