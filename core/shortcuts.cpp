@@ -21,11 +21,15 @@ constexpr Shortcut WithControl(int key, int command) {
 constexpr Shortcut WithControlShift(int key, int command) {
     return {key, true, true, false, command};
 }
+constexpr Shortcut WithControlAlt(int key, int command) {
+    return {key, false, true, true, command};
+}
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
-// Saving the picture, recording and the colour vision, after the digits.
-constexpr int kLaterRows = 4;
+// Saving the picture, recording, the colour vision and saving the raw
+// capture, after the digits.
+constexpr int kLaterRows = 5;
 constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
 constexpr std::array<Shortcut, kRowCount> BuildTable() {
@@ -63,6 +67,7 @@ constexpr std::array<Shortcut, kRowCount> BuildTable() {
     rows[std::size_t(later + 1)] = WithControlShift('S', kCmdToggleRecording);
     rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
     rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
+    rows[std::size_t(later + 4)] = WithControlAlt('S', kCmdSaveRawShot);
     return rows;
 }
 

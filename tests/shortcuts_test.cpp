@@ -62,6 +62,7 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     expected.push_back({'S', true, true, false, 44});
     expected.push_back({'V', false, false, false, 45});
     expected.push_back({'V', true, false, false, 45});
+    expected.push_back({'S', false, true, true, 46});
     const auto table = ShortcutTable();
     EXPECT_EQ(std::vector<Shortcut>(table.begin(), table.end()), expected);
 }
@@ -91,6 +92,9 @@ TEST(ShortcutTable, KeysFireOnlyWithExactlyTheirModifiers) {
         {'S', true, true, false, 44},
         {'S', false, false, false, std::nullopt},
         {'S', true, false, false, std::nullopt},
+        {'S', false, true, true, 46},
+        {'S', true, true, true, std::nullopt},
+        {'S', false, false, true, std::nullopt},
         {'V', false, false, false, 45},
         {'V', true, false, false, 45},
         {'V', true, true, false, 18},

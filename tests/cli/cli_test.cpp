@@ -273,6 +273,8 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
          {"wide.png", "3000 x 1", "1638 x 8192", "--vision-sheet"}},
         {"--vision-sheet --compare narrow.png out.png",
          {"narrow.png", "1400 x 1", "1364 x 8192", "--vision-sheet --compare"}},
+        {"--vision-sheet --compare --labels wide.png out.png",
+         {"wide.png", "1364 x 8173", "--vision-sheet --compare --labels"}},
         {". out.png", {".: is a folder"}},
         {"--blur 256 face.png out.png", {"--blur", "256", "0..255"}},
         {"--blue-filter=9 face.png out.png", {"--blue-filter", "0..5"}},

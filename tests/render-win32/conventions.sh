@@ -18,7 +18,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${GLINTRA_CONVENTIONS_DIR:-$root/build/render-win32-conventions}
 wine=${WINE64:-/usr/lib/wine/wine64}
-exe=$(realpath "${GLINTRA_WIN_BUILD:?}")/tools/glintra-render/glintra-render.exe
+. "$root/tests/builds.sh"
+glintra_builds "$root"
+exe=$(realpath -m "$GLINTRA_WIN_BUILD")/tools/glintra-render/glintra-render.exe
+glintra_built "$exe" >&2 || exit 2
 rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX=$out/prefix TMPDIR=$out/tmp WINEDEBUG=-all LC_ALL=C.UTF-8

@@ -3,15 +3,18 @@
 # that both read every kept PNG fuzz input alike (same exit code, same one-line message),
 # render the same pixels, and replace an existing output (a long name too) leaving no
 # temporary file; then conventions.sh (file patterns, the start by double-click).
-# Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
+# Uses the builds of tests/builds.sh (GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD to choose).
 #   tests/render-win32/run.sh            (scratch files in build/render-win32/)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 out="${GLINTRA_RENDER_WIN32_DIR:-$root/build/render-win32}"
 wine="${WINE64:-/usr/lib/wine/wine64}"
-exe="${GLINTRA_WIN_BUILD:?}/tools/glintra-render/glintra-render.exe"
-native="${GLINTRA_NATIVE_BUILD:?}/tools/glintra-render/glintra-render"
+. "$root/tests/builds.sh"
+glintra_builds "$root"
+exe="$GLINTRA_WIN_BUILD/tools/glintra-render/glintra-render.exe"
+native="$GLINTRA_NATIVE_BUILD/tools/glintra-render/glintra-render"
+glintra_built "$exe" "$native" >&2 || exit 2
 rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
