@@ -831,7 +831,7 @@ TEST(RenderOptions, HelpGivesRangesRulesAndExitStatusOfEachForm) {
                 << "': " << HelpEntry(help, e.left);
         }
         for (const char* text :
-             {"-- ends the options", "--blur 33% is 85", "--scale 50% is 105",
+             {"-- ends the options", "--blur 33% is 85", "--blur 66% is 169", "--scale 50% is 105",
               "--intensity 50% is 128", "all but --scale, --vision and --severity"})
             EXPECT_NE(Unwrapped(help).find(text), std::string::npos) << shown << ": " << text;
         // The help flag in its own group, after the others; no group of CLI11's.
