@@ -136,6 +136,7 @@ struct RenderOptions {
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
     PngLevel pngLevel = PngLevel::kDefault;  // how hard the PNG files written are compressed
+    std::vector<std::string> presetFiles;  // the files --preset read, inputs of the run
     AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;
