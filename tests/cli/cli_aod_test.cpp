@@ -6,7 +6,7 @@
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/peak_memory.h"
-#include "tools/glintra-render/heat_colours.h"
+#include "display/heat_colours.h"
 
 namespace glintra::render::testing {
 namespace {

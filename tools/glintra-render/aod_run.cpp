@@ -190,11 +190,12 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
                 "; every frame must have the same size";
         return false;
     }
-    check_->AddFrame(frame_, durationMs);
+    const LightShare share = check_->AddFrame(frame_, durationMs);
     if (measure_) {
-        const PictureFigures input = MeasureLight(frame_);
+        const std::int64_t pixels = std::int64_t(frame_.Width()) * frame_.Height();
         const PictureFigures shown = screen_->Measure(frame_);
-        figures_.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
+        figures_.push_back({LitPercent(share.litPixels, pixels),
+                            LuminancePercent(share.luminance, pixels), shown.litPercent,
                             shown.meanLuminancePercent});
     }
     return true;
