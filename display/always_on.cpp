@@ -203,6 +203,10 @@ std::string MinutesText(std::uint64_t ms) {
     return text;
 }
 
+std::string PercentText(double percent) {
+    return DecimalText(percent, 1);
+}
+
 std::string MilliPercentText(std::int64_t milli) {
     return SecondsText(std::uint64_t(std::max<std::int64_t>(milli, 0)));
 }

@@ -123,6 +123,9 @@ std::string MinutesText(std::uint64_t ms);
 std::string VerdictText(const AodSummary& summary, const AodLimits& limits,
                         std::span<const AodRule> rules);
 
+// A per cent to one decimal, without a trailing zero ("7.2", "10").
+std::string PercentText(double percent);
+
 // A per cent given in thousandths, without trailing zeros ("10", "12.25").
 std::string MilliPercentText(std::int64_t milli);
 

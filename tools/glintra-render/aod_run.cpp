@@ -2,6 +2,7 @@
 // report out (see aod_run.h).
 #include "tools/glintra-render/aod_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,11 +37,6 @@ int Report(const std::string& message, int code) {
     }
     std::fprintf(stderr, "glintra-render: %s\n", line.c_str());
     return code;
-}
-
-// A per cent in thousandths, without trailing zeros ("10", "12.25").
-std::string PercentText(std::int64_t milli) {
-    return SecondsText(std::uint64_t(milli));
 }
 
 std::string JsonSeconds(std::uint64_t ms) {
@@ -91,34 +87,54 @@ std::string OutputClash(const RenderOptions& options) {
     return std::string();
 }
 
-// "always-on check failed: most lit frame 10.500 % (frame 4, b.png), limit
-// 10 %; longest lit 240 s at pixel (3, 4), limit 180 s; 1 pixel over the time
-// limit".
-std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
-    const AodOptions& aod = options.aod;
-    std::string line = std::string("always-on check ") + (s.Passed() ? "passed" : "failed") +
-                       ": most lit frame " + JsonFixed(s.WorstLitPercent()) + " % (frame " +
-                       std::to_string(s.worstFrame) + ", " +
-                       options.inputs[std::size_t(s.worstFrame)] + "), limit " +
-                       PercentText(aod.litLimitMilli) + " %; ";
-    if (s.longestX >= 0) {
-        line += "longest lit " + SecondsText(s.longestLitMs) + " s at pixel (" +
-                std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + ")";
-    } else {
-        line += "no pixel lit";
+// "always-on check: lit 7.2 % <= 10 %, time 2 min 40 s <= 3 min: passed",
+// with the luminance share after it when that rule is not checked, so that
+// one screenshot's check gives both shares.
+std::string SummaryLine(const AodOptions& aod, const AodSummary& s) {
+    std::string line = "always-on check: " + VerdictText(s, aod.limits, aod.rules);
+    if (std::find(aod.rules.begin(), aod.rules.end(), AodRule::Luminance) == aod.rules.end()) {
+        line += "; luminance " + PercentText(s.WorstLuminancePercent()) + " %, not checked";
     }
-    line += ", limit " + SecondsText(std::uint64_t(aod.timeLimitMs)) + " s; " +
-            std::to_string(s.pixelsOverTimeLimit) +
-            (s.pixelsOverTimeLimit == 1 ? " pixel" : " pixels") + " over the time limit";
     return line;
+}
+
+// The "rules" object of the report: per rule checked its limit, worst
+// figure, the frame of it and whether it held.
+std::string RulesJson(const AodOptions& aod, const AodSummary& s) {
+    std::string json = "{";
+    for (const AodRule rule : aod.rules) {
+        std::string limit, worst;
+        switch (rule) {
+            case AodRule::Lit:
+                limit = JsonFixed(double(aod.limits.litLimitMilli) / 1000);
+                worst = JsonFixed(s.WorstLitPercent());
+                break;
+            case AodRule::Time:
+                limit = JsonSeconds(std::uint64_t(aod.limits.timeLimitMs));
+                worst = JsonSeconds(s.longestLitMs);
+                break;
+            case AodRule::Luminance:
+                limit = JsonFixed(double(aod.limits.luminanceLimitMilli) / 1000);
+                worst = JsonFixed(s.WorstLuminancePercent());
+                break;
+        }
+        if (json.size() > 1) json += ", ";
+        json += JsonString(std::string(RuleName(rule))) + ": {\"limit\": " + limit +
+                ", \"worst\": " + worst +
+                ", \"worst_frame\": " + std::to_string(s.WorstFrameOf(rule)) +
+                ", \"passed\": " + (s.Broken(rule) ? "false" : "true") + "}";
+    }
+    return json + "}";
 }
 
 std::string ReportJson(const RenderOptions& options, const std::vector<std::uint32_t>& durations,
                        const std::vector<FrameFigures>& figures, const AodSummary& s) {
     std::string json = "{\"settings\": " + LightSettingsJson(options.settings) + ",\n";
-    json +=
-        " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
-        ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
+    const AodLimits& limits = options.aod.limits;
+    json += " \"limits\": {\"lit_percent\": " + JsonFixed(double(limits.litLimitMilli) / 1000) +
+            ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(limits.timeLimitMs)) +
+            ", \"luminance_percent\": " + JsonFixed(double(limits.luminanceLimitMilli) / 1000) +
+            "},\n";
     json += " \"frames\": [\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const FrameFigures& f = figures[i];
@@ -126,6 +142,7 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
                 ", \"seconds\": " + JsonSeconds(durations[i]) +
                 ", \"lit_percent\": " + JsonFixed(f.litPercent) +
                 ", \"mean_luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
+                ", \"luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
                 ", \"simulated_lit_percent\": " + JsonFixed(f.simulatedLitPercent) +
                 ", \"simulated_mean_luminance_percent\": " +
                 JsonFixed(f.simulatedMeanLuminancePercent) + "}";
@@ -138,7 +155,8 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
                  ? "[" + std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + "]"
                  : std::string("null")) +
             ", \"pixels_over_time_limit\": " + std::to_string(s.pixelsOverTimeLimit) +
-            ", \"passed\": " + (s.Passed() ? "true" : "false") + "}\n";
+            ",\n \"rules\": " + RulesJson(options.aod, s) +
+            ", \"passed\": " + (s.Passed(options.aod.rules) ? "true" : "false") + "}\n";
     return json;
 }
 
@@ -178,7 +196,7 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
     if (!check_) {
         check_ = std::make_unique<AodCheck>(
             frame_.Width(), frame_.Height(),
-            AodLimits{options_.aod.litLimitMilli, options_.aod.timeLimitMs});
+            options_.aod.limits);
         if (measure_) {
             screen_ = std::make_unique<ScreenSimulation>(options_.settings, frame_.Width(),
                                                          frame_.Height());
@@ -225,7 +243,7 @@ int RunAodCheck(const RenderOptions& options) {
     const AodCheck& check = frames.Check();
 
     const AodSummary summary = check.Summary();
-    Report(SummaryLine(options, summary), 0);
+    Report(SummaryLine(aod, summary), 0);
 
     if (!aod.heatmapPath.empty()) {
         Image heat;
@@ -243,7 +261,7 @@ int RunAodCheck(const RenderOptions& options) {
             return Report(error, kExitBadInput);
         }
     }
-    return summary.Passed() ? kExitOk : kExitLimitBroken;
+    return summary.Passed(aod.rules) ? kExitOk : kExitLimitBroken;
 }
 
 }  // namespace glintra::render
