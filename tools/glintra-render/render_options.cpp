@@ -814,6 +814,7 @@ std::string HelpText(const CLI::App& app) {
              "glintra-render --vision deutan --severity 64 --report - face.png seen.png",
              "glintra-render --vision-sheet --labels face.png eyes.png",
              "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
+             "glintra-render --aod-check --rules luminance face.png",
          })
         help += "  " + std::string(example) + "\n";
     return help;
