@@ -144,6 +144,9 @@ class AodCheck {
     LightShare AddFrame(const Image& frame, std::uint32_t durationMs);
 
     AodSummary Summary() const;
+    // The summary so far without the count of pixels over the time limit
+    // (which Summary counts over every pixel): cheap after every frame.
+    const AodSummary& Progress() const { return summary_; }
 
     // The heat map (24 bits, the frames' size): black where a pixel was never
     // lit, kOverTimeLimitColour where it broke the time limit, else the

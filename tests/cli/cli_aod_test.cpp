@@ -302,6 +302,89 @@ TEST_F(AodCli, HeatMapShowsTheShareOfTimeLit) {
     EXPECT_EQ(Decoded("old.png").Width(), 4);
 }
 
+TEST_F(AodCli, WorstFrameMapsTheLightOfTheFrameNearestItsLimit) {
+    // Frame a: 3 white pixels (the most light); b: 8 dim ones (the most lit);
+    // c: the first pixel alone, lit since a (the longest run).
+    const Image a = Lit(3);
+    Image b = Lit(0);
+    for (int i = 0; i < 8; ++i) b.SetPixel(i, 0, ComposeColour(60, 60, 60));
+    const Image c = Lit(1);
+    const std::string files = Sequence({"a.png", "b.png", "c.png"}, {a, b, c});
+    const auto& map = HeatMapColours();
+    const Colour dimBlue = map[std::size_t(HeatStep(std::uint64_t(PixelLuminance(60, 60, 60)),
+                                                    std::uint64_t(kWhiteLuminance)))];
+    struct Case {
+        const char* what;
+        std::string options;
+        int code;
+        const Image* frame;
+    };
+    const Case cases[] = {
+        {"all held: the lit rule's worst, b", "", 0, &b},
+        {"the first rule that broke: luminance, a",
+         "--rules lit,luminance,time --luminance-limit 2 --time-limit 1", 3, &a},
+        {"in the order given: time first, c", "--rules time,luminance --time-limit 1 "
+         "--luminance-limit 2", 3, &c},
+        {"the lit rule broken, b", "--lit-limit 5", 3, &b},
+    };
+    for (const Case& k : cases) {
+        const Result r = Run("--aod-check --worst-frame worst.png " + k.options + files);
+        EXPECT_EQ(r.code, k.code) << k.what << ": " << r.err;
+        const Image worst = Decoded("worst.png");
+        ASSERT_EQ(worst.Width(), 10) << k.what;
+        ASSERT_EQ(worst.Height(), 10);
+        EXPECT_EQ(worst.BitsPerPixel(), 24);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const Colour in = WithoutAlpha(k.frame->Pixel(x, y));
+                const Colour expected = in == 0 ? kNeverLitColour : in == 0xFFFFFF ? map[255] : dimBlue;
+                ASSERT_EQ(WithoutAlpha(worst.Pixel(x, y)), expected) << k.what << " at " << x << ", " << y;
+            }
+    }
+    EXPECT_NE(dimBlue, map[0]);
+    // To standard output, beside a heat map in a file.
+    const Result out = Run("--aod-check --worst-frame - --heatmap heat.png" + files, "piped.png");
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(Decoded("piped.png"), Decoded("worst.png"));
+}
+
+TEST_F(AodCli, WorstFrameIsNeverAnInputNorAnotherOutput) {
+    WriteBytes(dir / "a.png", EncodePng(Lit(1)));
+    const Bytes a = ReadBytes(dir / "a.png");
+    WriteText(dir / "old.png", "old");
+    struct Case {
+        std::string args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--worst-frame ./a.png a.png", 2,
+         "--worst-frame ./a.png: is one of the frames; nothing was written"},
+        {"--worst-frame old.png --heatmap ./old.png a.png", 2,
+         "--heatmap and --worst-frame name the same file; nothing was written"},
+        {"--worst-frame old.png --report old.png a.png", 2,
+         "--worst-frame and --report name the same file; nothing was written"},
+        {"--worst-frame - --report - a.png", 2,
+         "--worst-frame -: standard output already takes the report"},
+        {"--worst-frame - --heatmap - a.png", 2,
+         "--worst-frame -: standard output already takes the heat map"},
+        {"--worst-frame= a.png", 2,
+         "--worst-frame: empty value (allowed a file name or - for standard output)"},
+        {"--worst-frame missing/w.png a.png", 2, "--worst-frame missing/w.png: "},
+        {"a.png --worst-frame", 2,
+         "--worst-frame needs a value (allowed a file name or - for standard output)"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run("--aod-check " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find("glintra-render: " + c.error), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(ReadBytes(dir / "a.png"), a) << c.args;
+        EXPECT_EQ(ReadBytes(dir / "old.png"), (Bytes{'o', 'l', 'd'})) << c.args;
+    }
+    EXPECT_EQ(Run("--worst-frame w.png a.png b.png").err,
+              "glintra-render: --worst-frame works only with --aod-check\n");
+}
+
 // Peak memory in KB of glintra-render run in `dir` with `args`.
 long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
@@ -323,7 +406,8 @@ long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
 TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
     SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
     // Three watch-sized frames, each lit in its own place, given over and
-    // over: 10 000 frames against 30, with the report and the heat map.
+    // over: 10 000 frames against 30, with every rule, the report, the heat
+    // map and the worst frame's map.
     for (int i = 0; i < 3; ++i) {
         Image frame(454, 454, 24);
         for (int y = 0; y < 40; ++y)
@@ -331,7 +415,9 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
         WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(frame));
     }
     const auto args = [](int frames) {
-        std::vector<std::string> a = {"--aod-check", "--report", "r.json", "--heatmap", "h.png"};
+        std::vector<std::string> a = {"--aod-check", "--rules",      "lit,time,luminance",
+                                      "--report",    "r.json",       "--heatmap",
+                                      "h.png",       "--worst-frame", "w.png"};
         for (int i = 0; i < frames; ++i) a.push_back("f" + std::to_string(i % 3) + ".png");
         return a;
     };
@@ -341,7 +427,7 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
     ASSERT_GT(longRun, 0);
     EXPECT_LT(longRun, 100 * 1024) << longRun << " KB";
     std::printf("peak memory: %ld KB for 30 frames, %ld KB for 10000\n", shortRun, longRun);
-    // What grows with the frames is their names and four figures each.
+    // What grows with the frames is their names and five figures each.
     EXPECT_LT(longRun - shortRun, 8 * 1024) << longRun << " KB against " << shortRun << " KB";
 }
 

@@ -64,13 +64,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
 }
 
-// An output (--heatmap or --report) that would replace a frame, or the other
-// output: the one line that says so, or empty.
+// An output (--heatmap, --worst-frame or --report) that would replace a
+// frame, or another output: the one line that says so, or empty.
 std::string OutputClash(const RenderOptions& options) {
-    const std::string& heat = options.aod.heatmapPath;
-    const std::string& report = options.reportPath;
-    const std::pair<const char*, const std::string*> outputs[] = {{"--heatmap", &heat},
-                                                                  {"--report", &report}};
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--heatmap", &options.aod.heatmapPath},
+        {"--worst-frame", &options.aod.worstFramePath},
+        {"--report", &options.reportPath}};
     for (const auto& [option, path] : outputs) {
         if (path->empty() || *path == "-") continue;
         for (const std::string& frame : options.inputs) {
@@ -80,9 +80,15 @@ std::string OutputClash(const RenderOptions& options) {
             }
         }
     }
-    if (!heat.empty() && heat != "-" && !report.empty() && report != "-" &&
-        SameFile(heat, report)) {
-        return "--heatmap and --report name the same file; nothing was written";
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const std::string& first = *outputs[i].second;
+        if (first.empty() || first == "-") continue;
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const std::string& second = *outputs[j].second;
+            if (second.empty() || second == "-" || !SameFile(first, second)) continue;
+            return std::string(outputs[i].first) + " and " + outputs[j].first +
+                   " name the same file; nothing was written";
+        }
     }
     return std::string();
 }
@@ -186,7 +192,34 @@ PictureFigures AodFrames::ScreenSimulation::Measure(const Image& frame) {
 }
 
 AodFrames::AodFrames(const RenderOptions& options, bool measure)
-    : options_(options), measure_(measure) {}
+    : options_(options), measure_(measure), keepWorst_(!options.aod.worstFramePath.empty()) {}
+
+// The rule whose worst frame the map shows: the first rule checked that
+// broke, else the lit rule.
+AodRule AodFrames::MapRule(const AodSummary& summary) const {
+    for (const AodRule rule : options_.aod.rules)
+        if (summary.Broken(rule)) return rule;
+    return AodRule::Lit;
+}
+
+void AodFrames::KeepWorstFrames() {
+    if (!keepWorst_) return;
+    // The time rule's verdict needs the whole sequence, but any rule may
+    // break: each rule's worst frame so far is kept (at most three copies).
+    const AodSummary& progress = check_->Progress();
+    const int latest = progress.frames - 1;
+    for (const AodRule rule : kAllRules) {
+        const bool wanted = rule == AodRule::Lit ||
+                            std::find(options_.aod.rules.begin(), options_.aod.rules.end(),
+                                      rule) != options_.aod.rules.end();
+        if (wanted && progress.WorstFrameOf(rule) == latest)
+            worst_[std::size_t(rule)] = frame_;
+    }
+}
+
+const Image& AodFrames::WorstFrame(const AodSummary& summary) const {
+    return worst_[std::size_t(MapRule(summary))];
+}
 
 AodFrames::~AodFrames() = default;
 
@@ -209,6 +242,7 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
         return false;
     }
     const LightShare share = check_->AddFrame(frame_, durationMs);
+    KeepWorstFrames();
     if (measure_) {
         const std::int64_t pixels = std::int64_t(frame_.Width()) * frame_.Height();
         const PictureFigures shown = screen_->Measure(frame_);
@@ -252,6 +286,15 @@ int RunAodCheck(const RenderOptions& options) {
         if (png.empty())
             return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
         if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
+            return Report(error, kExitBadInput);
+    }
+    if (!aod.worstFramePath.empty()) {
+        Image map;
+        DrawLuminanceMap(frames.WorstFrame(summary), map);
+        const std::vector<std::uint8_t> png = EncodePng(map);
+        if (png.empty())
+            return Report("--worst-frame: the picture could not be encoded as PNG", kExitFailed);
+        if (!WriteOutput("--worst-frame", aod.worstFramePath, png, error))
             return Report(error, kExitBadInput);
     }
     if (measure) {

@@ -379,6 +379,16 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                     state.aodOnly.push_back("--heatmap");
                     aod.heatmapPath = v;
                 });
+    ValueOption(app, state, "--worst-frame", "OUT.png", "a file name or - for standard output",
+                kAodGroup,
+                "write the frame that came closest to its limit (or\n"
+                "furthest past it) under the first rule that broke, or\n"
+                "the lit rule when all held, as a map: black where dark,\n"
+                "each lit pixel in the heat map's colours by its light",
+                [&state, &aod](const std::string& v) {
+                    state.aodOnly.push_back("--worst-frame");
+                    aod.worstFramePath = v;
+                });
 }
 
 void DeclareOptions(CLI::App& app, ParseState& state) {
@@ -547,6 +557,10 @@ void CheckAodForm(ParseState& state) {
     }
     if (out.reportPath == "-" && out.aod.heatmapPath == "-")
         throw OptionError("--heatmap -: standard output already takes the report");
+    if (out.aod.worstFramePath == "-" && (out.reportPath == "-" || out.aod.heatmapPath == "-")) {
+        throw OptionError(std::string("--worst-frame -: standard output already takes the ") +
+                          (out.reportPath == "-" ? "report" : "heat map"));
+    }
     const std::pair<const char*, AodRule> limitOptions[] = {{"--lit-limit", AodRule::Lit},
                                                             {"--time-limit", AodRule::Time},
                                                             {"--luminance-limit", AodRule::Luminance}};
