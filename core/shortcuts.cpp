@@ -24,8 +24,9 @@ constexpr Shortcut WithControlShift(int key, int command) {
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
-// Saving the picture, recording and the colour vision, after the digits.
-constexpr int kLaterRows = 4;
+// Saving the picture, recording, the colour vision and the always-on meter,
+// after the digits.
+constexpr int kLaterRows = 6;
 constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
 constexpr std::array<Shortcut, kRowCount> BuildTable() {
@@ -63,6 +64,8 @@ constexpr std::array<Shortcut, kRowCount> BuildTable() {
     rows[std::size_t(later + 1)] = WithControlShift('S', kCmdToggleRecording);
     rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
     rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
+    rows[std::size_t(later + 4)] = Plain('O', kCmdAodMeter);
+    rows[std::size_t(later + 5)] = WithShift('O', kCmdAodMeter);
     return rows;
 }
 

@@ -122,25 +122,25 @@ class PanelPlanTest : public ::testing::Test {
 };
 
 TEST_F(PanelPlanTest, TallCanvasHasIconHeadingSubheadingAllGroupsAndSummary) {
-    const PanelPlan plan = Plan(500, 1020);
+    const PanelPlan plan = Plan(500, 1046);
     EXPECT_TRUE(plan.icon);
     EXPECT_EQ(plan.iconX, 216);
     EXPECT_EQ(plan.iconY, 100);
     EXPECT_EQ(Ys(plan),
               (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435, 461, 500, 539, 565,
-                                         604, 630, 669, 695, 721, 760, 786, 812, 838, 883}));
-    ASSERT_EQ(plan.lines.size(), 22u);
+                                         604, 630, 669, 695, 721, 747, 786, 812, 838, 864, 909}));
+    ASSERT_EQ(plan.lines.size(), 23u);
     EXPECT_EQ(plan.lines[0], (PanelText{0, 138, 200, "Glintra Light V1.3 by Quillborne"}));
     EXPECT_EQ(plan.lines[1], (PanelText{1, 204, 250, "Shortcut List"}));
     EXPECT_EQ(plan.lines[2].text, "[A]  toggle automatic screen updates");
     EXPECT_EQ(plan.lines[2].slot, 2);
-    EXPECT_EQ(plan.lines[20].text, "[Alt][slider,+,-]  vision severity");
-    // (3 x 970 - 240 + 864) / 4 = 883.5, truncated.
-    EXPECT_EQ(plan.lines[21], (PanelText{1, 131, 883, "Filter: 50%, Scale: 100%, Blur: 0%"}));
+    EXPECT_EQ(plan.lines[21].text, "[Alt][slider,+,-]  vision severity");
+    // (3 x 996 - 240 + 890) / 4 = 909.5, truncated.
+    EXPECT_EQ(plan.lines[22], (PanelText{1, 131, 909, "Filter: 50%, Scale: 100%, Blur: 0%"}));
 }
 
 TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
-    const PanelPlan plan = Plan(500, 1020);
+    const PanelPlan plan = Plan(500, 1046);
     std::vector<std::string> texts;
     for (std::size_t i = 2; i + 1 < plan.lines.size(); ++i) texts.push_back(plan.lines[i].text);
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -159,6 +159,7 @@ TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
                          "[Ctrl][C]  copy image to clipboard",
                          "[Ctrl][S]  save image as PNG",
                          "[Ctrl][Shift][S]  record captures on/off",
+                         "[O]/[Shift][O]  always-on meter, heat map",
                          "[B]  blue filter",
                          "[L]  LED color mode",
                          "[V]  set color vision",
@@ -192,7 +193,7 @@ TEST_F(PanelPlanTest, NarrowTallCanvasDrawsTheSummaryInTheSmallerFont) {
     const std::vector<std::int64_t> ys = Ys(plan);
     EXPECT_EQ(std::vector<std::int64_t>(ys.begin(), ys.begin() + 3),
               (std::vector<std::int64_t>{40, 90, 132}));
-    EXPECT_EQ(plan.lines.back().y, 753);  // (2550 - 240 + 704) / 4, truncated
+    EXPECT_EQ(plan.lines.back().y, 760);  // (2550 - 240 + 730) / 4
     EXPECT_EQ(plan.lines.back().slot, 2);
     EXPECT_EQ(plan.lines.back().text, "Filter: 99%, Scale: 0%, Blur: 66%");
 }
@@ -242,11 +243,11 @@ TEST_F(PanelPlanTest, SizeThresholdsOfIconHeadingSubheadingAndSummary) {
 }
 
 TEST_F(PanelPlanTest, SummaryNeedsRoomAboveTheBar) {
-    // The list ends at 864 on a 500-wide canvas; the summary needs yEnd < H - 130.
-    EXPECT_EQ(Plan(500, 995).lines.size(), 22u);
-    EXPECT_EQ(Plan(500, 994).lines.size(), 21u);
-    // Bar at 956: (3 x 956 - 240 + 864) / 4 = 873 with nothing to truncate.
-    EXPECT_EQ(Plan(500, 1006).lines.back().y, 873);
+    // The list ends at 890 on a 500-wide canvas; the summary needs yEnd < H - 130.
+    EXPECT_EQ(Plan(500, 1021).lines.size(), 23u);
+    EXPECT_EQ(Plan(500, 1020).lines.size(), 22u);
+    // Bar at 982: (3 x 982 - 240 + 890) / 4 = 899 with nothing to truncate.
+    EXPECT_EQ(Plan(500, 1032).lines.back().y, 899);
 }
 
 TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {

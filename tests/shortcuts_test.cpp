@@ -62,6 +62,8 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     expected.push_back({'S', true, true, false, 44});
     expected.push_back({'V', false, false, false, 45});
     expected.push_back({'V', true, false, false, 45});
+    expected.push_back({'O', false, false, false, 47});
+    expected.push_back({'O', true, false, false, 47});
     const auto table = ShortcutTable();
     EXPECT_EQ(std::vector<Shortcut>(table.begin(), table.end()), expected);
 }
