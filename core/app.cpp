@@ -285,6 +285,7 @@ void App::RenderFrame() {
         // The heat map covers the picture pixel for pixel, over the
         // simulator's display, as the captures were taken.
         meter_.DrawHeatmap(meterHeatmap_);
+        pass.SetMode(DrawMode::Default);
         pass.DrawImage(meterHeatmap_, 0, 0);
     }
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
