@@ -48,5 +48,8 @@ for size in sizes:
     print("  vision deutan 64 % 24 / 32-bit " + " / ".join(f"{a:7.1f}" for a in ours) + "  OpenCV chain " +
           " / ".join(f"{b:7.1f}" for b in cv) + "  ratio " + " / ".join(f"{a / b:4.2f}" for a, b in zip(ours, cv)) +
           " (<= 0.2)")
+    still, changing = get(f"BM_WholeFrameWithMeter/{size}/0"), get(f"BM_WholeFrameWithMeter/{size}/1")
+    print(f"  whole frame with the always-on meter, captures alike / each new {still:7.1f} / {changing:7.1f}"
+          f" = {still / frame:4.2f} / {changing / frame:4.2f} of without (<= 1.1)")
     plain, seen = get(f"BM_WholeFrameVision/{size}/0"), get(f"BM_WholeFrameVision/{size}/1")
     print(f"  whole frame without / with deutan 64 % {plain:7.1f} / {seen:7.1f} = {seen / plain:4.2f} (<= 1.3)")

@@ -20,6 +20,8 @@ void AodMeter::Start(int width, int height, std::int64_t clockMs) {
     check_ = std::make_unique<AodCheck>(width, height, AodLimits{});
     lastMs_ = clockMs;
     latest_ = {};
+    held_ = Image();
+    heldMs_ = 0;
 }
 
 void AodMeter::AddCapture(const Image& capture, std::int64_t clockMs) {
@@ -27,40 +29,62 @@ void AodMeter::AddCapture(const Image& capture, std::int64_t clockMs) {
         return;
     // A clock that went back counts nothing; the sequence stops growing at
     // the longest the check can hold (49.7 days).
-    const std::uint64_t used = check_->Progress().totalMs;
+    const std::uint64_t used = check_->Progress().totalMs + heldMs_;
     const std::uint64_t room = kMaxSequenceMs - std::min(used, kMaxSequenceMs);
     const std::uint64_t elapsed = clockMs > lastMs_ ? std::uint64_t(clockMs - lastMs_) : 0;
     lastMs_ = std::max(lastMs_, clockMs);
-    latest_ = check_->AddFrame(capture, std::uint32_t(std::min(elapsed, room)));
+    const std::uint64_t ms = std::min(elapsed, room);
+    if (!held_.Empty() && capture == held_) {
+        heldMs_ += ms;
+        return;
+    }
+    Flush();
+    latest_ = check_->AddFrame(capture, std::uint32_t(ms));
+    held_ = capture;
+}
+
+void AodMeter::Flush() {
+    if (!check_ || heldMs_ == 0) return;
+    check_->AddFrame(held_, std::uint32_t(heldMs_));
+    heldMs_ = 0;
+}
+
+std::uint64_t AodMeter::LongestMs() const {
+    const AodSummary& s = check_->Progress();
+    // Every pixel lit in the held capture goes on; its runs grow by the held time.
+    const std::uint64_t going = latest_.litPixels > 0 ? s.latestLongestMs + heldMs_ : 0;
+    return std::max(s.longestLitMs, going);
 }
 
 std::string AodMeter::Stop() {
     std::string status = "Always-on meter off";
+    Flush();
     if (check_ && check_->Progress().frames > 0)
         status += ": " + VerdictText(check_->Summary(), check_->Limits(), kDefaultRules);
     check_.reset();
+    held_ = Image();
     return status;
 }
 
-AodSummary AodMeter::Summary() const {
+AodSummary AodMeter::Summary() {
+    Flush();
     return check_ ? check_->Summary() : AodSummary{};
 }
 
 bool AodMeter::Broken() const {
     if (!check_) return false;
-    // The time rule is broken exactly when the longest run is over the limit;
-    // Progress holds both figures without counting the flagged pixels.
-    const AodSummary& s = check_->Progress();
-    return s.litLimitBroken || s.longestLitMs > std::uint64_t(check_->Limits().timeLimitMs);
+    // The time rule is broken exactly when the longest run is over the limit.
+    return check_->Progress().litLimitBroken ||
+           LongestMs() > std::uint64_t(check_->Limits().timeLimitMs);
 }
 
 std::string AodMeter::BarLine() const {
     if (!check_) return std::string();
-    return MeterLine(latest_, std::int64_t(check_->Width()) * check_->Height(),
-                     check_->Progress().longestLitMs);
+    return MeterLine(latest_, std::int64_t(check_->Width()) * check_->Height(), LongestMs());
 }
 
-void AodMeter::DrawHeatmap(Image& out) const {
+void AodMeter::DrawHeatmap(Image& out) {
+    Flush();
     if (check_) check_->DrawHeatmap(out);
 }
 

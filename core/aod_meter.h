@@ -4,6 +4,12 @@
 // a recording keeps them) goes through the always-on rules
 // (display/always_on.h): each capture counts as shown from the capture
 // before it to its own time, so the first one, at the start, counts 0 ms.
+// An always-on face changes about once a minute, and the viewer captures
+// four times a second: a capture with the same pixels as the one before
+// only adds its time to it (one comparison of the pictures), and the held
+// time reaches the per-pixel runs with the next capture that differs, or
+// when the heat map or the verdict needs them. Two frames in a row with the
+// same pixels give the same runs as one frame lasting as long as both.
 // The bar shows one short line of the latest capture's lit share and
 // luminance share and the longest run of any pixel since the start,
 // "7 % lit · 3 % light · 2:40"; shares are rounded up and runs up to the
@@ -49,14 +55,21 @@ class AodMeter {
     bool Broken() const;
 
     // The heat map of the captures since the start (as --heatmap draws it).
-    void DrawHeatmap(Image& out) const;
+    void DrawHeatmap(Image& out);
 
-    AodSummary Summary() const;
+    AodSummary Summary();
 
   private:
+    // Adds the time held for the latest capture to the runs.
+    void Flush();
+    // The longest run of any pixel, the held time included.
+    std::uint64_t LongestMs() const;
+
     std::unique_ptr<AodCheck> check_;
     std::int64_t lastMs_ = 0;
     LightShare latest_;
+    Image held_;               // the latest capture that differed from the one before
+    std::uint64_t heldMs_ = 0;  // the time of the captures since, not yet in the runs
 };
 
 // "7 % lit · 3 % light · 2:40" for the shares of `latest` in `pixels` and

@@ -238,35 +238,49 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
         std::clamp<std::int64_t>(limits_.timeLimitMs, 0, std::int64_t(kMaxSequenceMs)));
     const std::uint32_t longestBefore = std::uint32_t(summary_.longestLitMs);
     std::uint32_t longest = longestBefore;
+    std::uint32_t frameLongest = 0;
     LightShare share;
+    rowLit_.resize(std::size_t(std::max(width_, 0)));
+    std::uint32_t* const litRow = rowLit_.data();
     for (int y = 0; y < height_; ++y) {
+        // First which pixels of the row are lit (all ones or 0) and the
+        // row's light, then the runs from those masks alone: the second loop
+        // reads no picture bytes, so the compiler can keep it in vector
+        // registers.
         const std::uint8_t* p = frame.Row(y);
-        const std::size_t row = std::size_t(y) * std::size_t(width_);
-        std::uint32_t* run = run_.data() + row;
-        std::uint32_t* litMs = litMs_.data() + row;
-        std::uint8_t* over = over_.data() + row;
-        std::int64_t rowLit = 0;
         std::uint64_t rowLuminance = 0;
         for (int x = 0; x < width_; ++x, p += bytes) {
-            const std::uint32_t lit = (p[0] | p[1] | p[2]) != 0 ? 1u : 0u;
-            const std::uint32_t keep = 0u - lit;  // all ones when lit
+            litRow[x] = (p[0] | p[1] | p[2]) != 0 ? ~0u : 0u;
+            rowLuminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
+        }
+        const std::size_t row = std::size_t(y) * std::size_t(width_);
+        std::uint32_t* const run = run_.data() + row;
+        std::uint32_t* const litMs = litMs_.data() + row;
+        std::uint8_t* const over = over_.data() + row;
+        std::uint32_t rowLit = 0;
+        std::uint32_t rowLongest = 0;
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t keep = litRow[x];
             const std::uint32_t extended = (run[x] + durationMs) & keep;
             run[x] = extended;
             litMs[x] += durationMs & keep;
             over[x] |= std::uint8_t(extended > limit);
-            rowLit += lit;
-            rowLuminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
-            if (extended > longest) {
-                longest = extended;
-                summary_.longestX = x;
-                summary_.longestY = y;
-            }
+            rowLit += keep & 1u;
+            rowLongest = std::max(rowLongest, extended);
         }
         share.litPixels += rowLit;
         share.luminance += std::int64_t(rowLuminance);
+        frameLongest = std::max(frameLongest, rowLongest);
+        if (rowLongest > longest) {
+            // The first pixel of the row to reach the new longest run.
+            longest = rowLongest;
+            summary_.longestX = int(std::find(run, run + width_, rowLongest) - run);
+            summary_.longestY = y;
+        }
     }
     if (longest > longestBefore) summary_.longestFrame = summary_.frames;
     summary_.longestLitMs = longest;
+    summary_.latestLongestMs = frameLongest;
     if (summary_.worstFrame < 0 || share.litPixels > summary_.worstLitPixels) {
         summary_.worstFrame = summary_.frames;
         summary_.worstLitPixels = share.litPixels;
