@@ -6,9 +6,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "display/heat_colours.h"
+#include "display/simd.h"
 #include "display/vision.h"
+
+#if GLINTRA_HAVE_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace glintra {
 namespace {
@@ -86,6 +92,118 @@ std::string RuleText(const AodSummary& s, const AodLimits& limits, AodRule rule)
     }
     return name;
 }
+
+// Four pixels from `p` (12 or 16 bytes) are all black; alpha is not looked at.
+bool FourBlack(const std::uint8_t* p, int bytes) {
+    std::uint64_t a = 0, b = 0;
+    if (bytes == 4) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        constexpr std::uint64_t kColour = 0x00FFFFFF00FFFFFFull;  // little-endian B, G, R, A
+        return ((a | b) & kColour) == 0;
+    }
+    std::uint32_t c = 0;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&c, p + 8, 4);
+    return (a | c) == 0;
+}
+
+// Marks the row's lit pixels in `lit` (all ones, or 0 where black) and
+// returns the row's luminance. An always-on face is mostly black: four
+// black pixels in a row are passed over at once.
+std::uint64_t MaskRow(const std::uint8_t* p, int bytes, int width, const LuminanceTables& t,
+                      std::uint32_t* lit) {
+    std::uint64_t luminance = 0;
+    int x = 0;
+    while (x < width) {
+        if (x + 4 <= width && FourBlack(p, bytes)) {
+            lit[x] = lit[x + 1] = lit[x + 2] = lit[x + 3] = 0;
+            x += 4;
+            p += 4 * bytes;
+            continue;
+        }
+        const int stop = std::min(width, x + 4);
+        for (; x < stop; ++x, p += bytes) {
+            lit[x] = (p[0] | p[1] | p[2]) != 0 ? ~0u : 0u;
+            luminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
+        }
+    }
+    return luminance;
+}
+
+// One row's per-pixel runs and what extends them.
+struct RowRuns {
+    std::uint32_t* run;
+    std::uint32_t* litMs;
+    std::uint8_t* over;
+    const std::uint32_t* lit;  // all ones where the pixel is lit, else 0
+    std::uint32_t durationMs;
+    std::uint32_t limit;
+};
+
+// The row's lit pixels and its longest run after the frame.
+struct RowFigures {
+    std::uint32_t lit = 0;
+    std::uint32_t longest = 0;
+};
+
+// Extends the runs of pixels from..end-1 of a row by the frame's duration
+// where lit and ends them elsewhere; `figures` holds what pixels before
+// `from` gave.
+RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures) {
+    for (int x = from; x < end; ++x) {
+        const std::uint32_t keep = r.lit[x];
+        const std::uint32_t extended = (r.run[x] + r.durationMs) & keep;
+        r.run[x] = extended;
+        r.litMs[x] += r.durationMs & keep;
+        r.over[x] |= std::uint8_t(extended > r.limit);
+        figures.lit += keep & 1u;
+        figures.longest = std::max(figures.longest, extended);
+    }
+    return figures;
+}
+
+#if GLINTRA_HAVE_SSE2
+// ExtendRuns four pixels at a time, the same figures and runs; unsigned
+// comparisons are signed ones with the top bit flipped.
+RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
+    const __m128i duration = _mm_set1_epi32(int(r.durationMs));
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    const __m128i limit = _mm_xor_si128(_mm_set1_epi32(int(r.limit)), bias);
+    __m128i lit = _mm_setzero_si128();
+    __m128i longest = bias;  // 0, biased
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lit + x));
+        __m128i* const run = reinterpret_cast<__m128i*>(r.run + x);
+        __m128i* const litMs = reinterpret_cast<__m128i*>(r.litMs + x);
+        const __m128i extended = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(run), duration), keep);
+        _mm_storeu_si128(run, extended);
+        _mm_storeu_si128(litMs, _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
+        const __m128i biased = _mm_xor_si128(extended, bias);
+        const int over = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(biased, limit)));
+        if (over != 0) {
+            for (int i = 0; i < 4; ++i) r.over[x + i] |= std::uint8_t((over >> i) & 1);
+        }
+        lit = _mm_sub_epi32(lit, keep);
+        const __m128i greater = _mm_cmpgt_epi32(biased, longest);
+        longest = _mm_or_si128(_mm_and_si128(greater, biased), _mm_andnot_si128(greater, longest));
+    }
+    alignas(16) std::uint32_t lits[4], longs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lits), lit);
+    _mm_store_si128(reinterpret_cast<__m128i*>(longs), _mm_xor_si128(longest, bias));
+    RowFigures figures;
+    for (int i = 0; i < 4; ++i) {
+        figures.lit += lits[i];
+        figures.longest = std::max(figures.longest, longs[i]);
+    }
+    return ExtendRuns(r, x, width, figures);
+}
+#else
+RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
+    return ExtendRuns(r, 0, width, {});
+}
+#endif
 
 }  // namespace
 
@@ -241,33 +359,20 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
     std::uint32_t frameLongest = 0;
     LightShare share;
     rowLit_.resize(std::size_t(std::max(width_, 0)));
+    const bool sse2 = ActiveSimdLevel() >= SimdLevel::Sse2;
     std::uint32_t* const litRow = rowLit_.data();
     for (int y = 0; y < height_; ++y) {
         // First which pixels of the row are lit (all ones or 0) and the
         // row's light, then the runs from those masks alone: the second loop
         // reads no picture bytes, so the compiler can keep it in vector
         // registers.
-        const std::uint8_t* p = frame.Row(y);
-        std::uint64_t rowLuminance = 0;
-        for (int x = 0; x < width_; ++x, p += bytes) {
-            litRow[x] = (p[0] | p[1] | p[2]) != 0 ? ~0u : 0u;
-            rowLuminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
-        }
+        const std::uint64_t rowLuminance = MaskRow(frame.Row(y), bytes, width_, t, litRow);
         const std::size_t row = std::size_t(y) * std::size_t(width_);
         std::uint32_t* const run = run_.data() + row;
-        std::uint32_t* const litMs = litMs_.data() + row;
-        std::uint8_t* const over = over_.data() + row;
-        std::uint32_t rowLit = 0;
-        std::uint32_t rowLongest = 0;
-        for (int x = 0; x < width_; ++x) {
-            const std::uint32_t keep = litRow[x];
-            const std::uint32_t extended = (run[x] + durationMs) & keep;
-            run[x] = extended;
-            litMs[x] += durationMs & keep;
-            over[x] |= std::uint8_t(extended > limit);
-            rowLit += keep & 1u;
-            rowLongest = std::max(rowLongest, extended);
-        }
+        RowRuns runs{run, litMs_.data() + row, over_.data() + row, litRow, durationMs, limit};
+        const RowFigures figures = sse2 ? ExtendRunsSse2(runs, width_) : ExtendRuns(runs, 0, width_, {});
+        const std::uint32_t rowLit = figures.lit;
+        const std::uint32_t rowLongest = figures.longest;
         share.litPixels += rowLit;
         share.luminance += std::int64_t(rowLuminance);
         frameLongest = std::max(frameLongest, rowLongest);
