@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/heat_colours.h"
+#include "display/simd.h"
 
 namespace glintra {
 namespace {
@@ -363,6 +364,47 @@ TEST(LuminanceMap, DarkStaysBlackAndEachLitPixelTakesTheColourOfItsLight) {
     EXPECT_EQ(WithoutAlpha(map.Pixel(1, 0)), colours[255]);
     EXPECT_EQ(WithoutAlpha(map.Pixel(2, 0)), colours[55]);
     EXPECT_EQ(WithoutAlpha(map.Pixel(3, 0)), colours[0]);
+}
+
+TEST(AodCheck, EveryVectorLevelGivesThePlainRunsAndFigures) {
+    // Widths around the four-pixel steps, pixels lit at random and some
+    // rows black, runs that cross a short time limit.
+    const SimdLevel before = ActiveSimdLevel();
+    for (const int width : {1, 3, 4, 5, 7, 8, 9, 13}) {
+        std::vector<Image> frames;
+        std::uint32_t seed = 7u * std::uint32_t(width);
+        for (int f = 0; f < 6; ++f) {
+            Image frame(width, 5, f % 2 == 0 ? 24 : 32);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    const bool lit = y != 2 && (seed >> 16) % 3 != 0;
+                    frame.SetPixel(x, y, lit ? ComposeColour(seed >> 24, 0, 1) : ComposeColour(0, 0, 0, 0xFF));
+                }
+            frames.push_back(frame);
+        }
+        const auto run = [&](SimdLevel level) {
+            SetActiveSimdLevel(level);
+            AodCheck check(width, 5, {10'000, 2'500, 10'000});
+            std::vector<std::int64_t> figures;
+            for (const Image& frame : frames) {
+                const LightShare share = check.AddFrame(frame, 1000);
+                figures.push_back(share.litPixels);
+                figures.push_back(share.luminance);
+            }
+            const AodSummary s = check.Summary();
+            figures.insert(figures.end(), {std::int64_t(s.longestLitMs), s.longestX, s.longestY,
+                                           s.longestFrame, s.pixelsOverTimeLimit});
+            Image heat;
+            check.DrawHeatmap(heat);
+            return std::make_pair(figures, heat);
+        };
+        const auto plain = run(SimdLevel::Plain);
+        const auto widest = run(before);
+        EXPECT_EQ(widest.first, plain.first) << width;
+        EXPECT_TRUE(widest.second == plain.second) << width;
+    }
+    SetActiveSimdLevel(before);
 }
 
 TEST(SecondsText, WholeAndFractionsWithoutTrailingZeros) {
