@@ -245,6 +245,28 @@ TEST(Luminance, WhiteIsTheWholeAndEveryLitValueCounts) {
     EXPECT_EQ(PixelLuminance(1, 0, 0), 64'530);
 }
 
+TEST(Luminance, EachChannelCountsWithItsOwnWeight) {
+    // Pure red, green and blue add up to white; alpha is not looked at.
+    for (const int bits : {24, 32}) {
+        Image frame(5, 1, bits);
+        frame.SetPixel(0, 0, ComposeColour(255, 0, 0));
+        frame.SetPixel(1, 0, ComposeColour(0, 255, 0));
+        frame.SetPixel(2, 0, ComposeColour(0, 0, 255));
+        frame.SetPixel(3, 0, ComposeColour(0, 0, 0, 0xFF));
+        frame.SetPixel(4, 0, ComposeColour(0, 1, 0));
+        const LightShare share = MeasureLightShare(frame);
+        EXPECT_EQ(share.litPixels, 4) << bits;
+        EXPECT_EQ(share.luminance, kWhiteLuminance + PixelLuminance(0, 1, 0)) << bits;
+        AodCheck check(5, 1, {});
+        const LightShare added = check.AddFrame(frame, 1000);
+        EXPECT_EQ(added.litPixels, share.litPixels) << bits;
+        EXPECT_EQ(added.luminance, share.luminance) << bits;
+    }
+    EXPECT_EQ(MeasureLightShare(Image()).litPixels, 0);
+    EXPECT_EQ(LuminancePercent(0, 0), 0.0);
+    EXPECT_EQ(LuminancePercent(kWhiteLuminance, 4), 25.0);
+}
+
 TEST(Luminance, ShareOfAFrameAgainstItsLimit) {
     // 10 x 10 frames; luminance is exact in integers, so the limit is held
     // to the last billionth of white.
@@ -350,15 +372,17 @@ TEST(AodRules, TheWorstFrameOfEachRule) {
 }
 
 TEST(LuminanceMap, DarkStaysBlackAndEachLitPixelTakesTheColourOfItsLight) {
-    Image frame(4, 1, 32);
+    Image frame(5, 1, 32);
+    frame.SetPixel(4, 0, ComposeColour(0, 255, 0));  // green alone: 71.52 %, 255 x 0.7152 = 182
     frame.SetPixel(0, 0, 0);
     frame.SetPixel(1, 0, 0xFFFFFF);
     frame.SetPixel(2, 0, ComposeColour(128, 128, 128));  // 21.586 %: 255 x 0.21586 = 55
     frame.SetPixel(3, 0, ComposeColour(0, 0, 1));        // the dimmest: the map's first
     Image map;
     DrawLuminanceMap(frame, map);
-    ASSERT_EQ(map.Width(), 4);
+    ASSERT_EQ(map.Width(), 5);
     ASSERT_EQ(map.BitsPerPixel(), 24);
+    EXPECT_EQ(WithoutAlpha(map.Pixel(4, 0)), HeatMapColours()[182]);
     const auto& colours = HeatMapColours();
     EXPECT_EQ(WithoutAlpha(map.Pixel(0, 0)), kNeverLitColour);
     EXPECT_EQ(WithoutAlpha(map.Pixel(1, 0)), colours[255]);

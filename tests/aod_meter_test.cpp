@@ -74,8 +74,24 @@ TEST(AodMeter, CapturesCountFromTheOneBeforeAndTheLineFollows) {
          "1 % lit \xC2\xB7 1 % light \xC2\xB7 0:01",
          false,
          "Always-on meter off: lit 1 % <= 10 %, time 0.5 s <= 3 min: passed"},
-        {"a capture of another size (one that failed) is left out",
-         {{Capture(1), 1000}, {Image(3, 3, 32), 2000}, {Capture(1), 3000}},
+        {"nothing lit for a minute: no run",
+         {{Capture(0), 1000}, {Capture(0), 61'000}},
+         "0 % lit \xC2\xB7 0 % light \xC2\xB7 0:00",
+         false,
+         "Always-on meter off: lit 0 % <= 10 %, time 0 s <= 3 min: passed"},
+        {"held time reaches the runs once, with the next change",
+         {{Capture(1), 1000}, {Capture(1), 2000}, {Capture(2), 3000}, {Capture(2), 4000}},
+         "2 % lit \xC2\xB7 2 % light \xC2\xB7 0:03",
+         false,
+         "Always-on meter off: lit 2 % <= 10 %, time 3 s <= 3 min: passed"},
+        {"a clock past the longest sequence stops at it (49.7 days)",
+         {{Capture(1), 1000}, {Capture(1), 5'000'000'000}, {Capture(2), 6'000'000'000}},
+         "2 % lit \xC2\xB7 2 % light \xC2\xB7 71582:48",
+         true,
+         "Always-on meter off: lit 2 % <= 10 %, time 71582 min 47.295 s > 3 min: failed"},
+        {"captures of another size (ones that failed) are left out",
+         {{Capture(1), 1000}, {Image(3, 3, 32), 2000}, {Image(10, 3, 32), 2500},
+          {Image(3, 10, 32), 2700}, {Capture(1), 3000}},
          "1 % lit \xC2\xB7 1 % light \xC2\xB7 0:02",
          false,
          "Always-on meter off: lit 1 % <= 10 %, time 2 s <= 3 min: passed"},
@@ -99,6 +115,8 @@ TEST(AodMeter, ADimFaceShowsManyPixelsLitAndLittleLight) {
     EXPECT_EQ(MeterLine({40, 40 * PixelLuminance(60, 60, 60)}, 100, 0),
               "40 % lit \xC2\xB7 2 % light \xC2\xB7 0:00");
     EXPECT_EQ(MeterLine({0, 0}, 100, 600'000), "0 % lit \xC2\xB7 0 % light \xC2\xB7 10:00");
+    // 1 of 99 pixels is 1.01 %: 2 % rounded up.
+    EXPECT_EQ(MeterLine({1, 1}, 99, 1), "2 % lit \xC2\xB7 1 % light \xC2\xB7 0:01");
     EXPECT_EQ(MeterLine({100, 100 * kWhiteLuminance}, 100, 59'001),
               "100 % lit \xC2\xB7 100 % light \xC2\xB7 1:00");
 }
