@@ -177,7 +177,14 @@ RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
         const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lit + x));
         __m128i* const run = reinterpret_cast<__m128i*>(r.run + x);
         __m128i* const litMs = reinterpret_cast<__m128i*>(r.litMs + x);
-        const __m128i extended = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(run), duration), keep);
+        const __m128i before = _mm_loadu_si128(run);
+        // Four dark pixels that were dark before change nothing (most of an
+        // always-on face).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(keep, before), _mm_setzero_si128())) ==
+            0xFFFF) {
+            continue;
+        }
+        const __m128i extended = _mm_and_si128(_mm_add_epi32(before, duration), keep);
         _mm_storeu_si128(run, extended);
         _mm_storeu_si128(litMs, _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
         const __m128i biased = _mm_xor_si128(extended, bias);
