@@ -51,6 +51,11 @@ class AppActions {
         (void)status;
         return false;
     }
+    // The same for the last capture itself, before any filter.
+    virtual bool SaveRawShot(std::string& status) {
+        (void)status;
+        return false;
+    }
     // A recording of the captures: whether one runs, starting one (false when
     // it could not start) and stopping it; `status` is the status line.
     virtual bool IsRecording() { return false; }

@@ -88,6 +88,12 @@ class App : public AppActions {
                           platform_.EncodePng(clip), status);
         return true;
     }
+    bool SaveRawShot(std::string& status) override {
+        if (capture_.Empty()) return false;
+        glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
+                          platform_.EncodePng(capture_), status, ShotKind::RawCapture);
+        return true;
+    }
     bool IsRecording() override { return recording_.Active(); }
     bool StartRecording(std::string& status) override {
         if (!recording_.Start(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),

@@ -151,9 +151,30 @@ void ToggleMeterHeatmap(CommandContext& c) {
     c.loop.SetStatus(OnOff("Always-on heat map o", c.loop.meterHeatmap == 1));
 }
 
+// A recording takes the captures of auto update, so while auto update is off
+// it records nothing (the bar's mark shows two bars then). A command that
+// turns auto update off or on during a recording (A, a Shift+click on the
+// mode dot, a preset) says so after its own message.
+void TellRecordingPause(std::int64_t autoUpdateBefore, CommandContext& c) {
+    const std::int64_t autoUpdate = c.presets.Current()[kAutoUpdate];
+    if (autoUpdate == autoUpdateBefore) return;
+    c.loop.statusText += autoUpdate == 0 ? ": recording paused" : ": recording resumed";
+}
+
+void CarryOut(int command, CommandContext& c);
+
 }  // namespace
 
 void HandleCommand(int command, CommandContext& c) {
+    const bool recording = c.actions.IsRecording();
+    const std::int64_t autoUpdate = c.presets.Current()[kAutoUpdate];
+    CarryOut(command, c);
+    if (recording && c.actions.IsRecording()) TellRecordingPause(autoUpdate, c);
+}
+
+namespace {
+
+void CarryOut(int command, CommandContext& c) {
     LightSettings& s = c.presets.Current();
     switch (command) {
         case kCmdLeave:
@@ -218,9 +239,12 @@ void HandleCommand(int command, CommandContext& c) {
             // refused the picture still shows the message.
             if (c.actions.CopyToClipboard()) c.loop.SetStatus("Screen copied to clipboard");
             return;
-        case kCmdSaveShot: {
+        case kCmdSaveShot:
+        case kCmdSaveRawShot: {
             std::string status;
-            if (c.actions.SaveShot(status)) c.loop.SetStatus(std::move(status));
+            const bool shown = command == kCmdSaveShot ? c.actions.SaveShot(status)
+                                                       : c.actions.SaveRawShot(status);
+            if (shown) c.loop.SetStatus(std::move(status));
             return;
         }
         case kCmdToggleRecording:
@@ -246,8 +270,6 @@ void HandleCommand(int command, CommandContext& c) {
             return;
     }
 }
-
-namespace {
 
 // '+' and '-' by the character the key makes without Shift, and also by the
 // key itself: the main keyboard's '+' is Shift+'=' on many layouts, whose

@@ -38,6 +38,7 @@ enum Command : int {
     kCmdSaveShot = 43,
     kCmdToggleRecording = 44,
     kCmdVision = 45,  // the next colour vision; with Shift the one before
+    kCmdSaveRawShot = 46,
     kCmdAodMeter = 47,  // the always-on meter on/off; with Shift its heat map
 };
 

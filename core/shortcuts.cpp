@@ -21,12 +21,15 @@ constexpr Shortcut WithControl(int key, int command) {
 constexpr Shortcut WithControlShift(int key, int command) {
     return {key, true, true, false, command};
 }
+constexpr Shortcut WithControlAlt(int key, int command) {
+    return {key, false, true, true, command};
+}
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
-// Saving the picture, recording, the colour vision and the always-on meter,
-// after the digits.
-constexpr int kLaterRows = 6;
+// Saving the picture, recording, the colour vision, saving the raw capture
+// and the always-on meter, after the digits.
+constexpr int kLaterRows = 7;
 constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
 constexpr std::array<Shortcut, kRowCount> BuildTable() {
@@ -64,8 +67,9 @@ constexpr std::array<Shortcut, kRowCount> BuildTable() {
     rows[std::size_t(later + 1)] = WithControlShift('S', kCmdToggleRecording);
     rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
     rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
-    rows[std::size_t(later + 4)] = Plain('O', kCmdAodMeter);
-    rows[std::size_t(later + 5)] = WithShift('O', kCmdAodMeter);
+    rows[std::size_t(later + 4)] = WithControlAlt('S', kCmdSaveRawShot);
+    rows[std::size_t(later + 5)] = Plain('O', kCmdAodMeter);
+    rows[std::size_t(later + 6)] = WithShift('O', kCmdAodMeter);
     return rows;
 }
 

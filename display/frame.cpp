@@ -12,8 +12,8 @@ constexpr Colour kWhite = 0xFFFFFF;
 
 // One side of the shown picture for scale 0..254.
 int ShownSide(std::int64_t scale, int side) {
-    const std::int64_t product = std::int64_t(side) * (scale + 45);
-    return product > 2999 ? int(product / 300) : kMinShownSide;
+    const std::int64_t product = std::int64_t(side) * (scale + kShownShareOffset);
+    return product > 2999 ? int(product / kShownShareDivisor) : kMinShownSide;
 }
 
 // Makes `work` from `capture` for this frame's blur (see RenderFrame).

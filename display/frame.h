@@ -41,6 +41,11 @@ struct ShownSize {
     friend bool operator==(const ShownSize&, const ShownSize&) = default;
 };
 
+// A reduced picture is shown at (scale + kShownShareOffset) /
+// kShownShareDivisor of its size: scale 0 at 15 %, 105 at 50 %.
+inline constexpr std::int64_t kShownShareOffset = 45;
+inline constexpr std::int64_t kShownShareDivisor = 300;
+
 // The size at which a width x height picture is shown for `scale` 0..254:
 // each side becomes side * (scale + 45) / 300, truncated, but 10 whenever
 // side * (scale + 45) is not above 2999. A scale of 255 (or more) is full size.

@@ -5,10 +5,11 @@
 # checked with --interval names. The minute hand moves and the ticks
 # alternate between two places, but the hour hand barely moves and the centre
 # dot never does: those pixels stay lit for six minutes and come out red.
-#   docs/aod-example.sh            (GLINTRA_RENDER=path/to/glintra-render to choose the program)
+#   docs/aod-example.sh            (glintra-render from PATH, else the native build's;
+#                                   GLINTRA_RENDER=path/to/it to choose another)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-render="${GLINTRA_RENDER:-$root/build/native/tools/glintra-render/glintra-render}"
+render="${GLINTRA_RENDER:-$(command -v glintra-render || echo "$root/build/native/tools/glintra-render/glintra-render")}"
 work="$(mktemp -d /tmp/glintra-aod-example-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "core/slider.h"
-#include "display/resize.h"
 #include "overlay/panel.h"
+#include "overlay/status_line.h"
 
 namespace glintra {
 namespace {
@@ -36,11 +36,14 @@ constexpr Colour kBadgeLetter = 0xD0000000;  // black at alpha 0xD0
 constexpr Colour kClearWhite = 0xFFFFFF;     // back colour of alpha 0: no text background
 
 // The marks between the mode dot and the slider: a red dot in the upper half
-// while a recording runs ...
+// while a recording runs, two red bars in its place while the recording is
+// paused (auto update off: no captures, so no frames) ...
 constexpr int kMarkX = 60;
 constexpr int kRecordingMarkDy = 14;
 constexpr int kRecordingMarkRadius = 5;
 constexpr Colour kRecordingMark = kRed;
+constexpr int kPauseBarWidth = 4;
+constexpr int kPauseBarGap = 3;
 // ... and the chosen colour vision's initial (P, D, T or M) in the lower half.
 constexpr int kVisionMarkFontSlot = 3;
 constexpr int kVisionMarkTopDy = 27;
@@ -71,12 +74,6 @@ constexpr Colour kMeterStrip = 0xB8000000;  // black at alpha 0xB8
 constexpr int kMeterFontSlot = 4;
 constexpr Colour kMeterTextColour = 0xFFFFFFFF;
 constexpr Colour kMeterBrokenColour = 0xFF4040FF;  // opaque light red
-
-constexpr int kStatusHeight = 36;
-constexpr Colour kStatusStrip = 0xB8000000;  // black at alpha 0xB8
-constexpr int kStatusFontSlot = 3;
-constexpr int kStatusIconSize = 28;
-constexpr Colour kStatusTextColour = 0xFFFFFFFF;
 
 // numerator / denominator (denominator > 0) rounded to the nearest integer,
 // halves to the even neighbour.
@@ -140,8 +137,18 @@ void DrawFiltersOffSlash(DrawPass& pass, int barTop) {
     }
 }
 
-void DrawRecordingMark(DrawPass& pass, int barTop) {
-    pass.Circle(kMarkX, barTop + kRecordingMarkDy, kRecordingMarkRadius, kRecordingMark);
+void DrawRecordingMark(DrawPass& pass, int barTop, bool paused) {
+    const int cy = barTop + kRecordingMarkDy;
+    if (!paused) {
+        pass.Circle(kMarkX, cy, kRecordingMarkRadius, kRecordingMark);
+        return;
+    }
+    // The bars fill the dot's square: 11 x 11 about its centre.
+    const int top = cy - kRecordingMarkRadius;
+    const int height = 2 * kRecordingMarkRadius + 1;
+    const int left = kMarkX - kRecordingMarkRadius;
+    pass.FillBox(left, top, kPauseBarWidth, height, kRecordingMark);
+    pass.FillBox(left + kPauseBarWidth + kPauseBarGap, top, kPauseBarWidth, height, kRecordingMark);
 }
 
 void DrawVisionMark(DrawPass& pass, int barTop, VisionKind kind) {
@@ -169,35 +176,6 @@ void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, st
     pass.FillBox(x, barTop + 10, 10, 28, c.face);
 }
 
-// The badge reduced to the status line's size. Reducing the same picture
-// gives the same pixels every frame, so the reduction is kept until the
-// picture (or the way it would be reduced) changes; that saves a resample
-// per frame. Everything runs on the loop's one thread.
-const Image* ReducedBadge(const Image& badgeIcon) {
-    static Image source;
-    static Image reduced;
-    static bool halftone = false;
-    static bool valid = false;
-    const bool usesHalftone = UsesHalftoneStretch(badgeIcon);
-    if (source.Empty() || !(source == badgeIcon) || halftone != usesHalftone) {
-        source = badgeIcon;
-        halftone = usesHalftone;
-        reduced = Image();
-        valid = !badgeIcon.Empty() &&
-                SmoothResize(badgeIcon, kStatusIconSize, kStatusIconSize, reduced);
-    }
-    return valid ? &reduced : nullptr;
-}
-
-void DrawStatusLine(DrawPass& pass, int width, int barTop, const std::string& text,
-                    const Image& badgeIcon) {
-    pass.SetMode(DrawMode::AlphaBlend);
-    pass.FillBox(0, barTop - kStatusHeight, width, kStatusHeight, kStatusStrip);
-    pass.SelectFont(kStatusFontSlot);
-    if (const Image* icon = ReducedBadge(badgeIcon)) pass.DrawImage(*icon, 10, barTop - 32);
-    pass.Text(48, barTop - 34, text, kStatusTextColour, 0);
-}
-
 void DrawMeterLine(DrawPass& pass, int width, int barTop, const LoopState& loop) {
     pass.SetMode(DrawMode::AlphaBlend);
     pass.FillBox(0, barTop - kMeterHeight, width, kMeterHeight, kMeterStrip);
@@ -220,16 +198,16 @@ void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState
     DrawModeDot(pass, barTop, settings[kFilterMode]);
     if (settings[kAutoUpdate] == 1) DrawAutoUpdateBadge(pass, barTop);
     if (settings[kFiltersOff] == 1) DrawFiltersOffSlash(pass, barTop);
-    if (loop.recording == 1) DrawRecordingMark(pass, barTop);
+    if (loop.recording == 1) DrawRecordingMark(pass, barTop, settings[kAutoUpdate] == 0);
     if (loop.vision.kind != VisionKind::None) DrawVisionMark(pass, barTop, loop.vision.kind);
     DrawSlider(pass, geometry, SliderTargetOf(loop), SliderValue(loop, settings));
-    int statusBottom = barTop;
-    if (loop.meter == 1) {
-        DrawMeterLine(pass, width, barTop, loop);
-        statusBottom -= kMeterHeight;
+    if (loop.meter == 1) DrawMeterLine(pass, width, barTop, loop);
+    if (loop.statusCountdown != 0) {
+        // With the meter's strip on the bar, the status line stands on it.
+        CanvasGeometry above = geometry;
+        if (loop.meter == 1) above.barTop -= kMeterHeight;
+        DrawStatusLine(pass, above, loop.statusText, badgeIcon);
     }
-    if (loop.statusCountdown != 0)
-        DrawStatusLine(pass, width, statusBottom, loop.statusText, badgeIcon);
     if (loop.panelVisible == 1) DrawPanel(pass, geometry, settings, badgeIcon);
 }
 

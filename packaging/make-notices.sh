@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# make-notices.sh - writes THIRD-PARTY-NOTICES.txt for the Windows package:
-# the licence texts of the libraries linked into glintra.exe and
-# glintra-render.exe, copied from the copyright files of the Debian packages
-# the build used, so that they are exactly what those packages ship.
+# make-notices.sh - writes THIRD-PARTY-NOTICES.txt: the licence texts of the
+# libraries linked into the programs, copied from the copyright files of the
+# Debian packages the build used, so that they are exactly what those
+# packages ship.
 #
-#   packaging/make-notices.sh OUT
+#   packaging/make-notices.sh OUT            the Windows package (glintra.exe, glintra-render.exe)
+#   packaging/make-notices.sh OUT linux      glintra-render on Linux (the .deb, cmake --install)
 # Whole files: libspng, CLI11, zlib; of xfonts-base, the paragraph of the
-# misc-fixed font that glintra-render bakes in. From MinGW-w64, only the paragraphs of
-# the parts that are linked in (its C runtime and winpthreads, with the
-# licence paragraphs they name); from GCC, its runtime library list and the
-# GCC Runtime Library Exception (libgcc and libstdc++ are linked in).
+# misc-fixed font that glintra-render bakes in. For Windows, from MinGW-w64
+# only the paragraphs of the parts that are linked in (its C runtime and
+# winpthreads, with the licence paragraphs they name); from GCC, its runtime
+# library list and the GCC Runtime Library Exception (libgcc and libstdc++
+# are linked in, on Linux too in the .deb's build).
 # Exit 0, or 1 with one line when a package or a passage is missing.
 set -euo pipefail
-out=${1:?usage: make-notices.sh OUT}
+out=${1:?usage: make-notices.sh OUT [windows|linux]}
+target=${2:-windows}
 doc=/usr/share/doc
 
 fail() { echo "make-notices: $*" >&2; exit 1; }
@@ -64,7 +67,14 @@ between() {
     printf '%s\n\n' "$text"
 }
 
-{
+gcc_runtime() { # gcc_runtime PACKAGE USED-BY
+    section "GCC runtime libraries (libgcc, libstdc++)" "$1" "$2"
+    between "$doc/$1/copyright" "^The following runtime libraries are licensed" "^ - libvtv"
+    between "$doc/$1/copyright" "^GCC RUNTIME LIBRARY EXCEPTION" \
+        "requirements of the license of GCC\\."
+}
+
+windows_notices() {
     cat <<'HEAD'
 Third-party notices for Glintra Light
 =====================================
@@ -92,9 +102,43 @@ HEAD
         mingw-w64-x86-64-dev "glintra.exe, glintra-render.exe"
     runtime_paragraphs "$doc/mingw-w64-x86-64-dev/copyright"
 
-    section "GCC runtime libraries (libgcc, libstdc++)" gcc-mingw-w64-base \
-        "glintra.exe, glintra-render.exe"
-    between "$doc/gcc-mingw-w64-base/copyright" "^The following runtime libraries are licensed" "^ - libvtv"
-    between "$doc/gcc-mingw-w64-base/copyright" "^GCC RUNTIME LIBRARY EXCEPTION" \
-        "requirements of the license of GCC\\."
-} >"$out"
+    gcc_runtime gcc-mingw-w64-base "glintra.exe, glintra-render.exe"
+}
+
+# On Linux the C library stays the system's own (libc6); everything else is
+# linked into the .deb's program. A build of your own may link libspng and
+# zlib as shared libraries instead; the notices are the same.
+linux_notices() {
+    local gcc_base
+    gcc_base=gcc-$(g++ -dumpversion 2>/dev/null | cut -d. -f1)-base
+    cat <<'HEAD'
+Third-party notices for Glintra Light
+=====================================
+
+glintra-render contains code of the libraries below, linked in when the
+program was built. Their licences ask that binary copies carry these
+notices. Each text is copied unchanged from the copyright file of the
+Debian package the build used.
+HEAD
+
+    section "libspng (PNG reading and writing)" libspng-dev glintra-render
+    cat "$doc/libspng-dev/copyright"
+
+    section "CLI11 (command-line parsing)" libcli11-dev glintra-render
+    cat "$doc/libcli11-dev/copyright"
+
+    section "zlib (compression, used by libspng)" zlib1g glintra-render
+    cat "$doc/zlib1g/copyright"
+
+    section "The 6x13 cell font of X11's misc-fixed family (the captions of --labels)" xfonts-base \
+        glintra-render
+    between "$doc/xfonts-base/copyright" "^font-misc-misc\\/COPYING:" "Public domain font"
+
+    gcc_runtime "$gcc_base" glintra-render
+}
+
+case "$target" in
+    windows) windows_notices >"$out" ;;
+    linux) linux_notices >"$out" ;;
+    *) fail "unknown target '$target' (windows or linux)" ;;
+esac

@@ -4,7 +4,8 @@
 # for the caption font glintra-render bakes in), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
-# (reading resources and imports back from the exes, the release zip, and git
+# (reading resources and imports back from the exes, the release zip and the
+# .deb with the libraries it needs (dpkg-dev), and git
 # for the commit time and the copies of the sources), chroot (debootstrap, for
 # tests/fresh-machine/run.sh), oracle (the outside implementations that
 # tests/oracle/ works expected figures out with). The windows and fuzz
@@ -19,7 +20,7 @@ declare -A groups=(
   [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
   [fuzz]="clang libclang-rt-14-dev"
   [chroot]="debootstrap"
-  [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64"
+  [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64 dpkg-dev"
   [oracle]="python3-colorspacious python3-skimage"
 )
 

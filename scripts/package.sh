@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# package.sh - builds the Windows release package:
+# package.sh - builds the release packages:
 #   dist/glintra-light-<version>-windows-x64.zip
 # holding glintra.exe, glintra-render.exe, README.txt, LICENSE,
-# THIRD-PARTY-NOTICES.txt and SHA256SUMS.
+# THIRD-PARTY-NOTICES.txt, face.png (a sample face) and SHA256SUMS, and
+#   dist/glintra-light_<version>_<arch>.deb
+# holding glintra-render for Linux (/usr/bin) with its licence and notices
+# (/usr/share/doc/glintra-light): libspng, zlib and the C++ runtime are
+# linked in, so it depends on the C library alone.
 #
 #   scripts/package.sh               (GLINTRA_PACKAGE_BUILD=DIR builds in DIR,
 #                                     default build/package; a fresh build each time)
@@ -10,7 +14,7 @@
 #                                    (the files' time; needed outside a git
 #                                     checkout, e.g. in an unpacked source tarball)
 #
-# The zip is reproducible: two runs on the same sources give the same bytes.
+# Both are reproducible: two runs on the same sources give the same bytes.
 # The programs carry no build paths and no link time (CMakeLists.txt), every
 # file in the zip has the time of the last commit (or SOURCE_DATE_EPOCH), the
 # same mode, and the zip lists them in a fixed order without extra fields.
@@ -60,7 +64,9 @@ export SOURCE_DATE_EPOCH=$((10#$SOURCE_DATE_EPOCH))
 version=$(scripts/version.sh)
 build=$(realpath -m "${GLINTRA_PACKAGE_BUILD:-$root/build/package}")
 name=glintra-light-$version-windows-x64
-zip_path=$root/dist/$name.zip
+# Both packages are made in the build folder and put into dist/ only when
+# both are complete: a failed run leaves the packages of the run before whole.
+zip_made=$build/$name.zip
 
 step "building glintra.exe and glintra-render.exe (MinGW-w64, Release, stripped)"
 # Each build starts afresh, but only a folder this script made is removed: a
@@ -90,7 +96,7 @@ cmake --build "$build" -j "${GLINTRA_JOBS:-4}" --target glintra glintra-render
 
 step "packing $name.zip"
 stage=$build/stage
-mkdir -p "$stage" "$root/dist"
+mkdir -p "$stage"
 cp "$build/app/glintra.exe" "$build/tools/glintra-render/glintra-render.exe" "$stage/"
 # A program that needs a DLL Windows does not have must not be shipped.
 packaging/check-imports.sh "$stage/glintra.exe" "$stage/glintra-render.exe"
@@ -100,16 +106,80 @@ sed -e "s/@VERSION@/$version/g" packaging/README.txt | crlf >"$stage/README.txt"
 crlf <LICENSE >"$stage/LICENSE"
 packaging/make-notices.sh "$build/notices.txt"
 crlf <"$build/notices.txt" >"$stage/THIRD-PARTY-NOTICES.txt"
-files=(glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt)
-(cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
+# A sample face to try README.txt's examples on: the capture of a face, as
+# Control+Alt+S saves one.
+cp docs/face.png "$stage/face.png"
+files=(glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt face.png)
+(cd "$stage" && sha256sum "${files[@]}" | crlf >SHA256SUMS)
 files+=(SHA256SUMS)
 (
   cd "$stage"
   chmod 0644 "${files[@]}"
   touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}"
-  rm -f "$zip_path"
   # -X: no extra fields (owners, extended times); -D: no folder entries.
-  TZ=UTC zip -X -D -q -9 "$zip_path" "${files[@]}"
+  TZ=UTC zip -X -D -q -9 "$zip_made" "${files[@]}"
 )
-echo "package: $zip_path"
-(cd "$stage" && sha256sum "$zip_path" | sed "s|$root/||")
+
+step "building glintra-render for Linux (Release, stripped)"
+# libspng from the source the Windows build compiles, zlib's static library
+# and the C++ runtime linked in: the program needs nothing but libc6. No
+# build folder reaches its bytes.
+linux_build=$build/linux
+prefix_maps="-ffile-prefix-map=$root/= -ffile-prefix-map=$linux_build/="
+cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLINTRA_WERROR=ON \
+  -DGLINTRA_BUILD_TESTS=OFF -DGLINTRA_BUILD_BENCH=OFF -DGLINTRA_SPNG_FROM_SOURCE=ON \
+  -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -static-libstdc++ -static-libgcc" >/dev/null
+cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices
+
+arch=$(dpkg --print-architecture)
+deb_made=$build/glintra-light_${version}_$arch.deb
+step "packing ${deb_made##*/}"
+deb_root=$build/deb
+DESTDIR=$deb_root cmake --install "$linux_build" --prefix /usr >/dev/null
+doc_dir=$deb_root/usr/share/doc/glintra-light
+# Debian's place for the licence of a package.
+{ cat LICENSE; echo; cat "$doc_dir/THIRD-PARTY-NOTICES.txt"; } >"$doc_dir/copyright"
+# The libraries the program still loads, as Debian's own tool names them.
+shlibs=$build/shlibs
+mkdir -p "$shlibs/debian"
+printf 'Source: glintra-light\n\nPackage: glintra-light\nArchitecture: any\n' >"$shlibs/debian/control"
+depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" | sed -n 's/^shlibs:Depends=//p') ||
+  { echo "package.sh: dpkg-shlibdeps could not name the libraries glintra-render needs" >&2; exit 1; }
+mkdir -p "$deb_root/DEBIAN"
+cat >"$deb_root/DEBIAN/control" <<CONTROL
+Package: glintra-light
+Version: $version
+Architecture: $arch
+Maintainer: Glintra Light developers <glintra-light@users.noreply.github.com>
+Installed-Size: $(du -sk --exclude=DEBIAN "$deb_root" | cut -f1)
+${depends:+Depends: $depends
+}Section: graphics
+Priority: optional
+Description: watch faces as a real watch screen shows them
+ glintra-render renders PNG screenshots from the Garmin IQ simulator the way
+ a 64-colour memory-in-pixel or an AMOLED watch screen shows them, under
+ bright sun, dawn, cloudy or icy light, through other eyes, and checks
+ always-on frames against the burn-in rules.
+CONTROL
+find "$deb_root" -type d -exec chmod 0755 {} +
+find "$deb_root" -type f -exec chmod 0644 {} +
+chmod 0755 "$deb_root/usr/bin/glintra-render"
+find "$deb_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb_made" >/dev/null
+
+# Each through a temporary name beside its place, so that a package there is
+# only ever replaced by a whole one; a link there is followed, and the file
+# it leads to keeps its mode.
+mkdir -p "$root/dist"
+for made in "$zip_made" "$deb_made"; do
+  place=$(realpath -m "$root/dist/${made##*/}")
+  cp "$made" "$place.tmp$$"
+  [[ -f "$place" ]] && chmod --reference="$place" "$place.tmp$$"
+done
+for made in "$zip_made" "$deb_made"; do
+  place=$(realpath -m "$root/dist/${made##*/}")
+  mv -f "$place.tmp$$" "$place"
+  echo "package: $root/dist/${made##*/}"
+done
+(cd "$root" && sha256sum "dist/${zip_made##*/}" "dist/${deb_made##*/}")

@@ -2,7 +2,9 @@
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
 #   1. the native build (warnings as errors): unit tests and CLI tests (CTest),
-#      and the unit tests once more with the vector paths held at SSE2;
+#      and the unit tests once more with the vector paths held at SSE2; the
+#      README's commands as written (tests/readme/run.sh), and that test
+#      failing on a broken copy of the README;
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
 #      manifest, version and icon read back from glintra.exe, and the DLLs the
 #      programs import (only system ones);
@@ -44,9 +46,18 @@ ctest --preset native-ci -j "$jobs"
 step "unit tests again on the x86-64 baseline (GLINTRA_SIMD=sse2)"
 GLINTRA_SIMD=sse2 build/native-ci/tests/glintra_tests --gtest_brief=1
 
+step "the README's commands, as written (it builds and installs glintra-render as it says)"
+tests/readme/run.sh
+
+step "the README test fails when a README command is broken"
+tests/readme/run.sh --self-check --program build/native-ci/tools/glintra-render
+
 step "Windows cross build (MinGW-w64)"
 cmake --preset windows-ci >/dev/null
 cmake --build --preset windows-ci -j "$jobs"
+
+step "the Windows build without libspng's source stops at configure time, naming the fix"
+tests/windows/no-spng.sh
 
 step "resources of glintra.exe and glintra-render.exe"
 tests/windows/resources.sh build/windows-ci/app/glintra.exe build/native-ci/tools/make-icon/glintra-make-icon \

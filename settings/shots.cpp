@@ -149,7 +149,8 @@ bool WriteNewFile(const fs::path& folder, std::string_view stem, std::string_vie
 }
 
 bool SaveShot(const fs::path& shotsFolder, const ShotTime& now,
-              const std::vector<std::uint8_t>& png, std::string& status) {
+              const std::vector<std::uint8_t>& png, std::string& status, ShotKind kind) {
+    const bool raw = kind == ShotKind::RawCapture;
     std::string error;
     std::string name;
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
@@ -158,10 +159,10 @@ bool SaveShot(const fs::path& shotsFolder, const ShotTime& now,
     } else if (MakeFolderIfMissing(shotsFolder, error) &&
                WriteNewFile(shotsFolder, std::string(kShotPrefix) + ShotTimeText(now),
                             kPngExtension, bytes, name, error)) {
-        status = "Saved " + Quoted(name);
+        status = (raw ? "Saved raw capture " : "Saved ") + Quoted(name);
         return true;
     }
-    status = "Screen not saved: " + error;
+    status = (raw ? "Raw capture not saved: " : "Screen not saved: ") + error;
     return false;
 }
 

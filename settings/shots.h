@@ -17,6 +17,7 @@
 //
 //   std::string status;
 //   SaveShot(ShotsFolder(), now, EncodePng(picture), status);  // status names the file
+//   SaveShot(ShotsFolder(), now, EncodePng(capture), status, ShotKind::RawCapture);
 //
 //   ShotRecording rec;
 //   if (rec.Start(ShotsFolder(), now, status)) ...
@@ -73,11 +74,18 @@ bool WriteNewFile(const std::filesystem::path& folder, std::string_view stem,
 // made or is something other than a folder.
 bool MakeFolderIfMissing(const std::filesystem::path& folder, std::string& error);
 
+// What a saved picture is, for its status line: the simulated picture
+// (what Control+C copies) or the raw capture (the simulator's own colours,
+// before any filter).
+enum class ShotKind { Simulated, RawCapture };
+
 // Saves one picture (already encoded) as a new PNG in `shotsFolder`, which is
 // made when missing. Returns true when saved; `status` is the status line
-// either way: "Saved 'NAME'" or "Screen not saved: REASON".
+// either way: "Saved 'NAME'" or "Screen not saved: REASON", for a raw capture
+// "Saved raw capture 'NAME'" or "Raw capture not saved: REASON".
 bool SaveShot(const std::filesystem::path& shotsFolder, const ShotTime& now,
-              const std::vector<std::uint8_t>& png, std::string& status);
+              const std::vector<std::uint8_t>& png, std::string& status,
+              ShotKind kind = ShotKind::Simulated);
 
 class ShotRecording {
   public:

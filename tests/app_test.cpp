@@ -18,6 +18,7 @@
 #include "core/keys.h"
 #include "display/heat_colours.h"
 #include "settings/clipboard.h"
+#include "child_process.h"
 #include "fake_font.h"
 #include "fake_pref_storage.h"
 #include "fake_window_system.h"
@@ -175,6 +176,7 @@ class ScriptedPlatform : public Platform {
     std::int64_t ClockMs() override { return 250 * std::int64_t(waits.size()); }
     // Saved pictures hold their CF_DIB bytes, to compare with the clipboard's.
     std::vector<std::uint8_t> EncodePng(const Image& picture) override { return PackDib(picture); }
+    testing::FakeFont& Font() { return fonts_; }
 
   private:
     testing::FakeFont fonts_;
@@ -223,9 +225,14 @@ bool StatusShown(const Image& frame) {
 bool PanelShown(const Image& frame) {
     return WithoutAlpha(frame.Pixel(40, 100)) == 0x808080;
 }
-// The recording mark: a red dot centred at (60, 14 rows below the bar's top).
+// The recording mark: a red dot centred at (60, 14 rows below the bar's top);
+// paused, two red bars on either side of that centre.
 bool RecordingMarkShown(const Image& frame) {
     return WithoutAlpha(frame.Pixel(60, kBarTop + 14)) == 0x0000FF;
+}
+bool PausedMarkShown(const Image& frame) {
+    return !RecordingMarkShown(frame) && WithoutAlpha(frame.Pixel(56, kBarTop + 14)) == 0x0000FF &&
+           WithoutAlpha(frame.Pixel(64, kBarTop + 14)) == 0x0000FF;
 }
 
 TEST_F(AppTest, StartsUpInOrderAndTheFirstFrameShowsTheWindow) {
@@ -729,6 +736,24 @@ TEST_F(AppShotsTest, ControlSSavesExactlyThePictureControlCCopies) {
     EXPECT_TRUE(StatusShown(platform.frames[3]));
 }
 
+// Control+Alt+S keeps the capture as the simulator drew it: full size and
+// unfiltered, whatever the settings show.
+TEST_F(AppShotsTest, ControlAltSSavesTheCaptureBeforeAnyFilter) {
+    files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,85,1,3\r\n";
+    Script({Nothing(), Command(kCmdSaveRawShot)});
+    Run();
+    const std::filesystem::path file = dir_ / "Glintra shots" / "Glintra 2026-12-30 17-05-09.123.png";
+    const std::vector<std::uint8_t> dib = Bytes(file);
+    ASSERT_GT(dib.size(), 40u);
+    EXPECT_EQ(dib[4] | dib[5] << 8, kW);
+    EXPECT_EQ(dib[8] | dib[9] << 8, kH);
+    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+        EXPECT_EQ(DibPixel(dib, x, y), testing::ClientPixel(x, y)) << x << "," << y;
+    }
+    ASSERT_EQ(platform.frames.size(), 2u);
+    EXPECT_TRUE(StatusShown(platform.frames[1]));
+}
+
 TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     // Filters on, auto update off: the recording turns it on, and what it
     // keeps is the capture, not the simulated picture.
@@ -777,6 +802,130 @@ TEST_F(AppShotsTest, AWriteErrorEndsTheRecordingAndItsMark) {
     EXPECT_TRUE(StatusShown(after));
 }
 
+// Control+Shift+S again ends the recording and takes the mark away.
+TEST_F(AppShotsTest, StoppingARecordingTakesItsMarkAway) {
+    Script({Nothing(), Command(kCmdToggleRecording), Tick(), Command(kCmdToggleRecording), Tick()});
+    Run();
+    ASSERT_EQ(platform.frames.size(), 5u);
+    EXPECT_TRUE(RecordingMarkShown(platform.frames[2]));
+    EXPECT_FALSE(RecordingMarkShown(platform.frames[3]));
+    EXPECT_FALSE(PausedMarkShown(platform.frames[3]));
+    EXPECT_FALSE(RecordingMarkShown(platform.frames[4]));
+}
+
+// A turns auto update off during a recording: no captures, so no frames; the
+// mark turns to pause bars and the status line says so. A again goes on.
+TEST_F(AppShotsTest, AutoUpdateOffPausesARecordingAndShowsIt) {
+    Step flip = Tick();
+    flip.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = false; };
+    Step back = Tick();
+    back.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = true; };
+    std::vector<Step> steps = {Nothing(), Command(kCmdToggleRecording), Tick(),
+                               Command(kCmdToggleAutoUpdate), flip, back, flip};
+    steps.push_back(Command(kCmdToggleAutoUpdate));  // a changed picture: one more frame
+    steps.push_back(Tick());
+    Script(steps);
+    Run();
+    const std::filesystem::path folder = dir_ / "Glintra shots" / "2026-12-30 17-05-09.123";
+    EXPECT_EQ(Names(folder).size(), 2u);  // the start, and the picture after the pause
+    // Frames: first, start, tick, A (paused), three ticks' status countdown, A, tick.
+    ASSERT_GE(platform.frames.size(), 5u);
+    EXPECT_TRUE(RecordingMarkShown(platform.frames[1]));
+    EXPECT_TRUE(PausedMarkShown(platform.frames[3]));
+    EXPECT_TRUE(StatusShown(platform.frames[3]));
+    EXPECT_TRUE(RecordingMarkShown(platform.frames.back()));
+    // The status lines of the run, each message in as many lines as it took.
+    std::string shown;
+    for (const auto& [slot, text] : platform.Font().rendered) {
+        if (slot == 3 || slot == 4) shown += text + " ";
+    }
+    EXPECT_NE(shown.find("Auto update off: recording paused Auto update on: recording resumed "),
+              std::string::npos)
+        << shown;
+}
+
+// The messages of saving, recording and copying, the failures among them,
+// on the widths of real watches: the lines drawn hold the whole message, in
+// the smaller font where the first is too wide, and each fits in the room
+// beside the badge (10 pixels clear of the right edge).
+class AppStatusLineTest : public AppShotsTest {
+  protected:
+    // The lines of the status line drawn after `steps` on a `width` x `width`
+    // viewer, in fonts about as wide as the real ones (7 pixels a character
+    // in slot 3, 6 in slot 4); empty when a line is too wide for the room.
+    static std::vector<std::string> LinesShown(int width, std::vector<Step> steps) {
+        ScriptedPlatform p;
+        p.windows.Get(p.simulator).rect = {100, 100, 100 + width + 8, 100 + width + 27};
+        p.Font().charWidth = {9, 8, 8, 7, 6};
+        p.Font().height = {24, 19, 19, 16, 14};
+        p.script.assign(steps.begin(), steps.end());
+        FakePrefStorage store;
+        LoggingStorage storage(store, p.log);
+        RunApp(p, storage);
+        std::vector<std::string> lines;
+        for (const auto& [slot, text] : p.Font().rendered) {
+            if (slot != 3 && slot != 4) continue;
+            if (p.Font().Measure(slot, text).width > width - 48 - 10) return {};
+            lines.push_back(text);
+        }
+        return lines;
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+        return text;
+    }
+    void Clear() {
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            std::filesystem::remove_all(e.path());
+        }
+    }
+};
+
+TEST_F(AppStatusLineTest, EachMessageIsShownWholeAt240_320And454Pixels) {
+    const struct {
+        const char* what;
+        bool shotsIsAFile;
+        std::vector<Step> steps;
+        std::string status;
+    } cases[] = {
+        {"saved", false, {Nothing(), Command(kCmdSaveShot)}, "Saved 'Glintra 2026-12-30 17-05-09.123.png'"},
+        {"not saved", true, {Nothing(), Command(kCmdSaveShot)},
+         "Screen not saved: 'Glintra shots' is not a folder"},
+        {"recording", false, {Nothing(), Command(kCmdToggleRecording)},
+         "Recording to '2026-12-30 17-05-09.123'"},
+        {"not recording", true, {Nothing(), Command(kCmdToggleRecording)},
+         "Recording not started: 'Glintra shots' is not a folder"},
+        {"paused", false, {Nothing(), Command(kCmdToggleRecording), Command(kCmdToggleAutoUpdate)},
+         "Recording to '2026-12-30 17-05-09.123' Auto update off: recording paused"},
+        {"copied", false, {Nothing(), Command(kCmdCopy)}, "Screen copied to clipboard"},
+    };
+    for (const int width : {240, 320, 454}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(width) + " px, " + c.what);
+            Clear();
+            if (c.shotsIsAFile) std::ofstream("Glintra shots") << "a file";
+            EXPECT_EQ(Joined(LinesShown(width, c.steps)), c.status);
+        }
+    }
+}
+
+// The longest reason, a folder the viewer may not write in: as a user other
+// than root (in a child as nobody when the tests run as root), on the
+// smallest watch the message takes three lines and ends with the reason.
+TEST_F(AppStatusLineTest, AReasonAtTheEndStaysVisibleAt240Pixels) {
+    std::filesystem::create_directory("Glintra shots");
+    std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+    std::filesystem::permissions("Glintra shots", std::filesystem::perms(0555));
+    const std::vector<std::string> expected = {"Screen not saved: cannot write",
+                                               "in 'Glintra shots' (Permission", "denied)"};
+    const testing::ChildEnd end = testing::RunInChild(
+        [&] { return LinesShown(240, {Nothing(), Command(kCmdSaveShot)}) == expected ? 0 : 1; },
+        testing::ChildUser::kNotRoot);
+    std::filesystem::permissions("Glintra shots", std::filesystem::perms(0755));
+    EXPECT_EQ(end.code, 0);
+}
+
 TEST_F(AppShotsTest, LeavingDuringARecordingKeepsItsFrames) {
     Script({Nothing(), Command(kCmdToggleRecording), Tick(), Command(kCmdLeave)});
     EXPECT_EQ(Run(), 0);
@@ -813,11 +962,14 @@ TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
     platform.windows.Get(platform.simulator).clientPaint = SmallFace;
     // O at the second wait (500 ms) starts the meter and auto update; four
     // ticks capture every 250 ms; Shift+O shows the heat map, O stops.
-    Script({Nothing(), Command(kCmdAodMeter), Tick(), Tick(), Tick(), Tick(),
-            WithShiftDown(Command(kCmdAodMeter)), Tick(), WithShiftUp(Command(kCmdAodMeter)),
-            Tick()});
+    // Seven ticks after the stop, its status line has gone.
+    std::vector<Step> steps = {Nothing(), Command(kCmdAodMeter), Tick(), Tick(), Tick(), Tick(),
+                               WithShiftDown(Command(kCmdAodMeter)), Tick(),
+                               WithShiftUp(Command(kCmdAodMeter))};
+    steps.insert(steps.end(), 7, Tick());
+    Script(steps);
     Run();
-    ASSERT_EQ(platform.frames.size(), 10u);
+    ASSERT_EQ(platform.frames.size(), 16u);
     const auto& map = HeatMapColours();
     // Before the meter: no strip. With it: white text (no rule broken), the
     // status line "Always-on meter on" above it.
@@ -840,8 +992,10 @@ TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
     const Image& stopped = platform.frames[8];
     EXPECT_NE(WithoutAlpha(stopped.Pixel(5, 5)), map[255]);
     EXPECT_TRUE(StatusShown(stopped));
-    EXPECT_EQ(stopped.Pixel(kW / 2, kBarTop - 10), platform.frames[9].Pixel(kW / 2, kBarTop - 10));
-    EXPECT_NE(platform.frames[9].Pixel(kW / 2, kBarTop - 10), platform.frames[5].Pixel(kW / 2, kBarTop - 10));
+    // Once the status line has gone, nothing is left above the bar.
+    EXPECT_EQ(platform.frames.back().Pixel(kW / 2, kBarTop - 10),
+              platform.frames[0].Pixel(kW / 2, kBarTop - 10));
+    EXPECT_EQ(platform.frames.back().Pixel(5, kBarTop - 10), platform.frames[0].Pixel(5, kBarTop - 10));
     // The meter's state is not saved; auto update, which it turned on, is.
     EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
 }

@@ -216,19 +216,30 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     EXPECT_EQ(loop.redrawRequest, kRedrawNone);
 }
 
+// Control+S saves the simulated picture, Control+Alt+S the raw capture.
 TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
-    Run(kCmdSaveShot);
-    EXPECT_EQ(actions.calls, Calls{"Save"});
-    ExpectStatus("saved");
+    const struct {
+        int command;
+        const char* call;
+        const char* status;
+    } saves[] = {{kCmdSaveShot, "Save", "saved"}, {kCmdSaveRawShot, "Save raw", "saved raw"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.call);
+        actions.calls.clear();
+        actions.savePicture = true;
+        Run(save.command);
+        EXPECT_EQ(actions.calls, Calls{save.call});
+        ExpectStatus(save.status);
 
-    actions.savePicture = false;
-    loop.statusCountdown = 2;
-    loop.redrawRequest = kRedrawNone;
-    loop.panelVisible = 1;
-    Run(kCmdSaveShot);
-    EXPECT_EQ(loop.statusCountdown, 2);
-    EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+        actions.savePicture = false;
+        loop.statusCountdown = 2;
+        loop.redrawRequest = kRedrawNone;
+        loop.panelVisible = 1;
+        Run(save.command);
+        EXPECT_EQ(loop.statusCountdown, 2);
+        EXPECT_EQ(loop.panelVisible, 1);
+        EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    }
 }
 
 TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
@@ -283,6 +294,40 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     ExpectStatus("Always-on meter off: verdict");
     EXPECT_EQ(loop.meterHeatmap, 0);
     EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+}
+
+// A recording takes its frames from auto update: a command that turns auto
+// update off during a recording says the recording is paused, one that
+// turns it on again that it is resumed; outside a recording, and for
+// commands that leave auto update as it is, the messages are their own.
+TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrResumed) {
+    const struct {
+        const char* what;
+        bool recording;
+        std::int64_t autoUpdate, preset2AutoUpdate;
+        int command;
+        const char* status;
+    } cases[] = {
+        {"A off", true, 1, 0, kCmdToggleAutoUpdate, "Auto update off: recording paused"},
+        {"A on", true, 0, 0, kCmdToggleAutoUpdate, "Auto update on: recording resumed"},
+        {"a preset without", true, 1, 0, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording paused"},
+        {"a preset with", true, 0, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording resumed"},
+        {"a preset alike", true, 1, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded"},
+        {"another command", true, 0, 0, kCmdDisplayMode, "Display mode 'Amoled'"},
+        {"no recording", false, 1, 0, kCmdToggleAutoUpdate, "Auto update off"},
+        {"stopping", true, 1, 0, kCmdToggleRecording, "stopped"},
+        {"starting", false, 0, 0, kCmdToggleRecording, "recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        actions.recording = c.recording;
+        presets.Current()[kAutoUpdate] = c.autoUpdate;
+        presets.Current()[kDisplayMode] = 0;
+        presets.Slot(2) = presets.Current();
+        presets.Slot(2)[kAutoUpdate] = c.preset2AutoUpdate;
+        Run(c.command);
+        ExpectStatus(c.status);
+    }
 }
 
 TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
@@ -374,7 +419,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
     const PresetTable before = presets;
-    for (int command : {-1, 0, 1, 2, 3, 46, 100}) {
+    for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;

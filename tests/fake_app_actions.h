@@ -53,6 +53,11 @@ class FakeAppActions final : public AppActions {
         status = "saved";
         return savePicture;
     }
+    bool SaveRawShot(std::string& status) override {
+        calls.push_back("Save raw");
+        status = "saved raw";
+        return savePicture;
+    }
     bool IsRecording() override { return recording; }
     bool StartRecording(std::string& status) override {
         calls.push_back("Record start");

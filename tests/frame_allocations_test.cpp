@@ -44,7 +44,13 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     settings[kScale] = c.scale;
     LoopState loop;
     loop.panelVisible = c.panel ? 1 : 0;
-    if (c.status) loop.statusText = "Display mode: AMOLED";
+    if (c.status) {
+        // A message of two lines, so that the status line's layout is planned too.
+        loop.statusText =
+            "Recording stopped, 12345 frames: '000002438.png' cannot be written (No space left on "
+            "device)";
+        loop.statusCountdown = kStatusTicks;
+    }
     const CanvasGeometry geometry = CanvasGeometry::For(kWidth, kHeight);
     Image canvas(kWidth, kHeight, 24);
     Image work;

@@ -228,24 +228,37 @@ TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
     EXPECT_EQ(At(28, 270), 0x00FFFFu);
 }
 
-// The recording mark: a red dot between the mode dot and the slider, in the
-// bar's upper half, only while a recording runs; the knob at 0 and the mode
-// dot's rim keep their pixels.
-TEST_F(OverlayTest, ARecordingShowsARedDotBetweenTheModeDotAndTheSlider) {
+// The recording mark sits between the mode dot and the slider, in the bar's
+// upper half, only while a recording runs: a red dot while auto update
+// feeds it, two red bars while auto update is off and the recording is
+// paused. The knob at 0 and the mode dot's rim keep their pixels.
+TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlider) {
+    const struct {
+        const char* what;
+        std::int64_t autoUpdate;
+        std::vector<std::pair<int, int>> red, white;  // points of the mark's square
+    } cases[] = {
+        {"running", 1, {{60, 264}, {56, 264}, {60, 259}, {64, 264}}, {{55, 259}, {65, 269}}},
+        {"paused", 0, {{55, 259}, {58, 269}, {62, 259}, {65, 269}}, {{59, 264}, {61, 259}, {60, 270}}},
+    };
     settings[kIntensity] = 0;
-    Draw();
-    const Image without = canvas;
-    loop.recording = 1;
-    Draw();
-    EXPECT_EQ(At(60, 264), 0x0000FFu);  // its centre, 14 rows below the bar's top
-    EXPECT_EQ(At(56, 264), 0x0000FFu);
-    EXPECT_EQ(At(60, 259), 0x0000FFu);
-    EXPECT_EQ(At(60, 275), kWhite);     // the lower half stays free
-    for (int y = 250; y < 300; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            const bool inMark = x >= 54 && x <= 66 && y >= 258 && y <= 270;
-            if (!inMark) {
-                ASSERT_EQ(At(x, y), WithoutAlpha(without.Pixel(x, y))) << x << "," << y;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings[kAutoUpdate] = c.autoUpdate;
+        loop.recording = 0;
+        Draw();
+        const Image without = canvas;
+        loop.recording = 1;
+        Draw();
+        for (const auto& [x, y] : c.red) EXPECT_EQ(At(x, y), 0x0000FFu) << x << "," << y;
+        for (const auto& [x, y] : c.white) EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
+        EXPECT_EQ(At(60, 275), kWhite);  // the lower half stays free
+        for (int y = 250; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const bool inMark = x >= 54 && x <= 66 && y >= 258 && y <= 270;
+                if (!inMark) {
+                    ASSERT_EQ(At(x, y), WithoutAlpha(without.Pixel(x, y))) << x << "," << y;
+                }
             }
         }
     }

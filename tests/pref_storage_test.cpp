@@ -295,6 +295,37 @@ TEST_F(PortableStorageTest, AFileThatMayNotBeWrittenKeepsItsContent) {
     }
 }
 
+// Opened for update, a file that may only be read is still opened, and
+// reported as read only; one that may be written is reported writable. As a
+// user other than root (in a child as nobody when the tests run as root),
+// whose own file it is.
+TEST_F(PortableStorageTest, OpeningForUpdateTellsWhetherWritingWasGranted) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const struct {
+        mode_t mode;
+        int expected;  // the child's code: 0 read only, 1 writable
+    } cases[] = {{0444, 0}, {0644, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteFile(file, "[Light]\nDefault=1\n");
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (RunningAsRoot()) {
+            ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+        }
+        const testing::ChildEnd end = testing::RunInChild(
+            [&] {
+                bool readOnly = false;
+                const auto handle = storage.Open(file.string(), PrefAccess::kUpdate, readOnly);
+                std::string bytes;
+                if (!handle || !handle->ReadAll(bytes) || bytes != "[Light]\nDefault=1\n") return 2;
+                return readOnly ? 0 : 1;
+            },
+            testing::ChildUser::kNotRoot);
+        EXPECT_EQ(end.code, c.expected);
+        fs::remove(file);
+    }
+}
+
 TEST_F(PortableStorageTest, AFolderWithoutWriteAccessIsSavedInPlace) {
     // The long value is replaced by a short one, so the old tail must be cut.
     WriteFile(file, "[Light]\nDefault=1,0,0,0,0,0,0,0," + std::string(2000, '9') + "\n");

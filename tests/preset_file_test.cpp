@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -451,6 +453,24 @@ TEST(PresetRoundTripTest, WrittenFileReadsBackAndRewritesIdentically) {
         ASSERT_TRUE(WritePresetFile(back, storage, kFile));
         EXPECT_EQ(storage.files[kFile], expected);
     }
+}
+
+// docs/Glintra.ini, the file the README's preset example renders with, is
+// one the viewer writes: a first run that set those slots writes exactly its
+// bytes, and its preset 3 has been saved.
+TEST(PresetFileSampleTest, TheReadmeSampleIsTheFileTheViewerWrites) {
+    std::ifstream in(GLINTRA_SOURCE_DIR "/docs/Glintra.ini", std::ios::binary);
+    const std::string sample{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(sample.empty());
+    FakePrefStorage given;
+    given.files[kFile] = sample;
+    PresetTable table = StartTable();
+    ReadPresetFile(table, given, kFile);
+    EXPECT_NE(table.Slot(3), kZero);
+
+    FakePrefStorage firstRun;  // no file yet
+    ASSERT_TRUE(WritePresetFile(table, firstRun, kFile));
+    EXPECT_EQ(firstRun.files[kFile], sample);
 }
 
 // ---- ReadPresetSlot ----

@@ -62,6 +62,7 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     expected.push_back({'S', true, true, false, 44});
     expected.push_back({'V', false, false, false, 45});
     expected.push_back({'V', true, false, false, 45});
+    expected.push_back({'S', false, true, true, 46});
     expected.push_back({'O', false, false, false, 47});
     expected.push_back({'O', true, false, false, 47});
     const auto table = ShortcutTable();
@@ -93,6 +94,9 @@ TEST(ShortcutTable, KeysFireOnlyWithExactlyTheirModifiers) {
         {'S', true, true, false, 44},
         {'S', false, false, false, std::nullopt},
         {'S', true, false, false, std::nullopt},
+        {'S', false, true, true, 46},
+        {'S', true, true, true, std::nullopt},
+        {'S', false, false, true, std::nullopt},
         {'V', false, false, false, 45},
         {'V', true, false, false, 45},
         {'V', true, true, false, 18},

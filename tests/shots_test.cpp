@@ -116,6 +116,22 @@ TEST_F(ShotsTest, SavingMakesTheFolderAndNamesTheFile) {
     EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "picture");
 }
 
+// A raw capture is named and kept as a simulated picture is; its status line
+// says which of the two it is.
+TEST_F(ShotsTest, ARawCaptureSaysSoInItsStatusLine) {
+    std::string status;
+    ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("simulated"), status));
+    ASSERT_TRUE(SaveShot(shots_, kMoment, Bytes("raw"), status, ShotKind::RawCapture));
+    EXPECT_EQ(status, "Saved raw capture 'Glintra 2026-12-30 17-05-09.123 (2).png'");
+    EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123 (2).png"), "raw");
+    EXPECT_EQ(Read(shots_ / "Glintra 2026-12-30 17-05-09.123.png"), "simulated");
+
+    fs::remove_all(shots_);
+    WriteText(shots_, "not a folder");
+    EXPECT_FALSE(SaveShot(shots_, kMoment, Bytes("raw"), status, ShotKind::RawCapture));
+    EXPECT_EQ(status, "Raw capture not saved: 'Glintra shots' is not a folder");
+}
+
 // A saved picture is an ordinary new file: the permissions any new file of
 // the user gets (0666 less the umask), not those of a private temporary file.
 TEST_F(ShotsTest, ASavedPictureHasTheModeOfAnyNewFile) {

@@ -9,6 +9,7 @@
 
 #include "display/simd.h"
 #include "display/vision.h"
+#include "display/vision_simd.h"
 #include "test_images.h"
 
 namespace glintra {
@@ -490,6 +491,30 @@ TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
             for (int x = 0; x < before.Width(); ++x)
                 ASSERT_EQ(seen.Pixel(x, y), SeeColour(before.Pixel(x, y), c.vision))
                     << VisionName(c.vision.kind) << " " << c.vision.severity << " % at " << x << "," << y;
+    }
+}
+
+// A colour whose cache slot holds another colour, one that the vision maps
+// to the first: deutan at 100 % sees #0DDF14 as #D1BB37, and both share a
+// slot. After a run of #0DDF14 the slot holds (#0DDF14, #D1BB37); a
+// following block of #D1BB37 must find the slot's colour is not its own in
+// every lane, and not take the entry's mapped half for its colour.
+TEST(VisionTest, AColourIsNotTakenForTheOneItsSlotMapsToIt) {
+    const Vision v{VisionKind::Deutan, 100};
+    const Colour first = ComposeColour(0x0D, 0xDF, 0x14), second = ComposeColour(0xD1, 0xBB, 0x37);
+    ASSERT_EQ(WithoutAlpha(SeeColour(first, v)), second);
+    ASSERT_EQ(simd_vision::CacheSlot(0x0DDF14), simd_vision::CacheSlot(0xD1BB37));
+    for (int bits : {24, 32}) {
+        // Runs of 512 pixels, so that the first colour is in the cache before
+        // the second is looked up, with the second at every lane of a block.
+        Image picture(1024, 2, bits);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 1024; ++x) picture.SetPixel(x, y, x < 512 ? first : second);
+        Image seen = picture;
+        ApplyVision(seen, v);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 1024; ++x)
+                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v)) << x << "," << y << ", " << bits << " bits";
     }
 }
 

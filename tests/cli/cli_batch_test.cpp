@@ -300,6 +300,41 @@ TEST_F(RenderBatch, OneJobRendersOneFileAtATimeInTheOrderGiven) {
     }
 }
 
+// Each file of a batch is seen through the options' eyes alone, whatever the
+// files before it were seen through: on one worker, each tile of a sheet of
+// the five visions at 20 % of the same picture twice holds that picture as
+// its vision sees it, colour by colour (SeeColour keeps nothing between
+// colours), in the second file as in the first.
+TEST_F(RenderBatch, EachFileOfABatchSeesThroughItsOwnVisions) {
+    WriteBytes(dir / "b.png", EncodePng(input));
+    const struct {
+        const char* options;
+        LightSettings settings;
+    } cases[] = {
+        {"--vision-sheet --severity 20 --filters-off", Settings({0, 1, 0, 128, 255, 0, 0, 0})},
+        {"--vision-sheet --severity 20 --light dawn", Settings({1, 0, 0, 128, 255, 0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(Run(std::string(c.options) + " --jobs 1 --out-dir out face.png b.png").code, 0);
+        Image shown;
+        RenderViewer(input, c.settings, shown);
+        for (const char* name : {"face.png", "b.png"}) {
+            const Image sheet = DecodedAt(dir / "out" / name);
+            ASSERT_EQ(sheet.Width(), kVisionKinds * 120) << name;
+            for (int kind = 0; kind < kVisionKinds; ++kind) {
+                const Vision v{VisionKind(kind), 20};
+                for (int y = 0; y < 90; ++y)
+                    for (int x = 0; x < 120; ++x)
+                        ASSERT_EQ(WithoutAlpha(sheet.Pixel(kind * 120 + x, y)),
+                                  WithoutAlpha(SeeColour(shown.Pixel(x, y), v)))
+                            << name << ", " << VisionName(v.kind) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The most threads the process running glintra-render with `args` in
 // `dir` had at once, sampled from /proc while it ran; -1 when it failed.
 int PeakThreads(const fs::path& dir, const std::vector<std::string>& args) {

@@ -224,6 +224,52 @@ TEST_F(RenderSafety, NamesAreEscapedSoThatEachErrorIsOneLine) {
     }
 }
 
+// A name reads the same in the single form, a batch and the always-on
+// check: escaped by one escaper, in the same words, wherever it appears in a
+// message (an input that cannot be read, the first frame of another size,
+// the verdict's worst frame, an output that cannot be written).
+TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {"", "an empty file name"},
+        {"bad\xff.png", "bad\\xff.png"},
+        {"a\xc2\x9b[31m.png", "a\\u009b[31m.png"},  // a C1 control (CSI)
+        {"n\nl\x1b[2J.png", "n\\nl\\x1b[2J.png"},
+        {"p\xe2\x80\xa8q\xe2\x80\xa9.png", "p\\u2028q\\u2029.png"},  // line, paragraph
+        {"\xc1\x80\x80\x80.png", "\\xc1\\x80\\x80\\x80.png"},        // not UTF-8
+    };
+    for (const auto& n : names) {
+        const std::string missing = "glintra-render: " + n.shown + ": no such file\n";
+        EXPECT_EQ(Spawn({n.name, "out.png"}).err, missing) << n.shown;
+        EXPECT_EQ(Spawn({"--out-dir", "made", n.name}).err,
+                  missing + "glintra-render: 0 of 1 files rendered, 1 failed\n")
+            << n.shown;
+        EXPECT_EQ(Spawn({"--aod-check", n.name}).err, missing) << n.shown;
+        if (n.name.empty()) continue;
+
+        WriteBytes(dir / n.name, EncodePng(Screenshot(4, 3)));
+        // The verdict names no file; whatever the name, it stays one line.
+        const std::string verdict = Spawn({"--aod-check", n.name}).err;
+        EXPECT_EQ(verdict.rfind("glintra-render: always-on check: lit ", 0), 0u) << verdict;
+        EXPECT_EQ(std::count(verdict.begin(), verdict.end(), '\n'), 1) << verdict;
+        const std::string other =
+            "glintra-render: face.png: the frame is 120 x 90 pixels, the first (" + n.shown +
+            ") 4 x 3; every frame must have the same size\n";
+        EXPECT_EQ(Spawn({"--aod-check", n.name, "face.png"}).err, other) << n.shown;
+        fs::create_directory(dir / "out");
+        EXPECT_NE(Spawn({"--aod-check", "--heatmap", "out/" + n.name + "/h.png", "face.png"})
+                      .err.find("--heatmap out/" + n.shown + "/h.png: cannot be written"),
+                  std::string::npos)
+            << n.shown;
+        EXPECT_NE(Spawn({"face.png", "out/" + n.name + "/o.png"})
+                      .err.find("glintra-render: out/" + n.shown + "/o.png: cannot be written"),
+                  std::string::npos)
+            << n.shown;
+        fs::remove(dir / n.name);
+    }
+}
+
 TEST_F(RenderSafety, CompareClipIsAsHighAsTheTallerPart) {
     const Image low = Screenshot(60, 4);
     WriteBytes(dir / "low.png", EncodePng(low));

@@ -254,6 +254,7 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
     WriteBytes(dir / "cut.png", truncated);
     WriteBytes(dir / "huge.png", MakePng(9000, 1, 8, 0, {Bytes(9000, 0)}));
     WriteBytes(dir / "wide.png", MakePng(3000, 1, 8, 0, {Bytes(3000, 0)}));
+    WriteBytes(dir / "narrow.png", MakePng(1400, 1, 8, 0, {Bytes(1400, 0)}));
     WriteBytes(dir / "tall.png", MakePng(1, 4080, 8, 0, std::vector<Bytes>(4080, Bytes(1, 0))));
     WriteText(dir / "kept.png", "old content");
     struct Case {
@@ -268,6 +269,12 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         {"--sheet wide.png out.png", {"wide.png", "3000 x 1", "2048 x 4096", "--sheet"}},
         {"--sheet --labels tall.png out.png",
          {"tall.png", "1 x 4080", "2048 x 4077", "--sheet --labels"}},
+        {"--vision-sheet wide.png out.png",
+         {"wide.png", "3000 x 1", "1638 x 8192", "--vision-sheet"}},
+        {"--vision-sheet --compare narrow.png out.png",
+         {"narrow.png", "1400 x 1", "1364 x 8192", "--vision-sheet --compare"}},
+        {"--vision-sheet --compare --labels wide.png out.png",
+         {"wide.png", "1364 x 8173", "--vision-sheet --compare --labels"}},
         {". out.png", {".: is a folder"}},
         {"--blur 256 face.png out.png", {"--blur", "256", "0..255"}},
         {"--blue-filter=9 face.png out.png", {"--blue-filter", "0..5"}},
@@ -290,8 +297,9 @@ TEST_F(RenderCli, ErrorsExitWith2OnOneLineAndLeaveNoFile) {
         EXPECT_FALSE(fs::exists(dir / "out.png")) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png",
-                                                 "notes.png", "tall.png", "wide.png"}));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"cut.png", "face.png", "huge.png", "kept.png", "narrow.png",
+                                        "notes.png", "tall.png", "wide.png"}));
     const Bytes kept = ReadBytes(dir / "kept.png");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old content");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "png_fixtures.h"
@@ -66,6 +67,63 @@ TEST(PngGuards, ImageDataLongerThanDeclaredIsRefusedBeyondTheScratchBuffer) {
         {"one byte more, 1-byte chunks", PngWithSplitData(ihdr, Deflated(longer, 9), 1), tooLong},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeError(c.png), c.result) << c.what;
+}
+
+// zlib data of `raw` whose deflate stream is left open after a flush, with
+// the bytes of `more` and the stream's end in a second part.
+std::pair<Bytes, Bytes> FlushedThenRest(const Bytes& raw, const Bytes& more) {
+    z_stream z{};
+    deflateInit(&z, 6);
+    Bytes out(raw.size() + more.size() + 1024);
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    const std::size_t first = out.size() - z.avail_out;
+    z.next_in = const_cast<Bytef*>(more.data());
+    z.avail_in = uInt(more.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return {Bytes(out.begin(), out.begin() + long(first)), Bytes(out.begin() + long(first), out.end())};
+}
+
+// The picture ends at IEND: image data in chunks after it is not the
+// picture's, and is not counted against its size. A 2 x 2 picture whose
+// rows are all in the IDAT before IEND decodes to them, whatever follows.
+TEST(PngGuards, ImageDataAfterTheEndIsNotThePictures) {
+    const Bytes ihdr = Header(2, 2, 8, 2);
+    const Bytes rows = Scanlines({Bytes{10, 20, 30, 40, 50, 60}, Bytes{70, 80, 90, 100, 110, 120}});
+    const auto [open, rest] = FlushedThenRest(rows, Bytes(100, 0));
+    const auto file = [&](const std::vector<Bytes>& chunks) {
+        Bytes png = kSignature;
+        for (const Bytes& c : chunks) png.insert(png.end(), c.begin(), c.end());
+        return png;
+    };
+    const struct {
+        const char* what;
+        Bytes png;
+    } cases[] = {
+        {"a whole stream, more data after IEND",
+         file({Chunk("IHDR", ihdr), Chunk("IDAT", Deflated(rows, 6)), Chunk("IEND", {}),
+               Chunk("IDAT", Deflated(Bytes(100, 0), 6))})},
+        {"an open stream, its rest of 100 bytes after IEND",
+         file({Chunk("IHDR", ihdr), Chunk("IDAT", open), Chunk("IEND", {}), Chunk("IDAT", rest)})},
+        {"an open stream, a text chunk and its rest after IEND",
+         file({Chunk("IHDR", ihdr), Chunk("IDAT", open), Chunk("IEND", {}), Chunk("tEXt", {'a', 0, 'b'}),
+               Chunk("IDAT", rest)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image out;
+        std::string error;
+        ASSERT_TRUE(DecodePng(c.png, kMax, kMax, out, error)) << error;
+        ASSERT_EQ(out.Width(), 2);
+        ASSERT_EQ(out.Height(), 2);
+        EXPECT_EQ(WithoutAlpha(out.Pixel(0, 0)), ComposeColour(10, 20, 30));
+        EXPECT_EQ(WithoutAlpha(out.Pixel(1, 1)), ComposeColour(100, 110, 120));
+    }
 }
 
 TEST(PngGuards, MetadataIsBoundedInAll) {

@@ -243,6 +243,25 @@ TEST(VisionFigures, MainColoursAndConfusionsOfAHandMadePicture) {
     }
 }
 
+// Every pixel is counted by both ways of counting: pictures below 2^24
+// pixels sort their pixels, larger ones count each colour. Black on the
+// left half and white on the right give exactly half each, which a count
+// that missed the first row, the last column or the colour 0 would not.
+TEST(VisionFigures, EveryPixelCountsOnEitherSideOfTwoTo24Pixels) {
+    for (const int side : {64, 4095, 4096}) {
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side));
+        Image halves(side, side, 24);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) halves.SetPixel(x, y, x < side / 2 ? 0x000000 : 0xFFFFFF);
+        const VisionFigures f = MeasureVision(halves, 100, {10, 5, 0});
+        ASSERT_EQ(f.colours.size(), 2u);
+        const double black = 100.0 * (side / 2) / side;
+        EXPECT_EQ(f.colours[0].rgb, side % 2 == 0 ? 0x000000u : 0xFFFFFFu);
+        EXPECT_DOUBLE_EQ(f.colours[side % 2 == 0 ? 0 : 1].percent, black);
+        EXPECT_DOUBLE_EQ(f.colours[side % 2 == 0 ? 1 : 0].percent, 100.0 - black);
+    }
+}
+
 TEST(VisionFigures, FewerThanAllColoursOfABusyPicture) {
     // 64 colours of equal area: only the 32 with the lowest values are kept.
     Image busy(64, 2, 24);

@@ -6,11 +6,14 @@
 # É.png and é.png) are one output, and an output that is another input by
 # that rule writes nothing. Standard error to a pipe holds no progress line,
 # a terminal does. Exits non-zero when a check fails.
-#   GLINTRA_WIN_BUILD=build/windows-ci GLINTRA_NATIVE_BUILD=build/native-ci tests/cli/run-wine-batch.sh
+#   tests/cli/run-wine-batch.sh      (the builds of tests/builds.sh, or GLINTRA_WIN_BUILD=DIR GLINTRA_NATIVE_BUILD=DIR)
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-exe="${GLINTRA_WIN_BUILD:-$root/build/windows-ci}/tools/glintra-render/glintra-render.exe"
-native="${GLINTRA_NATIVE_BUILD:-$root/build/native-ci}/tools/glintra-render/glintra-render"
+. "$root/tests/builds.sh"
+glintra_builds "$root"
+exe="$GLINTRA_WIN_BUILD/tools/glintra-render/glintra-render.exe"
+native="$GLINTRA_NATIVE_BUILD/tools/glintra-render/glintra-render"
+glintra_built "$exe" "$native" >&2 || exit 2
 wine="${WINE64:-/usr/lib/wine/wine64}"
 out="$root/build/wine-batch"
 rm -rf "$out/work" && mkdir -p "$out/work/in/fénix" "$out/tmp"

@@ -81,6 +81,31 @@ if e2e_viewer_start --pattern; then
 fi
 e2e_test_end
 
+e2e_test_begin "Control+Alt+S saves the capture itself: full size, the simulator's own colours"
+e2e_ini Glintra.ini 0,0,0,128,180,0,1,0
+if e2e_viewer_start --pattern; then
+    e2e_key "$E2E_VIEWER" ctrl+s
+    e2e_wait_count "Glintra shots" 1 5
+    simulated=$(find "Glintra shots" -type f -printf '%f\n' | head -n1)
+    sleep 1.7  # the first status line goes
+    read -r sx sy <<<"$(e2e_status_point)"
+    under=$(e2e_screen_pixel "$sx" "$sy")
+    e2e_key "$E2E_VIEWER" ctrl+alt+s
+    e2e_wait_count "Glintra shots" 2 5
+    raw=$(find "Glintra shots" -type f -printf '%f\n' | grep -vxF -- "$simulated" | head -n1)
+    e2e_check "a second file, named as Control+S names them ($raw)" grep -Eq "$SHOT_NAME_RE" <<<"$raw"
+    mapfile -t plain < <(e2e_source_blocks)
+    e2e_check "it holds the captured pattern at full size, not the AMOLED picture" \
+        e2e_png_blocks "Glintra shots/$raw" "$E2E_VW" "$E2E_VH" "${plain[@]}"
+    mapfile -t want < <(e2e_core_blocks Glintra.ini)
+    e2e_check "the Control+S file beside it is the reduced AMOLED picture" \
+        e2e_png_blocks "Glintra shots/$simulated" $((E2E_VW * 225 / 300)) $((E2E_VH * 225 / 300)) "${want[@]}"
+    e2e_check "the status strip tells of it" \
+        test "$(e2e_wait_pixel "$sx" "$sy" "$(e2e_under_strip "$under")" 2)" != timeout
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
 e2e_test_begin "Control+Shift+S records each changed capture, marks the bar and turns auto update on"
 e2e_ini Glintra.ini 0,0,0,128,255,0,1,0
 if e2e_viewer_start --pattern --flip-file "$E2E_WORK/flip"; then
@@ -185,5 +210,87 @@ if mkdir -p "Glintra shots" && mount -t tmpfs -o size=64k,mode=755 tmpfs "Glintr
     umount "Glintra shots" || umount -l "Glintra shots"
 else
     e2e_note "no tmpfs mount here (needs root with mount rights): skipped"
+fi
+e2e_test_end
+
+# e2e_viewer_crop SHOT OUT : the viewer's client area of a screenshot.
+e2e_viewer_crop() { e2e_crop "$1" "$E2E_VX" "$E2E_VY" "$E2E_VW" "$E2E_VH" "$2"; }
+
+# e2e_box IMAGE GEOMETRY THRESHOLD : "W H X Y" of the box around the pixels of
+# IMAGE's GEOMETRY (WxH+X+Y) whose grey level is above THRESHOLD per cent, in
+# IMAGE's coordinates; "0 0 0 0" when there are none.
+e2e_box() {
+    local w h x y gx gy
+    IFS='x+' read -r w h x y <<<"$(convert "$1" -crop "$2" -colorspace gray -threshold "$3%" \
+        -format '%@' info: 2>/dev/null)"
+    IFS='x+' read -r _ _ gx gy <<<"$2"
+    if ((${w:-0} == 0)); then
+        echo "0 0 0 0"
+    else
+        echo "$w $h $((gx + x)) $((gy + y))"
+    fi
+}
+
+e2e_test_begin "on a 240-pixel watch a long status line is broken into lines above the bar, never cut off"
+e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
+printf 'keep me' >"Glintra shots"
+if e2e_viewer_start --pattern --size 240x240; then
+    read -r sx sy <<<"$(e2e_status_point)"
+    strip=$(e2e_under_strip "$(e2e_expected_block 15 --ini Glintra.ini)")
+    before=$(e2e_snap)
+    e2e_viewer_crop "$before" plain.png
+    e2e_key "$E2E_VIEWER" ctrl+s
+    e2e_check "Control+S shows a status line" test "$(e2e_wait_pixel "$sx" "$sy" "$strip" 2)" != timeout
+    after=$(e2e_snap)
+    e2e_viewer_crop "$after" status-240.png
+    cp status-240.png "$E2E_SESSION_DIR/status-240.png"
+    # The strip: every pixel the status line changed; the text: the bright
+    # pixels inside it, right of the badge.
+    convert status-240.png plain.png -compose difference -composite strip-diff.png
+    read -r swidth sheight sx0 sy0 <<<"$(e2e_box strip-diff.png "${E2E_VW}x$((E2E_VH - 50))+0+0" 3)"
+    bar=$((E2E_VH - 50))
+    # Its last row lies over the bar's black separator, which stays black.
+    e2e_check_eq "the strip spans the width and ends at the bar ($swidth x $sheight at $sx0,$sy0)" \
+        "$E2E_VW $((bar - 1))" "$swidth $((sy0 + sheight))"
+    read -r twidth theight tx ty <<<"$(e2e_box status-240.png "$((E2E_VW - 48))x${sheight}+48+${sy0}" 75)"
+    e2e_check "the text lies inside the strip, 10 pixels clear of the right edge ($twidth x $theight at $tx,$ty)" \
+        test "$twidth" -gt 0 -a $((tx + twidth)) -le $((E2E_VW - 10)) -a "$ty" -ge "$sy0"
+    e2e_check "it takes more than one line ($theight rows)" test "$theight" -gt 20
+    e2e_check "the viewer runs on" e2e_alive "$E2E_PID"
+    e2e_leave_with_escape
+fi
+e2e_test_end
+
+e2e_test_begin "A during a recording pauses it: pause bars on the bar, no frames, and A again goes on"
+e2e_ini Glintra.ini 0,0,0,128,255,0,1,0
+if e2e_viewer_start --pattern --flip-file "$E2E_WORK/flip"; then
+    read -r mx my <<<"$(e2e_mark_point)"
+    read -r sx sy <<<"$(e2e_status_point)"
+    e2e_key "$E2E_VIEWER" ctrl+shift+s
+    e2e_check "the red dot shows while recording" \
+        test "$(e2e_wait_pixel "$mx" "$my" 0x0000FF 3)" != timeout
+    rec="Glintra shots/$(find "Glintra shots" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | head -n1)"
+    e2e_wait_count "$rec" 1 5
+    sleep 1.7  # the start's status line has gone
+    e2e_key "$E2E_VIEWER" a
+    # Paused: the dot's centre is the gap between two red bars.
+    e2e_check "A turns the dot into pause bars" \
+        test "$(e2e_wait_pixel "$((mx - 4))" "$my" 0x0000FF 3)" != timeout
+    e2e_check_eq "the bars' gap is white" 0xFFFFFF "$(e2e_screen_pixel "$mx" "$my")"
+    e2e_check "a status line tells of it" test "$(e2e_wait_pixel "$sx" "$sy" \
+        "$(e2e_under_strip "$(e2e_expected_block 15 --ini Glintra.ini)")" 2)" != timeout
+    paused=$(e2e_snap) && e2e_viewer_crop "$paused" "$E2E_SESSION_DIR/paused.png"
+    touch flip
+    sleep 1.2
+    e2e_check_eq "paused, a changed picture is not recorded" 1 "$(find "$rec" -type f | wc -l)"
+    e2e_key "$E2E_VIEWER" a
+    e2e_check "A again brings the dot back" \
+        test "$(e2e_wait_pixel "$mx" "$my" 0x0000FF 3)" != timeout
+    e2e_wait_count "$rec" 2 5
+    e2e_check_eq "going on, the changed picture is recorded" 2 "$(find "$rec" -type f | wc -l)"
+    e2e_key "$E2E_VIEWER" ctrl+shift+s
+    e2e_check "the mark goes when the recording stops" \
+        test "$(e2e_wait_pixel "$mx" "$my" 0xFFFFFF 3)" != timeout
+    e2e_leave_with_escape
 fi
 e2e_test_end

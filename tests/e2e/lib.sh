@@ -43,11 +43,15 @@ declare -A E2E_EXPECTED_END=()           # pids whose end a test waited for
 # --- the session ---------------------------------------------------------------
 
 # Finds the built programs: GLINTRA_WIN_BUILD (MinGW build folder) and
-# GLINTRA_NATIVE_BUILD (native build folder).
+# GLINTRA_NATIVE_BUILD (native build folder), or the folders tests/builds.sh
+# picks.
+source "$E2E_ROOT_DIR/tests/builds.sh"
 e2e_find_programs() {
     local win native
-    win=$(realpath -m "${GLINTRA_WIN_BUILD:-$E2E_ROOT_DIR/build/windows-ci}")
-    native=$(realpath -m "${GLINTRA_NATIVE_BUILD:-$E2E_ROOT_DIR/build/native-ci}")
+    glintra_builds "$E2E_ROOT_DIR" tools/expect-colours/expect-colours
+    win=$(realpath -m "$GLINTRA_WIN_BUILD")
+    native=$(realpath -m "$GLINTRA_NATIVE_BUILD")
+    GLINTRA_WIN_BUILD=$win GLINTRA_NATIVE_BUILD=$native
     E2E_GLINTRA=$win/app/glintra.exe
     E2E_TESTHOST=$win/tools/test-host/glintra-testhost.exe
     E2E_STANDIN=$win/tools/standin-sim/standin-sim.exe
@@ -553,13 +557,11 @@ E2E_BOX_TEXT="No active Garmin IQ simulator window found."
 
 # e2e_need FILE... : fails the current test when a program was not built.
 e2e_need() {
-    local f
-    for f in "$@"; do
-        if [[ ! -f "$f" ]]; then
-            e2e_fail "not built: $f"
-            return 1
-        fi
-    done
+    local missing
+    if ! missing=$(glintra_built "$@"); then
+        e2e_fail "$missing"
+        return 1
+    fi
 }
 
 # e2e_viewer_start ARGS... : the test host (viewer + stand-in in one process)

@@ -2,7 +2,7 @@
 # run.sh - tests the Windows release package (scripts/package.sh):
 #   1. two copies of the sources in different folders each build the package;
 #      the two zips must be byte-identical;
-#   2. the zip holds exactly its six files, with the commit's time, and its
+#   2. the zip holds exactly its seven files, with the commit's time, and its
 #      SHA256SUMS match; LICENSE is the project's, THIRD-PARTY-NOTICES.txt
 #      holds the Debian packages' licence texts unchanged;
 #   3. every exe in the zip imports only DLLs that Windows ships (and the
@@ -10,17 +10,21 @@
 #   4. outside a git checkout package.sh needs SOURCE_DATE_EPOCH;
 #   5. unpacked into an empty folder, its programs run under Wine: glintra.exe
 #      shows the start-up failure box (no simulator runs), glintra-render.exe
-#      renders a PNG with the same pixels as the native glintra-render.
+#      renders a PNG with the same pixels as the native glintra-render;
+#   6. the .deb is the same from both copies, installs with dpkg into an
+#      empty root of its own (never the machine's), needs no library but
+#      those of its Depends, and its glintra-render runs and renders the
+#      native program's bytes; removing it leaves nothing.
 #
 #   tests/package/run.sh
-# Needs the MinGW build (GLINTRA_WIN_BUILD, default build/windows-ci) for
-# win-probe and the native build (GLINTRA_NATIVE_BUILD, default
-# build/native-ci) for glintra-render. Prints ok/FAIL lines and
+# Needs the MinGW build for win-probe and the native build for glintra-render
+# (those tests/builds.sh picks, or GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD). Prints ok/FAIL lines and
 # "N passed, M failed"; exit 0 only when none failed.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 root=$PWD
 source tests/e2e/lib.sh
+glintra_builds "$root"
 
 copies=$root/build/package-test
 finish() {
@@ -34,7 +38,7 @@ trap 'exit 130' INT TERM
 version=$(scripts/version.sh) || exit 2
 name=glintra-light-$version-windows-x64
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-native_render=$(realpath -m "${GLINTRA_NATIVE_BUILD:-build/native-ci}")/tools/glintra-render/glintra-render
+native_render=$(realpath -m "$GLINTRA_NATIVE_BUILD")/tools/glintra-render/glintra-render
 
 # copy_sources DEST : the checkout's files (tracked, and new ones not ignored) into DEST.
 copy_sources() {
@@ -65,8 +69,8 @@ names_no_build_folder() { ! unzip -p "$zip_a" glintra.exe glintra-render.exe | g
 e2e_check "no build folder is named in the programs" names_no_build_folder
 e2e_test_end
 
-e2e_test_begin "the zip holds the six files, with the commit's time, and their sums"
-zip_files="glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt SHA256SUMS"
+e2e_test_begin "the zip holds the seven files, with the commit's time, and their sums"
+zip_files="glintra.exe glintra-render.exe README.txt LICENSE THIRD-PARTY-NOTICES.txt face.png SHA256SUMS"
 e2e_check_eq "its files, in order" "$zip_files" "$(zipinfo -1 "$zip_a" | tr '\n' ' ' | sed 's/ $//')"
 # A zip keeps times to two seconds, rounded up.
 stamp=$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
@@ -81,6 +85,8 @@ windows_readme() {
         ! grep -qv $'\r$' "$unpacked/README.txt"
 }
 e2e_check "SHA256SUMS matches the files" sums_match
+e2e_check "SHA256SUMS has Windows line ends" test -z "$(grep -v $'\r$' "$unpacked/SHA256SUMS")"
+e2e_check "face.png is docs/face.png" cmp -s "$unpacked/face.png" "$root/docs/face.png"
 e2e_check "README.txt has Windows line ends and names version $version" windows_readme
 # The texts README.txt quotes are the programs' own (their sources' constants).
 readme_quotes_the_programs() {
@@ -160,6 +166,50 @@ else
 fi
 e2e_test_end
 
+e2e_test_begin "the .deb installs into an empty root, and its glintra-render runs"
+arch=$(dpkg --print-architecture)
+deb=$first/dist/glintra-light_${version}_$arch.deb
+e2e_check "the package is named glintra-light_${version}_$arch.deb" test -f "$deb"
+e2e_check "the .debs of the two folders are byte-identical" cmp -s "$deb" "$second/dist/${deb##*/}"
+# A root of its own: dpkg's database, its log and every file stay inside it.
+# libc6, the one dependency, is the machine's, so it is not looked for there.
+inst=$E2E_WORK/root
+mkdir -p "$inst/var/lib/dpkg/info" "$inst/var/lib/dpkg/updates"
+: >"$inst/var/lib/dpkg/status"
+dpkg_in_root() { dpkg --root="$inst" --log="$inst/dpkg.log" --force-depends "$@" >>dpkg.out 2>&1; }
+e2e_check "dpkg --root installs it" dpkg_in_root -i "$deb"
+installed_files() {
+    (cd "$inst" && find usr -type f | sort | tr '\n' ' ' | sed 's/ $//')
+}
+e2e_check_eq "the files it installs" \
+    "usr/bin/glintra-render usr/share/doc/glintra-light/LICENSE usr/share/doc/glintra-light/THIRD-PARTY-NOTICES.txt usr/share/doc/glintra-light/copyright" \
+    "$(installed_files)"
+e2e_check_eq "its dependencies" "libc6 (>= 2.36)" "$(dpkg-deb -f "$deb" Depends)"
+# Every library the program loads comes with libc6.
+only_libc() {
+    local lib ok=0 libs=0
+    for lib in $(objdump -p "$inst/usr/bin/glintra-render" | awk '$1 == "NEEDED" {print $2}'); do
+        libs=$((libs + 1))
+        dpkg -L libc6 | grep -q "/$lib\$" || { echo "  ..   $lib is not a file of libc6"; ok=1; }
+    done
+    ((libs > 0)) || { echo "  ..   no libraries listed"; ok=1; }
+    return $ok
+}
+e2e_check "it loads no library but libc6's" only_libc
+e2e_check_eq "glintra-render --version" "glintra-render $version (Glintra Light renderer), licence: MIT" \
+    "$("$inst/usr/bin/glintra-render" --version | head -n 1)"
+cp "$root/docs/face.png" face.png
+"$inst/usr/bin/glintra-render" --light dawn --display amoled face.png deb.png
+if [[ -x "$native_render" ]]; then
+    "$native_render" --light dawn --display amoled face.png native.png
+    e2e_check "it renders the native program's bytes" cmp -s deb.png native.png
+else
+    e2e_note "no native glintra-render at $native_render: bytes not compared"
+fi
+e2e_check "dpkg --root removes it" dpkg_in_root --purge glintra-light
+e2e_check_eq "files left after removing it" "" "$(installed_files)"
+e2e_test_end
+
 e2e_test_begin "package.sh removes no build folder but its own"
 mkdir -p not-a-build
 echo keep >not-a-build/precious.txt
@@ -211,6 +261,46 @@ if [[ -x "$native_render" ]]; then
 else
     e2e_note "no native glintra-render at $native_render: pixels not compared"
 fi
+e2e_test_end
+
+e2e_test_begin "README.txt's examples run as written, through cmd /c, in the unpacked folder"
+# What the examples take as the user's: a capture saved with Control+Alt+S
+# and the frames of a recording, in folder REC (README.txt names it so), that
+# keep to the always-on rules.
+cp -r "$unpacked/." .
+mkdir -p "Glintra shots/REC"
+cp face.png "Glintra shots/Glintra 2027-01-04 10-00-00.000.png"
+for frame in 0 1; do
+    convert -size 120x120 xc:black -fill white -draw "circle $((40 + 40 * frame)),60 $((44 + 40 * frame)),60" \
+        "Glintra shots/REC/$(printf '%09d' $((frame * 60000))).png"
+done
+mapfile -t examples < <(tr -d '\r' <README.txt | sed -n 's/^  \(\.\\glintra-render\.exe .*\)$/\1/p')
+e2e_check "README.txt has examples to run (${#examples[@]})" test "${#examples[@]}" -ge 4
+# check_example_outputs LINE : the pictures a line names are there, and its
+# --out-dir holds files.
+check_example_outputs() {
+    local word previous="" bad=0
+    while IFS= read -r word; do
+        word=${word//\\//}
+        if [[ "$previous" == --out-dir ]]; then
+            [[ -n "$(ls -A "$word" 2>/dev/null)" ]] || { echo "  ..   --out-dir $word holds no file"; bad=1; }
+        elif [[ "$word" == *.png && "$word" != *[*?]* ]]; then
+            [[ -s "$word" ]] || { echo "  ..   $word is missing or empty"; bad=1; }
+        fi
+        previous=$word
+    done < <(xargs -n1 printf '%s\n' <<<"${1//\\/\\\\}")
+    return $bad
+}
+# Each line as typed at the prompt: in a batch file, so that no conversion of
+# arguments (Wine's, from the Linux side) touches its quotes.
+for line in "${examples[@]}"; do
+    printf '%s\r\n' "$line" >example.bat
+    "$WINE64" cmd /c example.bat >example.out 2>&1 </dev/null
+    rc=$?
+    e2e_check_eq "$line: exit code" 0 "$rc"
+    ((rc == 0)) || sed 's/^/       /' example.out | tail -n 3
+    e2e_check "$line: its outputs are there" check_example_outputs "$line"
+done
 e2e_test_end
 
 echo "$E2E_PASSED passed, $E2E_FAILED failed"

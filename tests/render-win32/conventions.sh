@@ -18,7 +18,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${GLINTRA_CONVENTIONS_DIR:-$root/build/render-win32-conventions}
 wine=${WINE64:-/usr/lib/wine/wine64}
-exe=$(realpath "${GLINTRA_WIN_BUILD:?}")/tools/glintra-render/glintra-render.exe
+. "$root/tests/builds.sh"
+glintra_builds "$root"
+exe=$(realpath -m "$GLINTRA_WIN_BUILD")/tools/glintra-render/glintra-render.exe
+glintra_built "$exe" >&2 || exit 2
 rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX=$out/prefix TMPDIR=$out/tmp WINEDEBUG=-all LC_ALL=C.UTF-8
@@ -109,7 +112,8 @@ check_eq "a folder part .\\ is kept as typed" ".\\b.png" "$(inputs_of report.jso
 rm -rf out
 run --out-dir out "$folder/a.png" "$folder/*.gif"
 check_eq "a pattern that matches nothing: exit code" 2 "$rc"
-check_eq "its one line names the pattern" "glintra-render: $folder/*.gif: no file matches this pattern" "$err"
+# Named as every message names a file on Windows: with \ only.
+check_eq "its one line names the pattern" "glintra-render: ${folder//\//\\}\\*.gif: no file matches this pattern" "$err"
 check "nothing is written" test ! -e out
 
 run "$folder/*.png"

@@ -3,15 +3,18 @@
 # that both read every kept PNG fuzz input alike (same exit code, same one-line message),
 # render the same pixels, and replace an existing output (a long name too) leaving no
 # temporary file; then conventions.sh (file patterns, the start by double-click).
-# Needs GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD (build folders).
+# Uses the builds of tests/builds.sh (GLINTRA_WIN_BUILD and GLINTRA_NATIVE_BUILD to choose).
 #   tests/render-win32/run.sh            (scratch files in build/render-win32/)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 out="${GLINTRA_RENDER_WIN32_DIR:-$root/build/render-win32}"
 wine="${WINE64:-/usr/lib/wine/wine64}"
-exe="${GLINTRA_WIN_BUILD:?}/tools/glintra-render/glintra-render.exe"
-native="${GLINTRA_NATIVE_BUILD:?}/tools/glintra-render/glintra-render"
+. "$root/tests/builds.sh"
+glintra_builds "$root"
+exe="$GLINTRA_WIN_BUILD/tools/glintra-render/glintra-render.exe"
+native="$GLINTRA_NATIVE_BUILD/tools/glintra-render/glintra-render"
+glintra_built "$exe" "$native" >&2 || exit 2
 rm -rf "$out/work"
 mkdir -p "$out/work" "$out/tmp"
 export WINEPREFIX="$out/prefix" TMPDIR="$out/tmp" WINEDEBUG=-all LC_ALL=C.UTF-8
@@ -96,9 +99,12 @@ native_rc=$?
     --worst-frame windows-worst.png --report windows.json rec/*.png 2>windows.err
 windows_rc=$?
 set -e
+# Windows names the frames with \ only, as it names every file.
 tr -d '\r' <windows.err >windows.txt
+check "--aod-check: the frame named with \\" grep -q 'frame 0, rec\\0000000.png' windows.txt
+tr '\\' / <windows.txt >windows-slashes.txt
 check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
-check "--aod-check: same summary line" cmp -s native.err windows.txt
+check "--aod-check: same summary line" cmp -s native.err windows-slashes.txt
 check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
 check "--aod-check: same worst frame's map" cmp -s native-worst.png windows-worst.png
 check "--aod-check: same report" cmp -s native.json windows.json
@@ -108,9 +114,21 @@ set +e
     'rec\0060000.png' 'rec\0120000.png' 'rec\0181000.png' 2>backslash.err
 backslash_rc=$?
 set -e
-tr -d '\r' <backslash.err | tr '\\' / >backslash.txt  # the frame named as given
+tr -d '\r' <backslash.err | tr '\\' / >backslash.txt
 check "--aod-check: names with backslashes time it alike" \
     sh -c '[ "$1" = 3 ] && cmp -s native.err backslash.txt' sh "$backslash_rc"
+
+# The help as Windows shows it: its file names, and its redirect through
+# cmd, run here as the help gives it, byte for byte the native picture.
+"$wine" "$exe" --help | tr -d '\r' >help.txt
+check "--help: Windows file names" grep -q 'shots\\\*\.png' help.txt
+check "--help: no / in its file names" sh -c '! grep -q "shots/" help.txt'
+line=$(sed -n 's/^  cmd \/c "\(.*\)"$/\1/p' help.txt)
+check "--help: the redirect through cmd /c" [ -n "$line" ]
+cp "$exe" glintra-render.exe
+"$native" --filters-off face.png native-same.png
+"$wine" cmd /c "$line" 2>/dev/null || true
+check "cmd /c \"$line\" writes the picture" cmp -s native-same.png same.png
 
 echo "$failures failed"
 echo "--- the Windows conventions: file patterns, a start by double-click"

@@ -1,6 +1,7 @@
 // aod_check.cpp - how long each frame is shown (see aod_check.h).
 #include "tools/glintra-render/aod_check.h"
 
+#include "tools/glintra-render/shown_name.h"
 
 namespace glintra::render {
 namespace {
@@ -14,13 +15,13 @@ bool NameTime(const std::string& file, std::int64_t& ms, std::string& error) {
     std::size_t digits = 0;
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
     if (digits == 0) {
-        error = file +
+        error = ShownName(file) +
                 ": its name does not begin with a time in milliseconds "
                 "(as 0060000.png; or give --interval S)";
         return false;
     }
     if (digits > kMaxTimeDigits) {
-        error = file + ": the time its name begins with has more than " +
+        error = ShownName(file) + ": the time its name begins with has more than " +
                 std::to_string(kMaxTimeDigits) + " digits";
         return false;
     }
@@ -43,9 +44,9 @@ bool DurationsFromNames(const std::vector<std::string>& files,
         if (i == 0) {
             first = time;
         } else if (time <= previous) {
-            error = files[i] + ": its time (" + std::to_string(time) +
-                    " ms) does not come after the frame before it (" + files[i - 1] + ", " +
-                    std::to_string(previous) + " ms); give the frames in time order";
+            error = ShownName(files[i]) + ": its time (" + std::to_string(time) +
+                    " ms) does not come after the frame before it (" + ShownName(files[i - 1]) +
+                    ", " + std::to_string(previous) + " ms); give the frames in time order";
             return false;
         } else {
             // Both lie within 10^15, so the span is exact; it is checked

@@ -15,29 +15,10 @@
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_report.h"
 #include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/shown_name.h"
 
 namespace glintra::render {
 namespace {
-
-// Prints one line on standard error: a control character in a file's name
-// (a newline, an escape) is shown as \xNN, so that the line stays one line
-// and cannot move the terminal's cursor.
-int Report(const std::string& message, int code) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string line;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            line += "\\x";
-            line += kHex[byte >> 4];
-            line += kHex[byte & 15];
-        } else {
-            line += c;
-        }
-    }
-    std::fprintf(stderr, "glintra-render: %s\n", line.c_str());
-    return code;
-}
 
 std::string JsonSeconds(std::uint64_t ms) {
     return JsonFixed(double(ms) / 1000.0);
@@ -75,7 +56,7 @@ std::string OutputClash(const RenderOptions& options) {
         if (path->empty() || *path == "-") continue;
         for (const std::string& frame : options.inputs) {
             if (SameFile(*path, frame)) {
-                return std::string(option) + " " + *path +
+                return std::string(option) + " " + ShownName(*path) +
                        ": is one of the frames; nothing was written";
             }
         }
@@ -170,7 +151,7 @@ bool WriteOutput(const char* option, const std::string& path,
                  const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::string reason;
     if (WriteWholeFile(path, bytes, reason)) return true;
-    error = std::string(option) + " " + (path == "-" ? "output" : path) + ": " + reason;
+    error = std::string(option) + " " + OutputNamed(path) + ": " + reason;
     return false;
 }
 
@@ -236,9 +217,9 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
         }
     } else if (frame_.Width() != check_->Width() || frame_.Height() != check_->Height()) {
         error = "the frame is " + std::to_string(frame_.Width()) + " x " +
-                std::to_string(frame_.Height()) + " pixels, the first (" + options_.inputs.front() +
-                ") " + std::to_string(check_->Width()) + " x " + std::to_string(check_->Height()) +
-                "; every frame must have the same size";
+                std::to_string(frame_.Height()) + " pixels, the first (" +
+                ShownName(options_.inputs.front()) + ") " + std::to_string(check_->Width()) +
+                " x " + std::to_string(check_->Height()) + "; every frame must have the same size";
         return false;
     }
     const LightShare share = check_->AddFrame(frame_, durationMs);
@@ -270,7 +251,7 @@ int RunAodCheck(const RenderOptions& options) {
         const std::string& file = options.inputs[i];
         if (!ReadWholeFile(file, kMaxInputBytes, bytes, error) ||
             !frames.Add(bytes, durations[i], error)) {
-            return Report(file + ": " + error, kExitBadInput);
+            return Report(InputNamed(file) + ": " + error, kExitBadInput);
         }
     }
     bytes = {};

@@ -13,8 +13,7 @@
 
 #ifdef _WIN32
 
-#include <cstdio>
-
+#include "tools/glintra-render/shown_name.h"
 #include "tools/glintra-render/wildcards_win32.h"
 
 namespace {
@@ -60,10 +59,10 @@ int wmain(int argc, wchar_t** argv) {
         return code;
     }
     std::vector<std::wstring> expanded;
-    std::wstring error;
-    if (!ExpandWildcards(std::vector<std::wstring>(argv + 1, argv + argc), expanded, error)) {
-        std::fprintf(stderr, "glintra-render: %s\n", Utf8FromWide(error.c_str()).c_str());
-        return kExitBadInput;
+    std::wstring unmatched;
+    if (!ExpandWildcards(std::vector<std::wstring>(argv + 1, argv + argc), expanded, unmatched)) {
+        return Report(ShownName(Utf8FromWide(unmatched.c_str())) + ": no file matches this pattern",
+                      kExitBadInput);
     }
     std::vector<std::string> args;
     for (const std::wstring& arg : expanded) args.push_back(Utf8FromWide(arg.c_str()));

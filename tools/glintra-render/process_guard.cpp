@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/file_access.h"
+#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/shown_name.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -96,8 +99,8 @@ bool FillClosedStandardDescriptors() {
 bool GuardProcess() {
     if (!FillClosedStandardDescriptors()) {
         const int err = errno;
-        std::fprintf(stderr, "glintra-render: the null device cannot be opened (%s)\n",
-                     std::strerror(err));
+        Report(std::string("the null device cannot be opened (") + std::strerror(err) + ")",
+               kExitBadInput);
         return false;
     }
     CatchStoppingSignals();

@@ -57,7 +57,7 @@ class Progress {
     void Error(const std::string& message) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
-        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
+        Report(message, kExitBadInput);
         if (done_ > 0) Draw();
     }
 
@@ -74,8 +74,9 @@ class Progress {
     void Summary(std::size_t failed) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
-        std::fprintf(stderr, "glintra-render: %zu of %zu files rendered, %zu failed\n",
-                     total_ - failed, total_, failed);
+        Report(std::to_string(total_ - failed) + " of " + std::to_string(total_) +
+                   " files rendered, " + std::to_string(failed) + " failed",
+               kExitOk);
     }
 
   private:
@@ -153,6 +154,9 @@ namespace {
 // Checks the output of `item` against the inputs and the outputs claimed so
 // far, and claims it; sets item.error when it must not be written.
 void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
+    // An empty name is no file to read: reading it says so, in the words of
+    // every other form.
+    if (item.input.empty()) return;
     if (item.output.empty()) {
         item.error = ShownName(item.input) + ": names no file";
         return;
@@ -226,10 +230,7 @@ int RunBatch(const RenderOptions& options) {
     const RunPlan plan = PlanRun(options);
     std::string error = plan.error;
     if (error.empty()) MakeOutDir(options.outDir, error);
-    if (!error.empty()) {
-        std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(error).c_str());
-        return kExitBadInput;
-    }
+    if (!error.empty()) return Report(error, kExitBadInput);
     const std::vector<BatchItem>& items = plan.items;
     const bool measure = !options.reportPath.empty();
     std::vector<InputOutcome> outcomes(items.size());

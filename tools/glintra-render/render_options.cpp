@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,6 +28,7 @@
 #include "display/frame.h"
 #include "files/file_access.h"
 #include "settings/pref_storage.h"
+#include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/render_picture.h"
 #include "tools/glintra-render/render_run.h"
 
@@ -65,6 +65,14 @@ std::string JoinNames(const std::array<const char*, N>& names) {
     return out;
 }
 
+// "bright-sun, dawn, cloudy or icy".
+template <std::size_t N>
+std::string Alternatives(const std::array<const char*, N>& names) {
+    std::string out = names[0];
+    for (std::size_t i = 1; i < N; ++i) out += std::string(i + 1 == N ? " or " : ", ") + names[i];
+    return out;
+}
+
 template <std::size_t N>
 std::optional<int> FindName(const std::string& text, const std::array<const char*, N>& names) {
     for (std::size_t i = 0; i < N; ++i)
@@ -74,78 +82,89 @@ std::optional<int> FindName(const std::string& text, const std::array<const char
 
 enum class NumberStatus { Ok, NotANumber, OutOfRange };
 
-// Decimal digits with an optional leading minus sign, within low..high.
-NumberStatus ParseNumber(const std::string& text, std::int64_t low, std::int64_t high,
-                         std::int64_t& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    std::int64_t parsed = 0;
-    const auto [end, ec] = std::from_chars(first, last, parsed, 10);
-    // No digits at all is invalid_argument; digits beyond the int64 range
-    // are out of range, with `end` past them.
-    if (ec == std::errc::invalid_argument || end != last) return NumberStatus::NotANumber;
-    if (ec == std::errc::result_out_of_range || parsed < low || parsed > high)
-        return NumberStatus::OutOfRange;
-    value = parsed;
-    return NumberStatus::Ok;
+// The most digits of a number's whole part once its leading zeros are
+// dropped: every range here lies far below 10^15.
+constexpr std::size_t kMaxWholeDigits = 15;
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A whole number for option `name` within low..high, or the error that says
-// why not.
-std::int64_t NumberFor(const std::string& name, const std::string& text, std::int64_t low,
-                       std::int64_t high) {
-    std::int64_t value = 0;
-    switch (ParseNumber(text, low, high, value)) {
-        case NumberStatus::Ok:
-            return value;
-        case NumberStatus::NotANumber:
-            throw OptionError(name + ": '" + text + "' is not a whole number (allowed " +
-                              Range(low, high) + ")");
-        case NumberStatus::OutOfRange:
-            break;
-    }
-    throw OptionError(name + ": " + text + " is out of range (allowed " + Range(low, high) + ")");
-}
-
-// A decimal number with at most three digits after the point ("60", "0.5",
-// "9.995"), as thousandths, within 0..highMilli.
-NumberStatus ParseThousandths(const std::string& text, std::int64_t highMilli,
-                              std::int64_t& value) {
+// The one reader of every number an option takes: decimal digits, then
+// optionally a point and 1 to `decimals` digits ("60", "0.5", "007"), as a
+// count of 10^-decimals within low..high. Leading zeros are the number they
+// write; a minus sign makes a number below every range here.
+NumberStatus ParseDecimal(std::string_view text, int decimals, std::int64_t low, std::int64_t high,
+                          std::int64_t& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
     const std::size_t point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    const auto digitsOnly = [](const std::string& s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
-        (point != std::string::npos && fraction.empty())) {
+    std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) ||
+        (point != std::string_view::npos && fraction.empty()) ||
+        fraction.size() > std::size_t(decimals)) {
         return NumberStatus::NotANumber;
     }
-    if (whole.size() > 12) return NumberStatus::OutOfRange;
-    std::int64_t milli = std::stoll(whole) * 1000;
-    if (!fraction.empty()) milli += std::stoll((fraction + "00").substr(0, 3));
-    if (milli > highMilli) return NumberStatus::OutOfRange;
-    value = milli;
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.size() > kMaxWholeDigits) return NumberStatus::OutOfRange;
+    std::int64_t number = 0;
+    for (const char c : whole) number = number * 10 + (c - '0');
+    for (std::size_t i = 0; i < std::size_t(decimals); ++i)
+        number = number * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    if (negative) number = -number;
+    if (number < low || number > high) return NumberStatus::OutOfRange;
+    value = number;
     return NumberStatus::Ok;
 }
 
-// A number of seconds or a per cent for option `name`, as thousandths within
-// lowMilli..highMilli, or the error that says why not.
-std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
-                            std::int64_t highMilli, const std::string& what,
-                            const std::string& allowed) {
-    std::int64_t value = 0;
-    switch (ParseThousandths(text, highMilli, value)) {
-        case NumberStatus::Ok:
-            if (value >= lowMilli) return value;
-            break;
-        case NumberStatus::NotANumber:
-            throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed +
-                              ")");
-        case NumberStatus::OutOfRange:
-            break;
+// The error for a value of option `name` that ParseDecimal refused:
+// "'TEXT' is not WHAT" or "TEXT is out of range", with what is allowed.
+[[noreturn]] void ThrowNumberError(const std::string& name, const std::string& text,
+                                   NumberStatus status, const std::string& what,
+                                   const std::string& allowed) {
+    if (status == NumberStatus::NotANumber) {
+        throw OptionError(name + ": '" + text + "' is not " + what + " (allowed " + allowed + ")");
     }
     throw OptionError(name + ": " + text + " is out of range (allowed " + allowed + ")");
+}
+
+// `text` without a trailing per cent sign ("10%"), and whether it had one.
+std::string_view WithoutPercentSign(std::string_view text, bool& sign) {
+    sign = text.size() > 1 && text.back() == '%';
+    return sign ? text.substr(0, text.size() - 1) : text;
+}
+
+// Whether a number may end in "%": an option in per cent takes it.
+enum class PercentSign { Refused, Taken };
+
+// ParseDecimal's number for option `name`, or the error that says why not.
+std::int64_t DecimalFor(const std::string& name, const std::string& text, int decimals,
+                        std::int64_t low, std::int64_t high, const std::string& what,
+                        const std::string& allowed, PercentSign percent = PercentSign::Refused) {
+    bool sign = false;
+    const std::string_view number =
+        percent == PercentSign::Taken ? WithoutPercentSign(text, sign) : std::string_view(text);
+    std::int64_t value = 0;
+    const NumberStatus status = ParseDecimal(number, decimals, low, high, value);
+    if (status != NumberStatus::Ok) ThrowNumberError(name, text, status, what, allowed);
+    return value;
+}
+
+// A whole number for option `name` within low..high.
+std::int64_t NumberFor(const std::string& name, const std::string& text, std::int64_t low,
+                       std::int64_t high) {
+    return DecimalFor(name, text, 0, low, high, "a whole number", Range(low, high));
+}
+
+// A number of seconds, a per cent or a distance for option `name`, with at
+// most three decimals, as thousandths within lowMilli..highMilli.
+std::int64_t ThousandthsFor(const std::string& name, const std::string& text, std::int64_t lowMilli,
+                            std::int64_t highMilli, const std::string& what,
+                            const std::string& allowed,
+                            PercentSign percent = PercentSign::Refused) {
+    return DecimalFor(name, text, 3, lowMilli, highMilli, what, allowed, percent);
 }
 
 // "none, protan, deutan, tritan, mono".
@@ -163,16 +182,15 @@ struct ParseState {
     explicit ParseState(RenderOptions& options) : out(options) {}
     RenderOptions& out;
     PresetReader readPreset = nullptr;
+    HelpSystem system = kThisSystem;  // whose file names the help texts show
     bool clip = false;
     bool sheet = false;
     bool outDirGiven = false;
-    bool suffixGiven = false;
-    bool jobsGiven = false;
-    bool displayGiven = false;         // --display or --preset chose the display mode
-    std::vector<std::string> aodOnly;  // the always-on check's options that were given
+    bool displayGiven = false;  // --display or --preset chose the display mode
     bool visionSheet = false;
     bool visionGiven = false;
     std::string thresholdGiven;  // the first report threshold option given, if any
+    std::vector<std::string> given;  // the options read, in the order given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
     std::map<std::string, std::string> allowed;
@@ -182,17 +200,37 @@ struct ParseState {
     std::vector<std::string> emptyAllowed;
 };
 
+// The forms that take option `name`, from kOptionForms. An option without
+// its line there is a fault of this program, which every run shows.
+unsigned FormsOf(std::string_view name) {
+    for (const OptionForms& option : kOptionForms)
+        if (name == option.name) return option.forms;
+    throw std::logic_error(std::string(name) + " has no line in kOptionForms");
+}
+
+// `text` with its file names in the system's form: "/" becomes "\" for
+// Windows. Only for texts whose every "/" separates a path.
+std::string NativePaths(std::string text, HelpSystem system) {
+    if (system == HelpSystem::Windows) std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// A number of thousandths as the help writes it ("60", "0.5", "0.001").
+std::string MilliText(std::int64_t milli) {
+    return SecondsText(std::uint64_t(milli));
+}
+
 void ApplyPreset(ParseState& state, const std::string& value) {
     // FILE:N, split at the last colon so that a drive letter stays in FILE.
     const std::size_t colon = value.rfind(':');
-    const std::string usage = "use FILE:N with N 0..9";
+    const std::string usage = "use FILE:N with N " + Range(0, kSlotCount - 1);
     if (colon == std::string::npos || colon == 0) {
         throw OptionError("--preset: '" + value + "' names no slot; " + usage);
     }
     const std::string path = value.substr(0, colon);
     const std::string slotText = value.substr(colon + 1);
     std::int64_t slot = 0;
-    switch (ParseNumber(slotText, 0, kSlotCount - 1, slot)) {
+    switch (ParseDecimal(slotText, 0, 0, kSlotCount - 1, slot)) {
         case NumberStatus::Ok:
             break;
         case NumberStatus::NotANumber:
@@ -216,6 +254,7 @@ void ApplyPreset(ParseState& state, const std::string& value) {
 void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
                  const std::string& typeName, const std::string& allowed, const char* group,
                  const std::string& description, std::function<void(const std::string&)> apply) {
+    FormsOf(name);  // its line in kOptionForms, or no run at all
     state.allowed[name] = allowed;
     app.add_option(
            name,
@@ -224,6 +263,7 @@ void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
                const auto& empty = state.emptyAllowed;
                if (value.empty() && std::find(empty.begin(), empty.end(), name) == empty.end())
                    throw OptionError(name + ": empty value (allowed " + allowed + ")");
+               state.given.push_back(name);
                apply(value);
                return true;
            },
@@ -238,9 +278,15 @@ void ValueOption(CLI::App& app, ParseState& state, const std::string& name,
 // ParseRenderOptions).
 void FlagOption(CLI::App& app, ParseState& state, const std::string& name, const char* group,
                 const std::string& description, std::function<void()> apply) {
+    FormsOf(name);  // its line in kOptionForms, or no run at all
     state.flags.push_back(name);
     app.add_flag_function(
-           name, [apply](std::int64_t) { apply(); }, description)
+           name,
+           [apply, name, &state](std::int64_t) {
+               state.given.push_back(name);
+               apply();
+           },
+           description)
         ->disable_flag_override()
         ->trigger_on_parse()
         ->group(group);
@@ -253,6 +299,61 @@ void SettingOption(CLI::App& app, ParseState& state, const std::string& name, in
     ValueOption(app, state, name, "N", Range(0, high), kSettingsGroup, description,
                 [&state, name, k, high](const std::string& v) {
                     state.out.settings[k] = NumberFor(name, v, 0, high);
+                });
+}
+
+// How a percentage stands for a value of a setting: the value's share is
+// (value + offset) / whole, 100 % at the setting's highest value.
+struct PercentRule {
+    std::int64_t offset;
+    std::int64_t whole;
+};
+
+constexpr PercentRule kShareOf255{0, 255};
+constexpr PercentRule kShownShare{kShownShareOffset, kShownShareDivisor};
+constexpr std::int64_t kMilliPercentOfAll = 100'000;
+
+// The least value whose share is at least `milliPercent` (thousandths of a
+// per cent): a share between two values is rounded up, so that the viewer
+// names the value it gives by that percentage again, as it names its size
+// and visibility steps (105 "50%", 85 "33%").
+std::int64_t ValueForPercent(PercentRule rule, std::int64_t milliPercent) {
+    return (milliPercent * rule.whole + kMilliPercentOfAll - 1) / kMilliPercentOfAll - rule.offset;
+}
+
+// The share of the setting's value 0, in thousandths of a per cent.
+std::int64_t LowestMilliPercent(PercentRule rule) {
+    return (rule.offset * kMilliPercentOfAll + rule.whole - 1) / rule.whole;
+}
+
+// "0..255 or 15%..100%".
+std::string SettingAllowed(int k, PercentRule rule) {
+    return Range(0, SettingLimits[std::size_t(k)]) + " or " + MilliText(LowestMilliPercent(rule)) +
+           "%..100%";
+}
+
+// A setting's value as a whole number or as a percentage of `rule`.
+std::int64_t SettingFor(const std::string& name, const std::string& text, std::int64_t high,
+                        PercentRule rule, const std::string& allowed) {
+    bool percent = false;
+    const std::string_view number = WithoutPercentSign(text, percent);
+    std::int64_t value = 0;
+    const NumberStatus status =
+        percent ? ParseDecimal(number, 3, LowestMilliPercent(rule), kMilliPercentOfAll, value)
+                : ParseDecimal(text, 0, 0, high, value);
+    if (status != NumberStatus::Ok)
+        ThrowNumberError(name, text, status, "a whole number or a percentage", allowed);
+    return percent ? ValueForPercent(rule, value) : value;
+}
+
+// A number option that sets setting `k` and also takes a percentage.
+void SettingOrPercentOption(CLI::App& app, ParseState& state, const std::string& name, int k,
+                            PercentRule rule, const std::string& description) {
+    const std::int64_t high = SettingLimits[std::size_t(k)];
+    const std::string allowed = SettingAllowed(k, rule);
+    ValueOption(app, state, name, "N|P%", allowed, kSettingsGroup, description,
+                [&state, name, k, high, rule, allowed](const std::string& v) {
+                    state.out.settings[k] = SettingFor(name, v, high, rule, allowed);
                 });
 }
 
@@ -311,6 +412,7 @@ std::vector<AodRule> ParseRules(const std::string& text) {
 // The always-on check's options: --aod-check and what only it takes.
 void DeclareAodOptions(CLI::App& app, ParseState& state) {
     AodOptions& aod = state.out.aod;
+    const AodOptions defaults;
     FlagOption(app, state, "--aod-check", kAodGroup,
                "check the FRAME.png files, in the order given, against\n"
                "the always-on rules of --rules (a pixel is lit when any\n"
@@ -324,59 +426,60 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 "lit: no frame lit above --lit-limit; time: no pixel\n"
                 "lit longer than --time-limit in a row; luminance: no\n"
                 "frame's luminance share above --luminance-limit",
-                [&state, &aod](const std::string& v) {
-                    state.aodOnly.push_back("--rules");
-                    aod.rules = ParseRules(v);
-                });
-    const std::string intervalAllowed =
-        "0.001.." + std::to_string(kMaxIntervalSeconds) + " or names";
+                [&aod](const std::string& v) { aod.rules = ParseRules(v); });
+    const std::string intervalRange = "0.001.." + std::to_string(kMaxIntervalSeconds);
+    const std::string intervalAllowed = intervalRange + " or names";
     ValueOption(app, state, "--interval", "S|names", intervalAllowed, kAodGroup,
-                "seconds each frame is shown (default 60), or names:\n"
-                "from the time its name begins with (milliseconds, as\n"
-                "the viewer records them) to the next frame's",
-                [&state, &aod, intervalAllowed](const std::string& v) {
-                    state.aodOnly.push_back("--interval");
+                "seconds each frame is shown, " + intervalRange +
+                    " with at most three decimals (default " + MilliText(defaults.intervalMs) +
+                    "), or names:\n"
+                    "from the time its name begins with (milliseconds, as\n"
+                    "the viewer records them) to the next frame's",
+                [&aod, intervalAllowed](const std::string& v) {
                     aod.intervalMs =
                         v == "names"
                             ? 0
                             : ThousandthsFor("--interval", v, 1, kMaxIntervalSeconds * 1000,
                                              "a number of seconds or names", intervalAllowed);
                 });
-    ValueOption(app, state, "--lit-limit", "P", "0..100", kAodGroup,
-                "the most of a frame lit, in per cent (default 10)",
-                [&state, &aod](const std::string& v) {
-                    state.aodOnly.push_back("--lit-limit");
-                    aod.limits.litLimitMilli =
-                        ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent", "0..100");
+    const std::string litAllowed = Range(0, 100);
+    ValueOption(app, state, "--lit-limit", "P", litAllowed, kAodGroup,
+                "lit: the most of a frame lit, in per cent, " + litAllowed +
+                    " with at most three decimals (default " +
+                    MilliText(defaults.limits.litLimitMilli) + ")",
+                [&aod, litAllowed](const std::string& v) {
+                    aod.limits.litLimitMilli = ThousandthsFor(
+                        "--lit-limit", v, 0, 100'000, "a per cent", litAllowed, PercentSign::Taken);
                 });
-    ValueOption(app, state, "--luminance-limit", "P", "0..100", kAodGroup,
-                "the most light of a frame, in per cent of an all-white\n"
-                "frame's (default 10): its mean relative luminance,\n"
-                "Rec. 709 weights on linear sRGB. This is the physical\n"
-                "measure; the watches' own is not published",
-                [&state, &aod](const std::string& v) {
-                    state.aodOnly.push_back("--luminance-limit");
-                    aod.limits.luminanceLimitMilli = ThousandthsFor(
-                        "--luminance-limit", v, 0, 100'000, "a per cent", "0..100");
+    ValueOption(app, state, "--luminance-limit", "P", litAllowed, kAodGroup,
+                "luminance: the most light of a frame, in per cent of an "
+                "all-white frame's, " + litAllowed + " with at most three decimals (default " +
+                    MilliText(defaults.limits.luminanceLimitMilli) +
+                    "): its mean relative luminance, Rec. 709 weights on linear sRGB. This is "
+                    "the physical measure; the watches' own is not published",
+                [&aod, litAllowed](const std::string& v) {
+                    aod.limits.luminanceLimitMilli =
+                        ThousandthsFor("--luminance-limit", v, 0, 100'000, "a per cent",
+                                       litAllowed, PercentSign::Taken);
                 });
-    const std::string timeAllowed = "0.." + std::to_string(kMaxTimeLimitSeconds);
+    const std::string timeAllowed = Range(0, kMaxTimeLimitSeconds);
     ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
-                "the longest a pixel may stay lit, in seconds\n"
-                "(default 180)",
-                [&state, &aod, timeAllowed](const std::string& v) {
-                    state.aodOnly.push_back("--time-limit");
+                "time: the longest a pixel may stay lit, in seconds, " + timeAllowed +
+                    " with at most three decimals (default " +
+                    MilliText(defaults.limits.timeLimitMs) + ")",
+                [&aod, timeAllowed](const std::string& v) {
                     aod.limits.timeLimitMs =
                         ThousandthsFor("--time-limit", v, 0, kMaxTimeLimitSeconds * 1000,
                                        "a number of seconds", timeAllowed);
                 });
     ValueOption(app, state, "--heatmap", "OUT.png", "a file name or - for standard output",
                 kAodGroup,
-                "write a heat map: per pixel the share of the time\n"
-                "it was lit (black never, then dark purple to yellow),\n"
-                "red where it stayed lit longer than the time limit",
-                [&state, &aod](const std::string& v) {
+                "write a heat map to OUT.png (- for standard output):\n"
+                "per pixel the share of the time it was lit (black\n"
+                "never, then dark purple to yellow), red where it stayed\n"
+                "lit longer than the time limit",
+                [&aod](const std::string& v) {
                     if (v.empty()) throw OptionError("--heatmap needs a file name");
-                    state.aodOnly.push_back("--heatmap");
                     aod.heatmapPath = v;
                 });
     ValueOption(app, state, "--worst-frame", "OUT.png", "a file name or - for standard output",
@@ -385,10 +488,26 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 "furthest past it) under the first rule that broke, or\n"
                 "the lit rule when all held, as a map: black where dark,\n"
                 "each lit pixel in the heat map's colours by its light",
-                [&state, &aod](const std::string& v) {
-                    state.aodOnly.push_back("--worst-frame");
-                    aod.worstFramePath = v;
-                });
+                [&aod](const std::string& v) { aod.worstFramePath = v; });
+}
+
+// A report threshold: a distance or an area (in per cent) with at most
+// three decimals.
+void ThresholdOption(CLI::App& app, ParseState& state, const std::string& name, std::int64_t high,
+                     PercentSign percent, const std::string& description,
+                     double ConfusionThresholds::*field) {
+    const std::string allowed = Range(0, high) + ", at most three decimals";
+    const double initial = ConfusionThresholds{}.*field;
+    ValueOption(
+        app, state, name, "D", allowed, kOutputGroup,
+        description + ", " + Range(0, high) + " with at most three decimals (default " +
+            MilliText(std::int64_t(initial * 1000 + 0.5)) + "); with --report",
+        [&state, name, high, allowed, percent, field](const std::string& v) {
+            if (state.thresholdGiven.empty()) state.thresholdGiven = name;
+            state.out.thresholds.*field =
+                double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed, percent)) /
+                1000.0;
+        });
 }
 
 void DeclareOptions(CLI::App& app, ParseState& state) {
@@ -396,28 +515,41 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
     app.add_option("files", state.positional)->group("");
 
     RenderOptions& out = state.out;
+    const LightSettings defaults = DefaultRenderSettings();
     ChoiceOption(app, state, "--light", "a light", kLightNames, kFilterMode,
-                 "bright-sun, dawn, cloudy or icy (default bright-sun)");
-    SettingOption(app, state, "--intensity", kIntensity,
-                  "weight of the light's colours, 0..255 (default 128)");
+                 Alternatives(kLightNames) + " (default " +
+                     kLightNames[std::size_t(defaults[kFilterMode])] + ")");
+    SettingOrPercentOption(app, state, "--intensity", kIntensity, kShareOf255,
+                           "weight of the light's colours, " +
+                               SettingAllowed(kIntensity, kShareOf255) + " (default " +
+                               std::to_string(defaults[kIntensity]) + ")");
     SettingOption(app, state, "--blue-filter", kBlueFilter,
-                  "blue filter level, 0..5 (default 0: 100 %, 5: 0 %)");
+                  "blue filter level, " + Range(0, SettingLimits[kBlueFilter]) +
+                      " (default 0: 100 %, 5: 0 %)");
     ChoiceOption(app, state, "--display", "a display", kDisplayNames, kDisplayMode,
-                 "mip or amoled (default mip)");
-    SettingOption(app, state, "--blur", kBlur, "visibility blur, 0..255 (default 0: clear)");
-    SettingOption(app, state, "--scale", kScale,
-                  "shown size, 0..255: (N + 45) / 300 of the picture,\n"
-                  "at least 10 pixels a side; 255 is full size (default)");
+                 Alternatives(kDisplayNames) + " (default " +
+                     kDisplayNames[std::size_t(defaults[kDisplayMode])] + ")");
+    SettingOrPercentOption(
+        app, state, "--blur", kBlur, kShareOf255,
+        "visibility blur, " + SettingAllowed(kBlur, kShareOf255) + " (default 0: clear)");
+    SettingOrPercentOption(app, state, "--scale", kScale, kShownShare,
+                           "shown size, " + SettingAllowed(kScale, kShownShare) +
+                               ": N shows (N + " + std::to_string(kShownShareOffset) + ") / " +
+                               std::to_string(kShownShareDivisor) +
+                               " of the picture, at least 10 pixels a side; 255 is full size "
+                               "(default)");
     FlagOption(app, state, "--filters-off", kSettingsGroup,
                "show the picture without colour mapping or blur",
                [&out] { out.settings[kFiltersOff] = 1; });
     FlagOption(app, state, "--filters-on", kSettingsGroup,
                "map colours again (after a preset that had them off)",
                [&out] { out.settings[kFiltersOff] = 0; });
-    ValueOption(app, state, "--preset", "FILE:N", "FILE:N with N 0..9", kSettingsGroup,
-                "take all settings from slot N (0..9, 0 = Default) of a\n"
-                "preset file such as Glintra.ini; options after it\n"
-                "override single values. The file is only read.",
+    ValueOption(app, state, "--preset", "FILE:N", "FILE:N with N " + Range(0, kSlotCount - 1),
+                kSettingsGroup,
+                "take all settings from slot N (" + Range(0, kSlotCount - 1) +
+                    ", 0 = Default) of a\n"
+                    "preset file such as Glintra.ini; options after it\n"
+                    "override single values. The file is only read.",
                 [&state](const std::string& v) { ApplyPreset(state, v); });
     ValueOption(app, state, "--vision", "NAME", VisionNames(), kSettingsGroup,
                 "see the picture through other eyes: none, protan\n"
@@ -434,9 +566,12 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     state.out.vision.kind = kind;
                 });
     ValueOption(app, state, "--severity", "N", Range(0, kMaxSeverity), kSettingsGroup,
-                "how strong the --vision is, 0..100 % (default 100)",
+                "how strong the --vision is, " + Range(0, kMaxSeverity) + " % (default " +
+                    std::to_string(RenderOptions{}.vision.severity) + ")",
                 [&state](const std::string& v) {
-                    state.out.vision.severity = int(NumberFor("--severity", v, 0, kMaxSeverity));
+                    state.out.vision.severity =
+                        int(DecimalFor("--severity", v, 0, 0, kMaxSeverity, "a whole number",
+                                       Range(0, kMaxSeverity), PercentSign::Taken));
                 });
 
     FlagOption(app, state, "--clip", kOutputGroup,
@@ -460,8 +595,8 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                [&out] { out.compare = true; });
     FlagOption(app, state, "--labels", kOutputGroup,
                "a caption under each tile of --sheet (its light and\n"
-               "display) or --vision-sheet (its vision); the sheet\n"
-               "grows by the caption rows",
+               "display) or --vision-sheet (its vision), so only with\n"
+               "one of them; the sheet grows by the caption rows",
                [&out] { out.labels = true; });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
@@ -473,29 +608,18 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--report needs a file name");
                     out.reportPath = v;
                 });
-    const auto threshold = [&app, &state](const std::string& name, std::int64_t high,
-                                          const std::string& description,
-                                          double ConfusionThresholds::*field) {
-        const std::string allowed = Range(0, high) + ", at most three decimals";
-        ValueOption(app, state, name, "D", allowed, kOutputGroup, description,
-                    [&state, name, high, allowed, field](const std::string& v) {
-                        if (state.thresholdGiven.empty()) state.thresholdGiven = name;
-                        state.out.thresholds.*field =
-                            double(ThousandthsFor(name, v, 0, high * 1000, "a number", allowed)) / 1000.0;
-                    });
-    };
-    threshold("--distinct-de", 200,
-              "report: colours at least D apart (CIEDE2000) with\n"
-              "normal sight count as distinct (default 10)",
-              &ConfusionThresholds::distinctDe);
-    threshold("--confused-de", 200,
-              "report: distinct colours less than D apart as a\n"
-              "colour vision sees them run together (default 5)",
-              &ConfusionThresholds::confusedDe);
-    threshold("--min-area", 100,
-              "report: only colours covering at least D per cent of\n"
-              "the picture are compared (default 0.5)",
-              &ConfusionThresholds::minAreaPercent);
+    ThresholdOption(app, state, "--distinct-de", 200, PercentSign::Refused,
+                    "report: colours at least D apart (CIEDE2000) with\n"
+                    "normal sight count as distinct",
+                    &ConfusionThresholds::distinctDe);
+    ThresholdOption(app, state, "--confused-de", 200, PercentSign::Refused,
+                    "report: distinct colours less than D apart as a\n"
+                    "colour vision sees them run together",
+                    &ConfusionThresholds::confusedDe);
+    ThresholdOption(app, state, "--min-area", 100, PercentSign::Taken,
+                    "report: only colours covering at least D per cent of\n"
+                    "the picture are compared",
+                    &ConfusionThresholds::minAreaPercent);
 
     ValueOption(app, state, "--out-dir", "DIR", "a folder", kBatchGroup,
                 "render every INPUT into DIR, keeping its file name\n"
@@ -505,23 +629,21 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                     state.out.outDir = v;
                 });
     ValueOption(app, state, "--suffix", "TEXT", "text without / or \\", kBatchGroup,
-                "put TEXT before each output's extension\n"
-                "(face.png with --suffix -dawn: DIR/face-dawn.png)",
+                NativePaths("put TEXT before each output's extension\n"
+                            "(face.png with --suffix -dawn: DIR/face-dawn.png)",
+                            state.system),
                 [&state](const std::string& v) {
                     if (v.find_first_of("/\\") != std::string::npos) {
                         throw OptionError("--suffix: '" + v + "' must not contain / or \\");
                     }
-                    state.suffixGiven = true;
                     state.out.suffix = v;
                 });
     state.emptyAllowed.push_back("--suffix");
-    ValueOption(
-        app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
-        "files rendered at once, 1.." + std::to_string(kMaxJobs) + " (default: one per core)",
-        [&state](const std::string& v) {
-            state.jobsGiven = true;
-            state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
-        });
+    ValueOption(app, state, "--jobs", "N", Range(1, kMaxJobs), kBatchGroup,
+                "files rendered at once, " + Range(1, kMaxJobs) + " (default: one per core)",
+                [&state](const std::string& v) {
+                    state.out.jobs = int(NumberFor("--jobs", v, 1, kMaxJobs));
+                });
 
     DeclareAodOptions(app, state);
 
@@ -539,17 +661,32 @@ std::string OptionNamed(const std::string& message) {
     return name.rfind('-', 0) == 0 ? name : "--" + name;
 }
 
-// The always-on check's form: FRAME.png..., none of the picture or batch
-// options, the display AMOLED unless chosen.
+// The form the arguments ask for: the always-on check wins over a batch.
+RunForm FormOf(const ParseState& state) {
+    if (state.out.aod.enabled) return kAodForm;
+    return state.outDirGiven ? kBatchForm : kSingleForm;
+}
+
+// The error for option `name`, taken by `forms`, given to `form`.
+std::string NotTakenError(const std::string& name, unsigned forms, RunForm form) {
+    if (form == kAodForm) return name + " cannot be combined with --aod-check";
+    if (forms == kAodForm) return name + " works only with --aod-check";
+    if (forms == kBatchForm) return name + " works only with --out-dir DIR";
+    return name + " cannot be combined with --out-dir";
+}
+
+// Refuses the first option given that the run's form does not take.
+void CheckOptionsTaken(const ParseState& state, RunForm form) {
+    for (const std::string& name : state.given) {
+        const unsigned forms = FormsOf(name);
+        if ((forms & unsigned(form)) == 0) throw OptionError(NotTakenError(name, forms, form));
+    }
+}
+
+// The always-on check's form: FRAME.png..., the display AMOLED unless
+// chosen.
 void CheckAodForm(ParseState& state) {
     RenderOptions& out = state.out;
-    const std::pair<bool, const char*> pictureOptions[] = {
-        {state.clip, "--clip"},          {state.sheet, "--sheet"}, {state.visionSheet, "--vision-sheet"},
-        {out.compare, "--compare"},      {state.outDirGiven, "--out-dir"},
-        {state.suffixGiven, "--suffix"}, {state.jobsGiven, "--jobs"}};
-    for (const auto& [given, name] : pictureOptions) {
-        if (given) throw OptionError(std::string(name) + " cannot be combined with --aod-check");
-    }
     if (state.positional.empty())
         throw OptionError("--aod-check: expected one or more FRAME.png (see --help)");
     for (const std::string& file : state.positional) {
@@ -566,7 +703,7 @@ void CheckAodForm(ParseState& state) {
                                                             {"--luminance-limit", AodRule::Luminance}};
     const std::vector<AodRule>& rules = out.aod.rules;
     for (const auto& [option, rule] : limitOptions) {
-        const auto& given = state.aodOnly;
+        const auto& given = state.given;
         if (std::find(given.begin(), given.end(), option) == given.end() ||
             std::find(rules.begin(), rules.end(), rule) != rules.end()) {
             continue;
@@ -581,9 +718,9 @@ void CheckAodForm(ParseState& state) {
 
 void CheckForms(ParseState& state) {
     RenderOptions& out = state.out;
-    if (out.aod.enabled) return CheckAodForm(state);
-    if (!state.aodOnly.empty())
-        throw OptionError(state.aodOnly.front() + " works only with --aod-check");
+    const RunForm form = FormOf(state);
+    CheckOptionsTaken(state, form);
+    if (form == kAodForm) return CheckAodForm(state);
     if (state.clip && state.sheet) throw OptionError("--clip and --sheet cannot be combined");
     if (out.labels && !state.sheet && !state.visionSheet)
         throw OptionError("--labels works only with --sheet or --vision-sheet");
@@ -603,9 +740,7 @@ void CheckForms(ParseState& state) {
                                      : OutputKind::Viewer;
     const std::vector<std::string>& files = state.positional;
 
-    if (!state.outDirGiven) {
-        if (state.suffixGiven) throw OptionError("--suffix works only with --out-dir DIR");
-        if (state.jobsGiven) throw OptionError("--jobs works only with --out-dir DIR");
+    if (form == kSingleForm) {
         if (files.size() != 2) {
             throw OptionError(files.size() < 2 ? "expected INPUT.png and OUTPUT.png (see --help)"
                                                : "too many arguments: expected INPUT.png and "
@@ -635,6 +770,50 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& args, RenderOptions& o
         if (out.showHelp || out.showVersion) return true;
     }
     return false;
+}
+
+// The edits (a letter added, dropped or changed, or two neighbours swapped)
+// that turn `a` into `b`, counted up to `most` + 1.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t most) {
+    const std::size_t apart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (apart > most) return most + 1;
+    // Three rows of the table of distances between prefixes: i - 2, i - 1, i.
+    std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t changed = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], before[j - 2] + 1);
+        }
+        std::swap(before, last);
+        std::swap(last, row);
+    }
+    return std::min(last[b.size()], most + 1);
+}
+
+// "unknown option '--ligth'", with the known option it most likely meant
+// when one is within two edits and the name typed is longer than the edits
+// (so "-x" guesses nothing): "unknown option '--ligth' (did you mean
+// '--light'?)".
+std::string UnknownOption(const std::string& arg, const ParseState& state) {
+    constexpr std::size_t kMostEdits = 2;
+    const std::string typed = arg.substr(0, arg.find('='));
+    std::vector<std::string> known = state.flags;
+    for (const auto& [name, allowed] : state.allowed) known.push_back(name);
+    known.insert(known.end(), {"--help", "-h"});
+    std::string nearest;
+    std::size_t fewest = kMostEdits + 1;
+    for (const std::string& name : known) {
+        const std::size_t edits = EditDistance(typed, name, kMostEdits);
+        if (edits < fewest) fewest = edits, nearest = name;
+    }
+    const std::size_t letters = typed.size() - std::min(typed.find_first_not_of('-'), typed.size());
+    const std::string error = "unknown option '" + typed + "'";
+    if (!nearest.empty() && fewest < letters) return error + " (did you mean '" + nearest + "'?)";
+    return error + " (see --help)";
 }
 
 // The arguments as CLI11 is to read them. Done here so that each option
@@ -675,9 +854,8 @@ std::vector<std::string> PrepareArguments(const std::vector<std::string>& args,
                 }
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw OptionError(arg.rfind("-h", 0) == 0
-                                  ? "-h takes no value"
-                                  : "unknown option '" + arg + "' (see --help)");
+            throw OptionError(arg.rfind("-h", 0) == 0 ? "-h takes no value"
+                                                      : UnknownOption(arg, state));
         }
         prepared.push_back(arg);
     }
@@ -757,23 +935,86 @@ std::string Size(int width, int height) {
     return std::to_string(width) + kUnbroken + "x" + kUnbroken + std::to_string(height);
 }
 
+// The largest input of a picture of `kind`.
+std::string MaxInputSize(OutputKind output, bool compare, bool labels = false) {
+    const PictureKind kind{output, compare, labels};
+    return Size(MaxInputWidth(kind), MaxInputHeight(kind));
+}
+
+// "2048 x 4096, 1636 x 4096 with --compare": the largest inputs of a sheet
+// of `output`, alone and beside the input.
+std::string SheetLimits(OutputKind output, bool labels) {
+    return MaxInputSize(output, false, labels) + ", " + MaxInputSize(output, true, labels) +
+           " with --compare";
+}
+
 std::string LimitsText() {
-    const auto max = [](OutputKind output, bool compare) {
-        const PictureKind kind{output, compare};
-        return Size(MaxInputWidth(kind), MaxInputHeight(kind));
-    };
-    return "\nLimits:\n" +
-           Entry("INPUT.png",
-                 "at most " + Size(kMaxSide, kMaxSide) + " pixels and " +
-                     SizeInWords(kMaxInputBytes) + "; with --sheet " +
-                     max(OutputKind::Sheet, false) + ", with --compare " +
-                     max(OutputKind::Viewer, true) + ", with both " + max(OutputKind::Sheet, true) +
-                     ", so that no picture written is larger than " + Size(kMaxSide, kMaxSide)) +
-           Entry("--preset FILE", "at most " + SizeInWords(kMaxPrefFileBytes)) +
+    std::string text =
+        "\nLimits:\n" +
+        Entry("INPUT.png", "at most " + Size(kMaxSide, kMaxSide) + " pixels and " +
+                               SizeInWords(kMaxInputBytes) +
+                               ", less for a picture of several tiles, so that no picture "
+                               "written is larger than " +
+                               Size(kMaxSide, kMaxSide) + ":") +
+        Entry("--compare", MaxInputSize(OutputKind::Viewer, true));
+    for (const auto& [name, output] : {std::pair{"--sheet", OutputKind::Sheet},
+                                       std::pair{"--vision-sheet", OutputKind::VisionSheet}}) {
+        text += Entry(name,
+                      SheetLimits(output, false) + "; with --labels " + SheetLimits(output, true));
+    }
+    return text + Entry("--preset FILE", "at most " + SizeInWords(kMaxPrefFileBytes)) +
            Entry("--jobs N", Range(1, kMaxJobs) + " workers");
 }
 
-std::string HelpText(const CLI::App& app) {
+// The settings options that the always-on check refuses: "--scale, --vision
+// and --severity".
+std::string SettingsTheCheckRefuses(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group() != kSettingsGroup) continue;
+        const std::string name = "--" + option->get_lnames().front();
+        if ((FormsOf(name) & kAodForm) == 0) names.push_back(name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+// Standard input and output through the shells of the system.
+std::string RedirectText(HelpSystem system) {
+    if (system == HelpSystem::Posix) return std::string();
+    return "\nStandard input and output:\n" +
+           Entry("cmd", "< and > carry a picture byte for byte") +
+           Entry("PowerShell",
+                 "has no <, and before PowerShell 7.4 its > and | turn a program's bytes into "
+                 "text, which spoils a picture: name the files, or hand the line to cmd, as "
+                 "cmd /c \"...\" in the examples does");
+}
+
+std::string ExitStatusText(HelpSystem system) {
+    std::string text =
+        "\nExit status:\n" +
+        Entry("0",
+              "INPUT OUTPUT: the picture (and the report) written; --out-dir: every input "
+              "rendered (and the report written); --aod-check: both rules hold (and the heat "
+              "map and the report written)") +
+        Entry("2",
+              "bad input or options, or an output that cannot be written: each fault is one "
+              "line on standard error, and no output file is left behind for it; --out-dir: an "
+              "input failed; --aod-check: a frame cannot be read or has another size") +
+        Entry("3", "--aod-check: a limit is broken");
+    if (system == HelpSystem::Windows) {
+        return text + Entry("130",
+                            "stopped by Ctrl+C, Ctrl+Break or the console's closing: the files "
+                            "being written are removed, the old ones stay");
+    }
+    return text + Entry("130, 143, 129",
+                        "stopped by Ctrl+C (SIGINT), SIGTERM or SIGHUP: the files being "
+                        "written are removed, the old ones stay");
+}
+
+std::string HelpText(const CLI::App& app, HelpSystem system) {
     std::string help =
         "Usage: glintra-render [options] INPUT.png OUTPUT.png\n"
         "       glintra-render [options] --out-dir DIR INPUT.png...\n"
@@ -784,15 +1025,40 @@ std::string HelpText(const CLI::App& app) {
         "64-colour memory-in-pixel (MIP) or an AMOLED screen under one of four lights, with the "
         "blue filter, the visibility blur and the size reduction of the viewer. INPUT.png may be "
         "1 to 16 bits deep, grey, palette, RGB or RGBA, interlaced or not (alpha is ignored). "
-        "Use - for INPUT.png to read standard input and for OUTPUT.png to write standard output.",
+        "Use - for INPUT.png to read standard input and for OUTPUT.png to write standard output" +
+            std::string(system == HelpSystem::Windows ? " (in cmd; see below for PowerShell)."
+                                                      : "."),
         "", 0);
     help += "\n";
     help += Filled(
         "A value follows its option as the next argument or after \"=\" (--blur=85); "
-        "--suffix= is an empty value. The defaults are those of a first start of the viewer, "
-        "but at full size.",
+        "--suffix= is an empty value. -- ends the options: every argument after it is a file, "
+        "also one that begins with - (-- -face.png out.png). The defaults are those of a first "
+        "start of the viewer, but at full size.",
+        "", 0);
+    help += "\n";
+    help += Filled(
+        "--intensity, --blur and --scale also take a percentage P% (at most three decimals): "
+        "the least value that is at least P % of the most, rounded up as the viewer's own steps "
+        "are, so that the viewer names it by that percentage (--blur 33% is " +
+            std::to_string(ValueForPercent(kShareOf255, 33'000)) +
+            ", as Control+Shift+V sets it; --intensity 50% is " +
+            std::to_string(ValueForPercent(kShareOf255, 50'000)) +
+            "). For --scale P is the shown share of the picture: --scale 50% is " +
+            std::to_string(ValueForPercent(kShownShare, 50'000)) +
+            ", as Control+Shift+H sets it. The options in per cent (--severity, --lit-limit, "
+            "--min-area) take the sign as well: --lit-limit 10% is --lit-limit 10.",
         "", 0);
     help += OptionGroups(app);
+    help += "\n";
+    help += Filled(
+        "Each form of a run takes only the options that apply to it, and any other is an error: "
+        "with --aod-check the settings set the screen of the report's simulated figures, all "
+        "but " +
+            SettingsTheCheckRefuses(app) +
+            "; of what is written it takes only --report; --out-dir takes the options of the "
+            "single form and its own.",
+        "", 0);
     help += "\n";
     help += Filled(
         "With --out-dir every INPUT is rendered with the same options, on all cores, into DIR "
@@ -807,30 +1073,35 @@ std::string HelpText(const CLI::App& app) {
         "for the input that would write it, and no file is written for it.",
         "", 0);
     help += LimitsText();
+    help += RedirectText(system);
     help += "\nEnvironment:\n" +
             Entry("GLINTRA_SIMD",
                   "plain, sse2, ssse3 or avx2: the most of the processor's vector instructions "
                   "the pixel stages use (default: all it has; the bytes written are the same)");
-    help += "\nExit status:\n" + Entry("0", "every input was rendered (and the report written)") +
-            Entry("2",
-                  "bad input or options: each fault is one line on standard error, and no "
-                  "output file is left behind for it") +
-            Entry("3", "a limit is broken (the checks of the picture against limits)");
+    help += ExitStatusText(system);
     help += "\nExamples:\n";
-    for (const char* example : {
-             "glintra-render --light dawn --display amoled face.png face-dawn.png",
-             "glintra-render --compare --clip --scale 105 face.png compare.png",
-             "glintra-render --sheet --out-dir sheets shots/*.png",
-             "glintra-render --out-dir review --suffix -icy --light icy --jobs 4 a.png b.png",
-             "glintra-render --report faces.json --out-dir review shots/*.png",
-             "glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png",
-             "glintra-render --filters-off - - < face.png > same.png",
-             "glintra-render --vision deutan --severity 64 --report - face.png seen.png",
-             "glintra-render --vision-sheet --labels face.png eyes.png",
-             "glintra-render --aod-check --interval names --heatmap heat.png rec/*.png",
-             "glintra-render --aod-check --rules luminance face.png",
+    // The paths of the examples in the system's form; the redirect on Windows
+    // through cmd, which PowerShell runs too.
+    const std::string redirect = "glintra-render --filters-off - - < face.png > same.png";
+    const std::string redirectHere =
+        system == HelpSystem::Windows ? "cmd /c \"" + redirect + "\"" : redirect;
+    for (const std::string& example : {
+             std::string("glintra-render --light dawn --display amoled face.png face-dawn.png"),
+             std::string("glintra-render --compare --clip --scale 50% face.png compare.png"),
+             std::string("glintra-render --sheet --out-dir sheets shots/*.png"),
+             std::string("glintra-render --out-dir review --suffix -icy --light icy --jobs 4 "
+                         "a.png b.png"),
+             std::string("glintra-render --report faces.json --out-dir review shots/*.png"),
+             std::string("glintra-render --preset Glintra.ini:3 --blur 40 face.png preset3.png"),
+             redirect,
+             std::string("glintra-render --vision deutan --severity 64 --report - face.png "
+                         "seen.png"),
+             std::string("glintra-render --vision-sheet --labels face.png eyes.png"),
+             std::string("glintra-render --aod-check --interval names --heatmap heat.png "
+                         "rec/*.png"),
+             std::string("glintra-render --aod-check --rules luminance face.png"),
          })
-        help += "  " + std::string(example) + "\n";
+        help += "  " + (example == redirect ? redirectHere : NativePaths(example, system)) + "\n";
     return help;
 }
 
@@ -844,8 +1115,6 @@ std::string VersionText() {
            std::to_string(SPNG_VERSION_PATCH) + ", zlib " + ZLIB_VERSION + ", CLI11 " +
            CLI11_VERSION + "\n";
 }
-
-namespace {}  // namespace
 
 LightSettings DefaultRenderSettings() {
     PresetTable table;
@@ -876,8 +1145,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
         error = e.what();
     } catch (const CLI::ExtrasError&) {
         const std::vector<std::string> extras = app.remaining();
-        error = "unknown option '" + (extras.empty() ? std::string("?") : extras.front()) +
-                "' (see --help)";
+        error = UnknownOption(extras.empty() ? std::string("?") : extras.front(), state);
     } catch (const CLI::ArgumentMismatch& e) {
         // A value given to a flag, or the arguments ended where an option's
         // value should be.
@@ -897,12 +1165,13 @@ bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readP
     return false;
 }
 
-std::string UsageText() {
+std::string UsageText(HelpSystem system) {
     RenderOptions unused;
     ParseState state(unused);
+    state.system = system;
     CLI::App app("glintra-render", "glintra-render");
     DeclareOptions(app, state);
-    return HelpText(app);
+    return HelpText(app, system);
 }
 
 const char* LightName(std::int64_t filterMode) {

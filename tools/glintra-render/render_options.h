@@ -9,8 +9,9 @@
 // Three forms: INPUT OUTPUT renders one file; --out-dir DIR INPUT... renders
 // every input into DIR (a batch); --aod-check FRAME... checks a sequence of
 // frames against the always-on rules (the display is AMOLED there unless
-// --display or --preset says otherwise). The options themselves are declared once,
-// for CLI11, which also writes --help from them.
+// --display or --preset says otherwise). kOptionForms says which forms take
+// each option; any other is refused. The options themselves are declared
+// once, for CLI11, which also writes --help from them.
 //
 //   RenderOptions options;
 //   std::string error;
@@ -73,6 +74,57 @@ struct AodOptions {
 inline constexpr std::int64_t kMaxIntervalSeconds = 86'400;
 inline constexpr std::int64_t kMaxTimeLimitSeconds = 1'000'000;
 
+// The forms of a run, as bits: one file rendered (INPUT OUTPUT), a batch
+// (--out-dir DIR), the always-on check (--aod-check).
+enum RunForm : unsigned { kSingleForm = 1, kBatchForm = 2, kAodForm = 4 };
+inline constexpr unsigned kPictureForms = kSingleForm | kBatchForm;
+inline constexpr unsigned kEveryForm = kPictureForms | kAodForm;
+
+struct OptionForms {
+    const char* name;
+    unsigned forms;  // the RunForm bits of the forms that take the option
+};
+
+// Which forms take each option, one line per option. Every option is
+// declared with its line here (the declaration fails without one), and an
+// option given to a form that does not take it is an error naming it: a new
+// option is never silently ignored by a form.
+inline constexpr OptionForms kOptionForms[] = {
+    {"--light", kEveryForm},
+    {"--intensity", kEveryForm},
+    {"--blue-filter", kEveryForm},
+    {"--display", kEveryForm},
+    {"--blur", kEveryForm},
+    {"--scale", kPictureForms},  // the always-on check measures the unreduced picture
+    {"--filters-off", kEveryForm},
+    {"--filters-on", kEveryForm},
+    {"--preset", kEveryForm},
+    {"--vision", kPictureForms},
+    {"--severity", kPictureForms},
+    {"--clip", kPictureForms},
+    {"--sheet", kPictureForms},
+    {"--vision-sheet", kPictureForms},
+    {"--compare", kPictureForms},
+    {"--labels", kPictureForms},
+    {"--report", kEveryForm},
+    {"--distinct-de", kPictureForms},
+    {"--confused-de", kPictureForms},
+    {"--min-area", kPictureForms},
+    {"--out-dir", kBatchForm},
+    {"--suffix", kBatchForm},
+    {"--jobs", kBatchForm},
+    {"--aod-check", kAodForm},
+    {"--rules", kAodForm},
+    {"--interval", kAodForm},
+    {"--lit-limit", kAodForm},
+    {"--luminance-limit", kAodForm},
+    {"--time-limit", kAodForm},
+    {"--heatmap", kAodForm},
+    {"--worst-frame", kAodForm},
+    {"--help", kEveryForm},
+    {"--version", kEveryForm},
+};
+
 struct RenderOptions {
     LightSettings settings;
     Vision vision{VisionKind::None, kMaxSeverity};  // how the pictures are seen
@@ -109,8 +161,17 @@ LightSettings DefaultRenderSettings();
 bool ParseRenderOptions(const std::vector<std::string>& args, PresetReader readPreset,
                         RenderOptions& out, std::string& error);
 
+// The system a --help text is written for: its file names ("/" or "\\")
+// and how its shells redirect standard input and output.
+enum class HelpSystem { Posix, Windows };
+#ifdef _WIN32
+inline constexpr HelpSystem kThisSystem = HelpSystem::Windows;
+#else
+inline constexpr HelpSystem kThisSystem = HelpSystem::Posix;
+#endif
+
 // The text --help prints.
-std::string UsageText();
+std::string UsageText(HelpSystem system = kThisSystem);
 
 // The text --version prints: the version, the libraries built in (from their
 // headers) and the licence.

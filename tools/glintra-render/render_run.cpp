@@ -20,19 +20,6 @@
 namespace glintra::render {
 namespace {
 
-int Report(const std::string& message, int code) {
-    std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
-    return code;
-}
-
-std::string InputNamed(const std::string& path) {
-    return path == "-" ? "standard input" : ShownName(path);
-}
-
-std::string OutputNamed(const std::string& path) {
-    return path == "-" ? "output" : ShownName(path);
-}
-
 // The options that make the largest input smaller, for the size error.
 std::string LimitedBy(PictureKind kind) {
     std::string by;

@@ -1,5 +1,5 @@
-// shown_name.cpp - escaping outside text for one-line messages (see
-// shown_name.h).
+// shown_name.cpp - escaping outside text for one-line messages, and
+// printing them (see shown_name.h).
 #include "tools/glintra-render/shown_name.h"
 
 #include <cstdint>
@@ -87,6 +87,19 @@ std::string ShownName(std::string_view path) {
         if (c == '/') c = '\\';
 #endif
     return shown;
+}
+
+std::string InputNamed(std::string_view path) {
+    return path == "-" ? "standard input" : ShownName(path);
+}
+
+std::string OutputNamed(std::string_view path) {
+    return path == "-" ? "output" : ShownName(path);
+}
+
+int Report(std::string_view message, int code) {
+    std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
+    return code;
 }
 
 }  // namespace glintra::render

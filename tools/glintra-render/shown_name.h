@@ -1,5 +1,5 @@
 // shown_name.h - file names and other outside text made safe for a message
-// line.
+// line, and the one printer of those lines.
 //
 // A name may hold a newline, an escape sequence or bytes that are not UTF-8;
 // printed as it is it could break a message in two, forge a summary line or
@@ -7,7 +7,11 @@
 // \xHH (control bytes, bytes that are not UTF-8) or \uHHHH (C1 controls and
 // the Unicode line and paragraph separators); everything else stays.
 //
-//   Report(ShownName(input) + ": not a PNG file");
+// Every message of glintra-render, in every form of a run, goes through
+// Report, which escapes the whole line once more: a name that reached a
+// message without ShownName still cannot break it.
+//
+//   return Report(ShownName(input) + ": not a PNG file", kExitBadInput);
 #pragma once
 
 #include <string>
@@ -22,5 +26,16 @@ std::string EscapeForLine(std::string_view text);
 // A file name as messages show it: escaped, "an empty file name" for "",
 // and on Windows with the one separator of the system (\).
 std::string ShownName(std::string_view path);
+
+// An input as messages name it: "standard input" for "-", else ShownName.
+std::string InputNamed(std::string_view path);
+
+// An output as messages name it: "output" for "-" (the reason then says
+// standard output), else ShownName.
+std::string OutputNamed(std::string_view path);
+
+// Writes "glintra-render: MESSAGE" as one line on standard error, escaped
+// with EscapeForLine, and returns `code`, the exit code it goes with.
+int Report(std::string_view message, int code);
 
 }  // namespace glintra::render

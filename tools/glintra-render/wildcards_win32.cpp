@@ -69,27 +69,6 @@ bool NameBefore(const std::wstring& a, const std::wstring& b) {
     return a < b;
 }
 
-// The one-line form of a name: control characters written as escapes.
-std::wstring Printable(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'\n') {
-            out += L"\\n";
-        } else if (c == L'\r') {
-            out += L"\\r";
-        } else if (c == L'\t') {
-            out += L"\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            wchar_t escape[8];
-            std::swprintf(escape, 8, L"\\x%02x", unsigned(c));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The files a pattern names, sorted; empty when none.
 std::vector<std::wstring> FilesMatching(const std::wstring& pattern) {
     std::vector<std::wstring> names;
@@ -129,7 +108,7 @@ bool IsConsole(HANDLE handle) {
 }  // namespace
 
 bool ExpandWildcards(const std::vector<std::wstring>& args, std::vector<std::wstring>& expanded,
-                     std::wstring& error) {
+                     std::wstring& unmatched) {
     expanded.clear();
     bool onlyFiles = false;  // after "--" every argument is a file
     for (const std::wstring& arg : args) {
@@ -141,7 +120,7 @@ bool ExpandWildcards(const std::vector<std::wstring>& args, std::vector<std::wst
         }
         std::vector<std::wstring> files = FilesMatching(arg);
         if (files.empty()) {
-            error = Printable(arg) + L": no file matches this pattern";
+            unmatched = arg;
             return false;
         }
         expanded.insert(expanded.end(), files.begin(), files.end());

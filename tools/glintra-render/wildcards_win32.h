@@ -18,9 +18,9 @@ namespace glintra::render {
 
 // The arguments with every file pattern replaced by the files it matches
 // (hidden and system files and folders left out, as "dir" leaves them out).
-// False with a one-line message naming the pattern when one matches nothing.
+// False with the first pattern that matches nothing in `unmatched`.
 bool ExpandWildcards(const std::vector<std::wstring>& args, std::vector<std::wstring>& expanded,
-                     std::wstring& error);
+                     std::wstring& unmatched);
 
 // True when the process is alone in its console, as when Explorer starts it
 // by a double-click: the console window closes when it ends. Standard input
