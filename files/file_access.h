@@ -117,6 +117,10 @@ class FileReplacement {
     // The file that is (or was) replaced: the target with links followed.
     const std::filesystem::path& Target() const { return target_; }
 
+    // True when the bytes go straight into the target (a device, a FIFO), so
+    // that they cannot be taken back; false while a temporary file holds them.
+    bool WritesInPlace() const { return temp_.empty(); }
+
   private:
     // Drops the new content when the process is being stopped (see
     // RemovePendingTemporaryFiles), so that no temporary file stays open.

@@ -8,7 +8,9 @@
 //
 // ChildUser::kNotRoot drops to nobody:nogroup (65534) with no extra groups when
 // the tests run as root (as in CI), so rules that bind every user but root are
-// tested there too; run as anyone else, the child keeps the caller's ids.
+// tested there too; kNotRootInUsers does the same with the group users (100)
+// as nobody's one extra group. Run as anyone else, the child keeps the
+// caller's ids.
 #pragma once
 
 #include <grp.h>
@@ -20,10 +22,11 @@
 
 namespace glintra::testing {
 
-enum class ChildUser { kSame, kNotRoot };
+enum class ChildUser { kSame, kNotRoot, kNotRootInUsers };
 
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
+inline constexpr gid_t kUsersGroup = 100;
 
 struct ChildEnd {
     int code = -1;          // the child's exit code, -1 when it did not exit
@@ -35,8 +38,11 @@ inline ChildEnd RunInChild(const std::function<int()>& body, ChildUser user = Ch
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(seconds);
-        if (user == ChildUser::kNotRoot && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+        if (user != ChildUser::kSame && ::geteuid() == 0) {
+            const gid_t users = kUsersGroup;
+            const bool inUsers = user == ChildUser::kNotRootInUsers;
+            if (::setgroups(inUsers ? 1 : 0, inUsers ? &users : nullptr) != 0 ||
+                ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
                 ::setresuid(kNobody, kNobody, kNobody) != 0) {
                 ::_exit(125);
             }

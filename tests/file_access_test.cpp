@@ -141,6 +141,40 @@ TEST_F(FileReplacementTest, AFileIsReplacedOnlyWhenTheProcessCouldWriteIt) {
     }
 }
 
+TEST_F(FileReplacementTest, AReplacementKeepsTheGroupWhereTheWriterBelongsToIt) {
+    // A writer who is not root cannot keep the owner, but keeps the group of
+    // a file shared with a group it belongs to; where it does not belong,
+    // the file is replaced all the same, with the writer's own group.
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another owner can only be made as root";
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const struct {
+        const char* what;
+        gid_t group;      // the old file's group (its owner is root)
+        mode_t mode;      // what lets the writer write it
+        gid_t keptGroup;  // the replacement's group
+    } cases[] = {
+        {"the writer is in the file's group", testing::kUsersGroup, 0664, testing::kUsersGroup},
+        {"the writer is not", 0, 0666, testing::kNoGroup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "shared.png";
+        std::ofstream(file) << "old";
+        ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const testing::ChildEnd end = testing::RunInChild([&] { return ReplaceWithNew(file); },
+                                                          testing::ChildUser::kNotRootInUsers);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(Read(file), "new");
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, testing::kNobody);
+        EXPECT_EQ(st.st_gid, c.keptGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        fs::remove(file);
+    }
+}
+
 TEST_F(FileReplacementTest, ALoopOfLinksIsRefused) {
     fs::create_symlink("b", dir / "a");
     fs::create_symlink("a", dir / "b");

@@ -187,12 +187,9 @@ TEST_F(AodCli, BadFramesOrOutputsExit2WithOneLineAndWriteNothing) {
     for (const Case& c : cases) {
         const Result r = Run("--aod-check --heatmap heat.png --report report.json " + c.args);
         EXPECT_EQ(r.code, 2) << c.args << ": " << r.err;
-        // An output is written only once every frame is read, so a failed
-        // write comes after the summary line; any other error stands alone.
-        const bool writeFailed = c.args.rfind("--heatmap folder", 0) == 0;
-        const std::size_t line = writeFailed ? r.err.find('\n') + 1 : 0;
-        EXPECT_EQ(r.err.find("glintra-render: " + c.error, line), line) << c.args << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), writeFailed ? 2 : 1) << r.err;
+        // One error, and no verdict beside it.
+        EXPECT_EQ(r.err.find("glintra-render: " + c.error), 0u) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(fs::exists(dir / "heat.png")) << c.args;
         EXPECT_FALSE(fs::exists(dir / "report.json")) << c.args;
         EXPECT_FALSE(fs::exists(dir / "out.json")) << c.args;
@@ -381,6 +378,14 @@ TEST_F(AodCli, WorstFrameIsNeverAnInputNorAnotherOutput) {
         EXPECT_EQ(ReadBytes(dir / "a.png"), a) << c.args;
         EXPECT_EQ(ReadBytes(dir / "old.png"), (Bytes{'o', 'l', 'd'})) << c.args;
     }
+    // A worst frame's map that cannot be written leaves the other outputs
+    // unwritten too, and the old files as they were.
+    fs::create_directory(dir / "folder.png");
+    const Result r = Run("--aod-check --heatmap old.png --report r.json --worst-frame folder.png a.png");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--worst-frame folder.png: "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "old.png"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "r.json"));
     EXPECT_EQ(Run("--worst-frame w.png a.png b.png").err,
               "glintra-render: --worst-frame works only with --aod-check\n");
 }

@@ -519,13 +519,15 @@ TEST_F(RenderBatch, ReportHoldsTheFiguresOfEachInput) {
     const Result unwritable = Run("--report folder.json quad.png q.png");
     EXPECT_EQ(unwritable.code, 2);
     EXPECT_NE(unwritable.err.find("--report folder.json: "), std::string::npos) << unwritable.err;
-    // In a batch too: its line before the summary, the pictures written all the same.
-    const Result batch = Run("--report folder.json --out-dir outs quad.png");
+    // In a batch too, before any input is rendered: no folder is made.
+    const Result batch = Run("--report folder.json --out-dir outs/deeper quad.png");
     EXPECT_EQ(batch.code, 2);
-    EXPECT_EQ(batch.err,
-              "glintra-render: --report folder.json: is a folder, not a file\n"
-              "glintra-render: 1 of 1 files rendered, 0 failed\n");
-    EXPECT_EQ(FilesIn(dir / "outs"), Names{"quad.png"});
+    EXPECT_EQ(batch.err, "glintra-render: --report folder.json: is a folder, not a file\n");
+    EXPECT_FALSE(fs::exists(dir / "outs"));
+    // A report in the folder the batch makes is written there.
+    const Result inside = Run("--report outs/r.json --out-dir outs quad.png");
+    EXPECT_EQ(inside.code, 0) << inside.err;
+    EXPECT_EQ(FilesIn(dir / "outs"), (Names{"quad.png", "r.json"}));
 }
 
 }  // namespace

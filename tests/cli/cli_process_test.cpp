@@ -145,6 +145,38 @@ TEST_F(RenderProcess, AStoppingSignalRemovesTemporaryFilesAndKeepsEveryOutputWho
     }
 }
 
+TEST_F(RenderProcess, AStoppedAlwaysOnCheckKeepsItsOldOutputsAndLeavesNoTemporaryFile) {
+    // The heat map and the report are opened before the first frame is
+    // read; a run stopped while it reads frames replaces neither.
+    WriteBytes(dir / "frame.png", EncodePng(Screenshot(454, 454)));
+    std::vector<std::string> args = {"--aod-check", "--heatmap", "out/heat.png", "--report",
+                                     "out/r.json"};
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".png";
+        fs::create_hard_link(dir / "frame.png", dir / name);
+        args.push_back(name);
+    }
+    fs::create_directory(dir / "out");
+    WriteText(dir / "out" / "heat.png", "old heat map");
+    WriteText(dir / "out" / "r.json", "old report");
+    const pid_t child = Start(args);
+    ASSERT_GT(child, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (TemporaryFilesIn(dir / "out") < 2 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130) << "the signal came after the run";
+    EXPECT_EQ(TemporaryFilesIn(dir / "out"), 0);
+    const Bytes heat = ReadBytes(dir / "out" / "heat.png");
+    const Bytes report = ReadBytes(dir / "out" / "r.json");
+    EXPECT_EQ(std::string(heat.begin(), heat.end()), "old heat map");
+    EXPECT_EQ(std::string(report.begin(), report.end()), "old report");
+}
+
 TEST_F(RenderProcess, AHangUpIgnoredAtStartStaysIgnored) {
     std::vector<std::string> args = {"--jobs", "2", "--blur", "100", "--out-dir", "out"};
     const Bytes picture = EncodePng(Screenshot(800, 800));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,11 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
     WriteBytes(dir / "in2.png", EncodePng(Screenshot(16, 16)));
     fs::create_symlink("face.png", dir / "link.png");
     fs::create_hard_link(dir / "face.png", dir / "hard.png");
+    // The preset file is read, so it is an input too: under its name, a
+    // link and a hard link.
+    WriteText(dir / "Glintra.ini", "[Light]\r\nPreset3 = 3,0,0,255,180,0,0,4\r\n");
+    fs::create_symlink("Glintra.ini", dir / "ini-link");
+    fs::create_hard_link(dir / "Glintra.ini", dir / "ini-hard");
     struct Case {
         std::string args;
         std::vector<std::string> made;  // files that may appear
@@ -156,6 +162,25 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
         {"--report out.png face.png out.png", {}, "would replace the output of face.png"},
         {"--report x/in/face.png --out-dir made x/in/face.png", {}, "would replace the input"},
         {"--report made/face.png --out-dir made x/in/face.png", {}, "the output of x/in/face.png"},
+        // The preset file in every form of the run.
+        {"--preset Glintra.ini:3 --report Glintra.ini face.png out.png",
+         {},
+         "--report Glintra.ini: would replace the preset file Glintra.ini (give another file)"},
+        {"--preset Glintra.ini:3 face.png Glintra.ini",
+         {},
+         "face.png: its output Glintra.ini is the preset file Glintra.ini (give another "
+         "OUTPUT.png)"},
+        {"--preset ini-link:3 face.png ./Glintra.ini", {}, "is the preset file ini-link"},
+        {"--preset Glintra.ini:3 face.png ini-hard", {}, "is the preset file Glintra.ini"},
+        {"--preset Glintra.ini:3 --report ini-link --out-dir made face.png",
+         {},
+         "--report ini-link: would replace the preset file Glintra.ini"},
+        {"--aod-check --preset Glintra.ini:3 --heatmap Glintra.ini face.png in2.png",
+         {},
+         "--heatmap Glintra.ini: is the preset file; nothing was written"},
+        {"--aod-check --preset ./Glintra.ini:3 --report ini-hard face.png",
+         {},
+         "--report ini-hard: is the preset file; nothing was written"},
         // An empty value is empty: it never takes the next argument.
         {"--report= face.png in2.png", {}, "--report: empty value"},
         {"--preset= face.png in2.png", {}, "--preset: empty value"},
@@ -180,6 +205,86 @@ TEST_F(RenderSafety, OutputsAndReportsThatNameAnInputOrEachOtherWriteNothing) {
     const Result dash = Run("- ./- < face.png");
     EXPECT_EQ(dash.code, 0) << dash.err;
     EXPECT_TRUE(fs::is_regular_file(dir / "-"));
+}
+
+TEST_F(RenderSafety, AFailedRunReplacesNoOutputAndSaysOneThing) {
+    // Old outputs that a failed run must leave byte for byte.
+    WriteBytes(dir / "a.png", EncodePng(Screenshot(10, 10)));
+    WriteText(dir / "heat.png", "old heat map");
+    WriteText(dir / "out.png", "old picture");
+    WriteText(dir / "r.json", "old report");
+    WriteText(dir / "text.png", "not a picture");
+    fs::create_directory(dir / "folder.json");
+    // Every write to this device fails for lack of space (a device of the
+    // test's own; making it needs root).
+    const bool full = ::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::string missing = "cannot be written (No such file or directory)";
+    const std::string noSpace = "cannot be written (No space left on device)";
+    struct Case {
+        std::string args;
+        std::string standardOutput;          // where standard output goes
+        std::string err;                     // all of standard error
+        std::vector<std::string> made = {};  // files that may appear
+        bool needsDevice = false;
+    };
+    const Case cases[] = {
+        // The always-on check: no heat map without its report, no verdict.
+        {"--aod-check --heatmap heat.png --report nodir/r.json a.png", "stdout.txt",
+         "--report nodir/r.json: " + missing},
+        {"--aod-check --heatmap heat.png --report folder.json a.png", "stdout.txt",
+         "--report folder.json: is a folder, not a file"},
+        {"--aod-check --heatmap nodir/h.png a.png", "stdout.txt",
+         "--heatmap nodir/h.png: " + missing},
+        {"--aod-check --heatmap heat.png --report full a.png",
+         "stdout.txt",
+         "--report full: " + noSpace,
+         {},
+         true},
+        {"--aod-check --heatmap heat.png --report - a.png",
+         "full",
+         "--report output: cannot write to standard output (No space left on device)",
+         {},
+         true},
+        {"--aod-check --heatmap - --report - a.png", "stdout.txt",
+         "--heatmap -: standard output already takes the report"},
+        // A single picture: no picture without its report.
+        {"--vision deutan --report nodir/r.json face.png out.png", "stdout.txt",
+         "--report nodir/r.json: " + missing},
+        {"--report full face.png out.png", "stdout.txt", "--report full: " + noSpace, {}, true},
+        {"--report - face.png out.png",
+         "full",
+         "--report output: cannot write to standard output (No space left on device)",
+         {},
+         true},
+        {"--report - face.png -", "stdout.txt",
+         "--report -: standard output already takes the picture"},
+        // No report without its picture.
+        {"--report r.json text.png out.png", "stdout.txt", "text.png: not a PNG file"},
+        // A batch is a run per input, each picture in place as it is done;
+        // its last line says that the report is missing.
+        {"--report full --out-dir outs face.png",
+         "stdout.txt",
+         "--report full: " + noSpace +
+             "\nglintra-render: 1 of 1 files rendered, 0 failed; the report was not written",
+         {"outs/face.png"},
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsDevice && !full) continue;
+        const auto before = Snapshot(dir);
+        const Result r = Run(c.args, c.standardOutput);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, "glintra-render: " + c.err + "\n") << c.args;
+        auto after = Snapshot(dir);
+        for (const std::string& made : c.made) {
+            EXPECT_EQ(after.erase(made), 1u) << c.args << ": " << made << " not made";
+        }
+        EXPECT_EQ(Changed(before, after), std::vector<std::string>{}) << c.args;
+        for (const std::string& name : Files())
+            EXPECT_EQ(name.rfind(".glintra-", 0), std::string::npos) << name;
+        fs::remove_all(dir / "outs");
+    }
+    if (!full) GTEST_SKIP() << "the cases of a full device need root to make it";
 }
 
 TEST_F(RenderSafety, EveryParseErrorIsOurOneLine) {

@@ -79,7 +79,8 @@ TEST(RenderReport, JsonStringsAreEscapedAndValidUtf8) {
 }
 
 // Each edge of what UTF-8 allows, on both sides: lead bytes C1/C2, DF/E0,
-// EF/F0, F4/F5; the smallest code points of three and four bytes (and the
+// EF/F0, F4/F5 (also before the continuation bytes a longer lead would
+// take); the smallest code points of three and four bytes (and the
 // overlong forms just below them); the surrogates; the last code point; the
 // escape character. Valid text passes byte for byte, everything else is
 // U+FFFD per byte.
@@ -106,6 +107,10 @@ TEST(RenderReport, JsonStringsKeepExactlyTheValidUtf8) {
         {"F4 lead, U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         {"F4 past the end, U+110000", "\xF4\x90\x80\x80", bad4},
         {"F5 lead", "\xF5\x80\x80\x80", bad4},
+        // Bytes that lead no sequence, before three continuation bytes that
+        // would make a code point of four bytes.
+        {"C1 lead, then three continuation bytes", "\xC1\x80\x80\x80", bad4},
+        {"F9 lead, then three continuation bytes", "\xF9\x80\x80\x80", bad4},
         {"a continuation byte alone", "\x80", bad1},
         {"FF", "\xFF", bad1},
         {"escape character", "\x1b[31m", "\\u001b[31m"},

@@ -4,8 +4,9 @@
 # among good ones. The outputs must be byte for byte those of the native
 # build's single form. Names that Windows holds for one (A.png and a.png,
 # É.png and é.png) are one output, and an output that is another input by
-# that rule writes nothing. Standard error to a pipe holds no progress line,
-# a terminal does. Exits non-zero when a check fails.
+# that rule writes nothing, in every form (the always-on check's heat map and
+# report, the preset file as an input). Standard error to a pipe holds no
+# progress line, a terminal does. Exits non-zero when a check fails.
 #   tests/cli/run-wine-batch.sh      (the builds of tests/builds.sh, or GLINTRA_WIN_BUILD=DIR GLINTRA_NATIVE_BUILD=DIR)
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -95,4 +96,27 @@ grep -qF 'its output x\out\face.png is the input x\out\FACE.png' stderr-lf.txt |
     fail "no line for the output over an input: $(cat stderr-lf.txt)"
 cmp -s x/out/FACE.png before.png || fail "x/out/FACE.png was replaced"
 [ "$(ls x/out)" = "FACE.png" ] || fail "x/out holds: $(ls x/out)"
+# The same rule for every output of every form, the preset file an input:
+# each run exits 2 with its one line and every file stays as it was.
+printf '[Light]\r\nPreset3 = 3,0,0,255,180,0,0,4\r\n' > Glintra.ini
+printf 'old' > É.out
+cp Glintra.ini ini-before
+cp x/in/face.png frame.png
+while IFS='|' read -r args line; do
+    code=0
+    # shellcheck disable=SC2086  # the arguments are words of the table
+    "$wine" "$exe" $args 2>stderr.txt >/dev/null || code=$?
+    tr -d '\r' < stderr.txt > stderr-lf.txt
+    [ "$code" = 2 ] || fail "$args: exit code $code, expected 2"
+    [ "$(cat stderr-lf.txt)" = "glintra-render: $line" ] || fail "$args: $(cat stderr-lf.txt)"
+    cmp -s Glintra.ini ini-before || fail "$args: Glintra.ini was replaced"
+    [ "$(cat É.out)" = old ] || fail "$args: É.out was replaced"
+    [ ! -e é.out ] && [ ! -e Ö.out ] && [ ! -e out.png ] || fail "$args: an output was written"
+done <<'RUNS'
+--aod-check --heatmap Ö.out --report ö.out frame.png|--heatmap and --report name the same file; nothing was written
+--aod-check --preset glintra.INI:3 --heatmap GLINTRA.ini frame.png|--heatmap GLINTRA.ini: is the preset file; nothing was written
+--preset Glintra.ini:3 --report glintra.ini frame.png out.png|--report glintra.ini: would replace the preset file Glintra.ini (give another file)
+--preset Glintra.ini:3 frame.png GLINTRA.INI|frame.png: its output GLINTRA.INI is the preset file Glintra.ini (give another OUTPUT.png)
+--report é.out frame.png É.OUT|--report é.out: would replace the output of frame.png (give another file)
+RUNS
 echo "wine batch: ok"

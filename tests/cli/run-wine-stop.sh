@@ -89,5 +89,15 @@ for name in CON.png nul aux.tar.png COM1 lpt9.png "b.png." "b.png "; do
         stderr-lf.txt || fail "$name: $(cat stderr-lf.txt)"
 done
 [ ! -e b.png ] || fail "b.png was written"
+# The same for a report and a heat map, before any other output is written.
+for args in "--report NUL.json face.png out.png" "--aod-check --heatmap con.png --report r.json face.png"; do
+    code=0
+    # shellcheck disable=SC2086  # the words of the run
+    "$wine" "$exe" $args 2>stderr.txt || code=$?
+    [ "$code" = 2 ] || fail "$args: exit code $code, expected 2"
+    tr -d '\r' < stderr.txt > stderr-lf.txt
+    grep -q "is a reserved device name on Windows" stderr-lf.txt || fail "$args: $(cat stderr-lf.txt)"
+done
+[ ! -e out.png ] && [ ! -e r.json ] || fail "an output was written beside a device name"
 echo "wine stop: device names and names ending in a dot or a space refused"
 echo "wine stop: ok"

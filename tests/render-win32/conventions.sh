@@ -3,7 +3,8 @@
 #   1. file patterns ("*" and "?") that it expands itself, sorted, without
 #      hidden and system files or folders, the folder part kept, in a folder
 #      whose name has spaces and non-ASCII letters; a pattern that matches
-#      nothing is an error naming it, and nothing is written;
+#      nothing is an error naming it, and nothing is written; a name found
+#      that begins with '-' is a file, never an option;
 #   2. a start by double-click: alone in its console it shows the help and
 #      waits for Enter. Wine gives a program started on a terminal (here a
 #      pseudo-terminal made by script) a console of its own, as Explorer
@@ -129,6 +130,18 @@ rm -rf out
 run --out-dir out "$raw\a.png" "$raw\b*"
 check_eq "\\?\ paths, plain and with a pattern: exit code" 0 "$rc"
 check_eq "... and their files are rendered" "a.png b.png" "$(ls out 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
+
+# Names a pattern finds are file names, also one that begins with '-' (an
+# option's look) or is "-" (standard input's): given through their folder.
+mkdir -p dash
+for name in -a.png b.png -; do cp face.png "dash/$name"; done
+rm -rf out report.json
+(cd dash && "$wine" "$exe" --out-dir ../out --report ../report.json '*.png' '?' >/dev/null 2>../stderr.bin)
+rc=$?
+check_eq "*.png and ? finding -a.png and -: exit code" 0 "$rc"
+check_eq "... each is a file, named through its folder" '.\-a.png b.png .\-' \
+    "$(inputs_of report.json | sed 's/\\\\/\\/g')"
+check_eq "... and rendered" "- -a.png b.png" "$(cd out 2>/dev/null && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')"
 
 # --- the start by double-click --------------------------------------------
 # plain TEXT : TEXT as a terminal shows it, without its escape sequences and

@@ -12,9 +12,11 @@
 #include "display/frame.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/file_io.h"
+#include "tools/glintra-render/path_claims.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_report.h"
 #include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"
 
 namespace glintra::render {
@@ -24,51 +26,25 @@ std::string JsonSeconds(std::uint64_t ms) {
     return JsonFixed(double(ms) / 1000.0);
 }
 
-// The key under which the file system finds `path` before it exists: its
-// absolute form, without "." and "..", and on Windows in one letter case.
-std::string PathKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
-    if (ec) absolute = PathFromUtf8(path);
-    std::string key = absolute.lexically_normal().generic_string();
-#ifdef _WIN32
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-#endif
-    return key;
-}
-
-// True when `a` and `b` are one file: the same path, or links to one file.
-bool SameFile(const std::string& a, const std::string& b) {
-    if (PathKey(a) == PathKey(b)) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec) && !ec;
-}
-
-// An output (--heatmap, --worst-frame or --report) that would replace a
-// frame, or another output: the one line that says so, or empty.
-std::string OutputClash(const RenderOptions& options) {
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--heatmap", &options.aod.heatmapPath},
-        {"--worst-frame", &options.aod.worstFramePath},
-        {"--report", &options.reportPath}};
-    for (const auto& [option, path] : outputs) {
-        if (path->empty() || *path == "-") continue;
-        for (const std::string& frame : options.inputs) {
-            if (SameFile(*path, frame)) {
-                return std::string(option) + " " + ShownName(*path) +
-                       ": is one of the frames; nothing was written";
-            }
-        }
-    }
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        const std::string& first = *outputs[i].second;
-        if (first.empty() || first == "-") continue;
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            const std::string& second = *outputs[j].second;
-            if (second.empty() || second == "-" || !SameFile(first, second)) continue;
-            return std::string(outputs[i].first) + " and " + outputs[j].first +
-                   " name the same file; nothing was written";
+// An output that would replace a frame, a preset file or another output,
+// compared as the file system compares names: the one line that says so, or
+// empty.
+std::string OutputClash(const RenderOptions& options, const RunOutputs& outputs) {
+    PathClaims claims;
+    for (const std::string& frame : options.inputs) claims.AddInput(frame);
+    for (const std::string& preset : options.presetFiles) claims.AddPresetFile(preset);
+    for (const auto& [option, path] : outputs.Outputs()) {
+        const PathClaims::Clash clash = claims.Claim(path, option);
+        const std::string named = option + " " + ShownName(path);
+        switch (clash.kind) {
+            case PathClaims::ClashKind::None:
+                break;
+            case PathClaims::ClashKind::Input:
+                return named + ": is one of the frames; nothing was written";
+            case PathClaims::ClashKind::Preset:
+                return named + ": is the preset file; nothing was written";
+            case PathClaims::ClashKind::Output:
+                return clash.other + " and " + option + " name the same file; nothing was written";
         }
     }
     return std::string();
@@ -147,12 +123,23 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
     return json;
 }
 
-bool WriteOutput(const char* option, const std::string& path,
-                 const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::string reason;
-    if (WriteWholeFile(path, bytes, reason)) return true;
-    error = std::string(option) + " " + OutputNamed(path) + ": " + reason;
-    return false;
+// The worst frame's luminance map as a PNG file's bytes.
+std::vector<std::uint8_t> WorstFramePng(const AodFrames& frames, const AodSummary& summary,
+                                        std::string& why) {
+    Image map;
+    DrawLuminanceMap(frames.WorstFrame(summary), map);
+    std::vector<std::uint8_t> png = EncodePng(map);
+    if (png.empty()) why = "the picture could not be encoded as PNG";
+    return png;
+}
+
+// The heat map as a PNG file's bytes.
+std::vector<std::uint8_t> HeatmapPng(const AodCheck& check, std::string& why) {
+    Image heat;
+    check.DrawHeatmap(heat);
+    std::vector<std::uint8_t> png = EncodePng(heat);
+    if (png.empty()) why = "the picture could not be encoded as PNG";
+    return png;
 }
 
 }  // namespace
@@ -236,16 +223,30 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
 
 int RunAodCheck(const RenderOptions& options) {
     const AodOptions& aod = options.aod;
-    if (const std::string clash = OutputClash(options); !clash.empty())
+    const bool measure = !options.reportPath.empty();
+    std::vector<std::uint32_t> durations;
+    AodFrames frames(options, measure);
+    AodSummary summary;
+    // The outputs, made once every frame is in; each is checked against the
+    // frames and the others, opened before the first frame is read, and put
+    // in place with the others once all are written whole.
+    RunOutputs outputs;
+    outputs.Add("--heatmap", aod.heatmapPath,
+                [&](std::string& why) { return HeatmapPng(frames.Check(), why); });
+    outputs.Add("--worst-frame", aod.worstFramePath,
+                [&](std::string& why) { return WorstFramePng(frames, summary, why); });
+    outputs.Add("--report", options.reportPath, [&](std::string&) {
+        const std::string json = ReportJson(options, durations, frames.Figures(), summary);
+        return std::vector<std::uint8_t>(json.begin(), json.end());
+    });
+    if (const std::string clash = OutputClash(options, outputs); !clash.empty())
         return Report(clash, kExitBadInput);
 
-    std::vector<std::uint32_t> durations;
     std::string error;
     if (!FrameDurations(options.inputs, std::uint32_t(aod.intervalMs), durations, error))
         return Report(error, kExitBadInput);
+    if (!outputs.Open(error)) return Report(error, kExitBadInput);
 
-    const bool measure = !options.reportPath.empty();
-    AodFrames frames(options, measure);
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& file = options.inputs[i];
@@ -255,36 +256,10 @@ int RunAodCheck(const RenderOptions& options) {
         }
     }
     bytes = {};
-    const AodCheck& check = frames.Check();
-
-    const AodSummary summary = check.Summary();
+    summary = frames.Check().Summary();
+    // The verdict only for a run whose outputs are all in place.
+    if (!outputs.Commit(error)) return Report(error, kExitBadInput);
     Report(SummaryLine(aod, summary), 0);
-
-    if (!aod.heatmapPath.empty()) {
-        Image heat;
-        check.DrawHeatmap(heat);
-        const std::vector<std::uint8_t> png = EncodePng(heat);
-        if (png.empty())
-            return Report("--heatmap: the picture could not be encoded as PNG", kExitFailed);
-        if (!WriteOutput("--heatmap", aod.heatmapPath, png, error))
-            return Report(error, kExitBadInput);
-    }
-    if (!aod.worstFramePath.empty()) {
-        Image map;
-        DrawLuminanceMap(frames.WorstFrame(summary), map);
-        const std::vector<std::uint8_t> png = EncodePng(map);
-        if (png.empty())
-            return Report("--worst-frame: the picture could not be encoded as PNG", kExitFailed);
-        if (!WriteOutput("--worst-frame", aod.worstFramePath, png, error))
-            return Report(error, kExitBadInput);
-    }
-    if (measure) {
-        const std::string json = ReportJson(options, durations, frames.Figures(), summary);
-        if (!WriteOutput("--report", options.reportPath,
-                         std::vector<std::uint8_t>(json.begin(), json.end()), error)) {
-            return Report(error, kExitBadInput);
-        }
-    }
     return summary.Passed(aod.rules) ? kExitOk : kExitLimitBroken;
 }
 

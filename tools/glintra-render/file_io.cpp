@@ -88,23 +88,15 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
     return in.Open(path, maxBytes, error) && in.Read(maxBytes + 1, out, error);
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error) {
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (path == "-") {
-        UseBinaryMode(stdout);
-        errno = 0;
-        if (std::fwrite(view.data(), 1, view.size(), stdout) != view.size() ||
-            std::fflush(stdout) != 0) {
-            error = "cannot write to standard output (" + Reason(errno) + ")";
-            return false;
-        }
-        return true;
+bool WriteToStandardOutput(std::string_view bytes, std::string& error) {
+    UseBinaryMode(stdout);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        error = "cannot write to standard output (" + Reason(errno) + ")";
+        return false;
     }
-    FileReplacement output;
-    if (!output.Begin(PathFromUtf8(path), error)) return false;
-    output.Write(view);  // a failed write is reported by the commit
-    return output.Commit(error);
+    return true;
 }
 
 }  // namespace glintra::render

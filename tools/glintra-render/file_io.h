@@ -1,18 +1,16 @@
-// file_io.h - whole-file reads and all-or-nothing writes for glintra-render.
+// file_io.h - whole-file reads and writes to standard output for glintra-render.
 //
 // Paths are UTF-8 text; "-" stands for standard input or output, which are
 // switched to binary mode. Only regular files are read, and never more than
-// the caller's limit. Writing goes through a FileReplacement
-// (files/file_access.h): a file is replaced in one step once every byte is
-// on disk, keeping its permissions; a link's target is replaced, not the
-// link; a device or FIFO is written into. A failed run never leaves a
-// half-written, empty or temporary file behind.
+// the caller's limit. Files are written by the outputs of a run
+// (run_outputs.h), through FileReplacement (files/file_access.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_access.h"
@@ -59,9 +57,8 @@ class InputFile {
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out,
                    std::string& error);
 
-// Writes `bytes` to `path`, replacing what was there. False with a short
-// reason; the target is then as it was before.
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error);
+// Writes `bytes` to standard output and flushes it. False with a short
+// reason ("cannot write to standard output (Broken pipe)").
+bool WriteToStandardOutput(std::string_view bytes, std::string& error);
 
 }  // namespace glintra::render

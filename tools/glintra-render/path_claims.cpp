@@ -24,7 +24,7 @@ fs::path FollowLastLinks(fs::path path) {
 }
 
 template <typename Map, typename Key>
-const std::string* Find(const Map& map, const Key& key) {
+const typename Map::mapped_type* Find(const Map& map, const Key& key) {
     const auto at = map.find(key);
     return at == map.end() ? nullptr : &at->second;
 }
@@ -41,20 +41,20 @@ fs::path PathClaims::NameKey(const std::string& path) {
     return (folder / absolute.filename()).lexically_normal();
 }
 
-void PathClaims::AddInput(const std::string& path) {
+void PathClaims::Add(const std::string& path, ClashKind kind) {
     const std::optional<FileIdentity> identity =
         path == "-" ? IdentityOfStandardInput() : IdentityOfPath(PathFromUtf8(path));
-    if (identity) inputFiles_.emplace(*identity, path);
-    if (path != "-" && !path.empty()) inputNames_.emplace(NameKey(path), path);
+    if (identity) inputFiles_.emplace(*identity, Clash{kind, path});
+    if (path != "-" && !path.empty()) inputNames_.emplace(NameKey(path), Clash{kind, path});
 }
 
 PathClaims::Clash PathClaims::Claim(const std::string& path, const std::string& claimant) {
     if (path == "-" || path.empty()) return {};
     const fs::path key = NameKey(path);
     const std::optional<FileIdentity> identity = IdentityOfPath(PathFromUtf8(path));
-    const std::string* input = Find(inputNames_, key);
+    const Clash* input = Find(inputNames_, key);
     if (input == nullptr && identity) input = Find(inputFiles_, *identity);
-    if (input != nullptr) return {ClashKind::Input, *input};
+    if (input != nullptr) return *input;
     const std::string* holder = Find(claimedNames_, key);
     if (holder == nullptr && identity) holder = Find(claimedFiles_, *identity);
     if (holder != nullptr) return {ClashKind::Output, *holder};

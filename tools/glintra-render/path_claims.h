@@ -1,12 +1,13 @@
 // path_claims.h - every file a run reads and writes, known before anything
 // is written.
 //
-// The inputs are added first; then every output (and the report) claims the
-// file it would write. A claim fails when that file is one of the inputs or
-// has been claimed already: by identity (the same file through another
-// name, a link or a hard link) or by name (as the file system compares
-// names; on Windows ignoring case, so É.png and é.png are one file). Both
-// are looked up in ordered sets, so thousands of inputs cost little.
+// The inputs are added first (the preset files read are inputs too); then
+// every output (and the report) claims the file it would write. A claim
+// fails when that file is one of the inputs or has been claimed already:
+// by identity (the same file through another name, a link or a hard link)
+// or by name (as the file system compares names; on Windows ignoring case,
+// so É.png and é.png are one file). Both are looked up in ordered sets, so
+// thousands of inputs cost little.
 //
 //   PathClaims claims;
 //   for (const std::string& input : inputs) claims.AddInput(input);
@@ -27,6 +28,7 @@ class PathClaims {
     enum class ClashKind {
         None,
         Input,   // the file is an input of the run (clash.other names it)
+        Preset,  // the file is a preset file the run read (clash.other names it)
         Output,  // the file is already claimed (clash.other is its claimant)
     };
     struct Clash {
@@ -35,7 +37,10 @@ class PathClaims {
     };
 
     // Registers an input ("-" is standard input, known by identity only).
-    void AddInput(const std::string& path);
+    void AddInput(const std::string& path) { Add(path, ClashKind::Input); }
+
+    // Registers a preset file that --preset read.
+    void AddPresetFile(const std::string& path) { Add(path, ClashKind::Preset); }
 
     // Claims `path` (UTF-8) for writing on behalf of `claimant`; "-"
     // (standard output) is never claimed. The first clash found is returned
@@ -47,13 +52,16 @@ class PathClaims {
     static std::filesystem::path NameKey(const std::string& path);
 
   private:
+    void Add(const std::string& path, ClashKind kind);
+
     struct NameLess {
         bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {
             return CompareFileNames(a, b) < 0;
         }
     };
-    std::map<std::filesystem::path, std::string, NameLess> inputNames_;
-    std::map<FileIdentity, std::string> inputFiles_;
+    // The inputs, with what kind of input each is.
+    std::map<std::filesystem::path, Clash, NameLess> inputNames_;
+    std::map<FileIdentity, Clash> inputFiles_;
     std::map<std::filesystem::path, std::string, NameLess> claimedNames_;
     std::map<FileIdentity, std::string> claimedFiles_;
 };

@@ -16,6 +16,7 @@
 #include "tools/glintra-render/path_claims.h"
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"
 
 #ifdef _WIN32
@@ -71,11 +72,14 @@ class Progress {
         }
     }
 
-    void Summary(std::size_t failed) {
+    // The last line: how many were rendered, and that the report is missing
+    // when it could not be written (its error is on the line before).
+    void Summary(std::size_t failed, bool reportLost) {
         const std::lock_guard<std::mutex> lock(mutex_);
         ClearLine();
         Report(std::to_string(total_ - failed) + " of " + std::to_string(total_) +
-                   " files rendered, " + std::to_string(failed) + " failed",
+                   " files rendered, " + std::to_string(failed) + " failed" +
+                   (reportLost ? "; the report was not written" : ""),
                kExitOk);
     }
 
@@ -109,7 +113,10 @@ class Progress {
     std::size_t shown_ = 0;  // characters of the progress line on screen
 };
 
-bool MakeOutDir(const std::string& dir, std::string& error) {
+// Makes the folder `dir` with the folders above it that are missing, and
+// lists those it made (the deepest last), so that a run that fails after
+// this can remove them again.
+bool MakeOutDir(const std::string& dir, std::vector<fs::path>& made, std::string& error) {
     const fs::path path = PathFromUtf8(dir);
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
@@ -124,12 +131,28 @@ bool MakeOutDir(const std::string& dir, std::string& error) {
         error = "--out-dir: " + ShownName(dir) + " is not a folder";
         return false;
     }
+    fs::path missing = fs::absolute(path, ec).lexically_normal();
+    if (missing.has_parent_path() && missing.filename().empty()) missing = missing.parent_path();
+    std::error_code probe;
+    while (missing.has_relative_path() &&
+           fs::symlink_status(missing, probe).type() == fs::file_type::not_found) {
+        made.insert(made.begin(), missing);
+        missing = missing.parent_path();
+    }
     fs::create_directories(path, ec);
     if (ec) {
         error = "--out-dir: " + ShownName(dir) + " cannot be made (" + ec.message() + ")";
         return false;
     }
     return true;
+}
+
+// Removes the folders MakeOutDir made, while they are empty.
+void RemoveMadeFolders(const std::vector<fs::path>& made) {
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        std::error_code ec;
+        fs::remove(*folder, ec);  // only an empty folder goes
+    }
 }
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -178,6 +201,10 @@ void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
                     : ShownName(item.input) + ": its output " + ShownName(item.output) +
                           " is the input " + ShownName(clash.other) + remedy;
             return;
+        case PathClaims::ClashKind::Preset:
+            item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
+                         " is the preset file " + ShownName(clash.other) + remedy;
+            return;
         case PathClaims::ClashKind::Output:
             item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
                          " is already " + ShownName(clash.other) +
@@ -192,6 +219,7 @@ RunPlan PlanRun(const RenderOptions& options) {
     RunPlan plan;
     PathClaims claims;
     for (const std::string& input : options.inputs) claims.AddInput(input);
+    for (const std::string& preset : options.presetFiles) claims.AddPresetFile(preset);
     const bool batch = options.IsBatch();
     for (const std::string& input : options.inputs) {
         BatchItem item{
@@ -206,6 +234,9 @@ RunPlan PlanRun(const RenderOptions& options) {
         const std::string report = "--report " + ShownName(options.reportPath);
         if (clash.kind == PathClaims::ClashKind::Input) {
             plan.error = report + ": would replace the input " + ShownName(clash.other) +
+                         " (give another file)";
+        } else if (clash.kind == PathClaims::ClashKind::Preset) {
+            plan.error = report + ": would replace the preset file " + ShownName(clash.other) +
                          " (give another file)";
         } else if (clash.kind == PathClaims::ClashKind::Output) {
             plan.error = report + ": would replace the output of " + ShownName(clash.other) +
@@ -226,14 +257,21 @@ int WorkerCount(int jobs, std::size_t inputs) {
 }
 
 int RunBatch(const RenderOptions& options) {
-    // Every name is checked before anything (the folder included) is made.
+    // Every name is checked before anything (the folder included) is made,
+    // and the report is opened before any input is rendered; a report that
+    // cannot be written leaves no folder made for it.
     const RunPlan plan = PlanRun(options);
-    std::string error = plan.error;
-    if (error.empty()) MakeOutDir(options.outDir, error);
-    if (!error.empty()) return Report(error, kExitBadInput);
     const std::vector<BatchItem>& items = plan.items;
     const bool measure = !options.reportPath.empty();
     std::vector<InputOutcome> outcomes(items.size());
+    RunOutputs report;
+    report.Add("--report", options.reportPath,
+               [&](std::string&) { return ReportBytes(options, outcomes); });
+    std::string error = plan.error;
+    std::vector<fs::path> madeFolders;
+    if (error.empty()) MakeOutDir(options.outDir, madeFolders, error);
+    if (error.empty() && !report.Open(error)) RemoveMadeFolders(madeFolders);
+    if (!error.empty()) return Report(error, kExitBadInput);
     Progress progress(items.size(), StandardErrorIsTerminal());
 
     // Each worker takes the next input until none is left. A worker that runs
@@ -291,13 +329,10 @@ int RunBatch(const RenderOptions& options) {
 
     const std::size_t failed = std::size_t(std::count_if(
         outcomes.begin(), outcomes.end(), [](const InputOutcome& o) { return !o.ok; }));
-    int code = failed == 0 ? kExitOk : kExitBadInput;
-    if (measure && !WriteReport(options, outcomes, error)) {
-        progress.Error(error);
-        code = kExitBadInput;
-    }
-    progress.Summary(failed);
-    return code;
+    const bool reported = report.Commit(error);
+    if (!reported) progress.Error(error);
+    progress.Summary(failed, !reported);
+    return failed == 0 && reported ? kExitOk : kExitBadInput;
 }
 
 PixelBudget::Share::Share(PixelBudget& budget, std::int64_t pixels)

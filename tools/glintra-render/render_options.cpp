@@ -246,6 +246,7 @@ void ApplyPreset(ParseState& state, const std::string& value) {
     if (!state.readPreset(path, int(slot), loaded, reason))
         throw OptionError("--preset: " + reason);
     for (int k = 0; k < kSettingCount; ++k) state.out.settings[k] = ClampSetting(k, loaded[k]);
+    state.out.presetFiles.push_back(path);
     state.displayGiven = true;
 }
 

@@ -138,6 +138,7 @@ struct RenderOptions {
     std::string suffix;               // put before a batch output's extension
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
+    std::vector<std::string> presetFiles;  // the files --preset read, inputs of the run
     AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;

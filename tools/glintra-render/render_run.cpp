@@ -15,6 +15,7 @@
 #include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_batch.h"
 #include "tools/glintra-render/render_picture.h"
+#include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"
 
 namespace glintra::render {
@@ -55,7 +56,7 @@ std::int64_t BudgetShare(std::int64_t pixels, std::uintmax_t fileBytes) {
 InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOptions& options,
                                PictureKind kind, InputFile& in,
                                const std::vector<std::uint8_t>& header, InputOutcome outcome,
-                               bool measure) {
+                               bool measure, RunOutputs& outputs, int picture) {
     const PixelBudget::Held held(share);
     std::string error;
     std::vector<std::uint8_t> bytes;
@@ -88,14 +89,15 @@ InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOpti
     made.picture = Image();
     if (bytes.empty())
         return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
-    if (!WriteWholeFile(outcome.output, bytes, error)) {
-        return Failed(outcome, OutputNamed(outcome.output) + ": " + error, kExitBadInput);
-    }
+    // Into its temporary file, so that the bytes go before the share does.
+    if (!outputs.Put(picture, std::move(bytes), error))
+        return Failed(outcome, error, kExitBadInput);
     outcome.ok = true;
     return outcome;
 }
 
-InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure) {
+InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure,
+                          RunOutputs& outputs, int picture) {
     std::string error;
     std::vector<std::uint8_t> header;
     InputFile in;
@@ -107,30 +109,30 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     const PictureKind kind{options.output, options.compare, options.labels, options.vision};
     const PixelBudget::Share share(BatchPixelBudget(),
                                    BudgetShare(PicturePixels(header, kind), in.Size()));
-    return RenderWithinShare(share, options, kind, in, header, std::move(outcome), measure);
+    return RenderWithinShare(share, options, kind, in, header, std::move(outcome), measure, outputs,
+                             picture);
 }
 
 int RunSingle(const RenderOptions& options) {
     const bool measure = !options.reportPath.empty();
-    // The output and the report are checked against the input and each other
-    // before anything is read or written.
+    // The output and the report are checked against the inputs and each
+    // other, then opened, before anything is read; they are put in place
+    // together once both are written whole.
     const RunPlan plan = PlanRun(options);
     if (!plan.error.empty()) return Report(plan.error, kExitBadInput);
+    if (!plan.items.front().error.empty()) return Report(plan.items.front().error, kExitBadInput);
     InputOutcome outcome;
-    if (!plan.items.front().error.empty()) {
-        outcome.input = options.inputs.front();
-        outcome.output = options.outputPath;
-        outcome = Failed(outcome, plan.items.front().error, kExitBadInput);
-    } else {
-        outcome = RenderOneFile(options, options.inputs.front(), options.outputPath, measure);
-    }
-    if (!outcome.ok) Report(outcome.error, outcome.exitCode);
+    RunOutputs outputs;
+    const int picture = outputs.Add("", options.outputPath);
+    outputs.Add("--report", options.reportPath,
+                [&](std::string&) { return ReportBytes(options, {outcome}); });
     std::string error;
-    if (measure && !WriteReport(options, {outcome}, error)) {
-        Report(error, kExitBadInput);
-        return outcome.ok ? kExitBadInput : outcome.exitCode;
-    }
-    return outcome.ok ? kExitOk : outcome.exitCode;
+    if (!outputs.Open(error)) return Report(error, kExitBadInput);
+    outcome = RenderOneFile(options, options.inputs.front(), options.outputPath, outputs, picture,
+                            measure);
+    if (!outcome.ok) return Report(outcome.error, outcome.exitCode);
+    if (!outputs.Commit(error)) return Report(error, kExitBadInput);
+    return kExitOk;
 }
 
 // Prints help or version text; a failed write (a full disk, a closed pipe)
@@ -161,12 +163,13 @@ int RunGuarded(const std::vector<std::string>& args) {
 }  // namespace
 
 InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
-                           const std::string& output, bool measure) {
+                           const std::string& output, RunOutputs& outputs, int picture,
+                           bool measure) {
     InputOutcome outcome;
     outcome.input = input;
     outcome.output = output;
     try {
-        return RenderOrFail(options, outcome, measure);
+        return RenderOrFail(options, outcome, measure, outputs, picture);
     } catch (const std::bad_alloc&) {
         outcome.outOfMemory = true;
         return Failed(outcome, InputNamed(input) + ": out of memory", kExitFailed);
@@ -175,14 +178,26 @@ InputOutcome RenderOneFile(const RenderOptions& options, const std::string& inpu
     }
 }
 
-bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& outcomes,
-                 std::string& error) {
+InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
+                           const std::string& output, bool measure) {
+    RunOutputs outputs;
+    const int picture = outputs.Add("", output);
+    std::string error;
+    InputOutcome outcome;
+    if (!outputs.Open(error)) {
+        outcome.input = input;
+        outcome.output = output;
+        return Failed(outcome, error, kExitBadInput);
+    }
+    outcome = RenderOneFile(options, input, output, outputs, picture, measure);
+    if (outcome.ok && !outputs.Commit(error)) return Failed(outcome, error, kExitBadInput);
+    return outcome;
+}
+
+std::vector<std::uint8_t> ReportBytes(const RenderOptions& options,
+                                      const std::vector<InputOutcome>& outcomes) {
     const std::string json = ReportJson(options, outcomes);
-    const std::vector<std::uint8_t> bytes(json.begin(), json.end());
-    std::string reason;
-    if (WriteWholeFile(options.reportPath, bytes, reason)) return true;
-    error = "--report " + OutputNamed(options.reportPath) + ": " + reason;
-    return false;
+    return std::vector<std::uint8_t>(json.begin(), json.end());
 }
 
 int Run(const std::vector<std::string>& args) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_report.h"
+#include "tools/glintra-render/run_outputs.h"
 
 namespace glintra::render {
 
@@ -27,15 +29,20 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
 // standard error as one line each.
 int Run(const std::vector<std::string>& args);
 
-// Reads `input`, renders it as `options` say and writes `output`; measures
-// the input and simulated pictures when `measure` is set. Never throws: a
-// failure is in the outcome, with its one-line message.
+// Reads `input`, renders it as `options` say and writes `output`, a run of
+// its own; measures the input and simulated pictures when `measure` is set.
+// Never throws: a failure is in the outcome, with its one-line message.
 InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
                            const std::string& output, bool measure);
 
-// Writes the JSON report of `outcomes` to options.reportPath. False with the
-// one-line message when it cannot.
-bool WriteReport(const RenderOptions& options, const std::vector<InputOutcome>& outcomes,
-                 std::string& error);
+// The same, with the picture given to output `picture` of a run's opened
+// outputs (named `output`), which the caller commits.
+InputOutcome RenderOneFile(const RenderOptions& options, const std::string& input,
+                           const std::string& output, RunOutputs& outputs, int picture,
+                           bool measure);
+
+// The JSON report of `outcomes`, as it is written to options.reportPath.
+std::vector<std::uint8_t> ReportBytes(const RenderOptions& options,
+                                      const std::vector<InputOutcome>& outcomes);
 
 }  // namespace glintra::render

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "files/file_identity.h"
+
 namespace glintra::render {
 namespace {
 
@@ -33,8 +35,9 @@ std::wstring FolderPart(const std::wstring& pattern) {
     return {};
 }
 
+// Letters compared as the file system compares names (files/file_identity.h).
 bool SameLetter(wchar_t a, wchar_t b) {
-    return a == b || CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
+    return a == b || CompareFileNames(std::wstring(1, a), std::wstring(1, b)) == 0;
 }
 
 // '*' and '?' matched as the file system does, letters compared by its case
@@ -64,8 +67,8 @@ bool MatchesLongName(const wchar_t* name, const wchar_t* pattern) {
 // Names sorted as Explorer's plain name order would list them without its
 // number rules: ignoring case, then by code unit for a stable order.
 bool NameBefore(const std::wstring& a, const std::wstring& b) {
-    const int order = CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE);
-    if (order != CSTR_EQUAL) return order == CSTR_LESS_THAN;
+    const int order = CompareFileNames(a, b);
+    if (order != 0) return order < 0;
     return a < b;
 }
 
@@ -96,7 +99,13 @@ std::vector<std::wstring> FilesMatching(const std::wstring& pattern) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(names.begin(), names.end(), NameBefore);
-    for (std::wstring& name : names) name.insert(0, folder);
+    // A file found is a file, whatever its name: one in the current folder
+    // whose name begins with '-' ("-a.png", "-") would read as an option or
+    // as standard input, so it is named through the folder, ".\-a.png".
+    for (std::wstring& name : names) {
+        const bool dashed = folder.empty() && name[0] == L'-';
+        name.insert(0, dashed ? std::wstring(L".\\") : folder);
+    }
     return names;
 }
 

@@ -5,8 +5,10 @@
 // programs expand it themselves. ExpandWildcards does so before the
 // arguments are parsed: each file argument holding '*' or '?' in its last
 // part becomes the names of the files it matches, sorted, with the folder
-// part kept as typed. Arguments that begin with '-' are options (or their
-// "--name=value" form) and stay as they are, except after "--".
+// part kept as typed; a name found in the current folder that begins with
+// '-' is given as ".\-name", so that it stays a file name. Arguments that
+// begin with '-' are options (or their "--name=value" form) and stay as they
+// are, except after "--".
 //
 // Windows only: the program's wmain calls these before Run.
 #pragma once
