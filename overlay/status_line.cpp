@@ -21,8 +21,24 @@ constexpr std::int64_t kTextBottomInStrip = 2;  // free rows under the last line
 constexpr std::int64_t kRightMargin = 10;       // free columns right of the widest line
 constexpr Colour kTextColour = 0xFFFFFFFF;      // opaque white
 
-std::size_t SkipSpaces(std::string_view text, std::size_t at) {
-    while (at < text.size() && text[at] == ' ') ++at;
+// A control character (a line feed, a carriage return, a tab) ends a line
+// and is not drawn: a reason the system gives may end in a line break.
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+bool IsSeparator(char c) {
+    return c == ' ' || IsControl(c);
+}
+
+std::size_t SkipSeparators(std::string_view text, std::size_t at) {
+    while (at < text.size() && IsSeparator(text[at])) ++at;
+    return at;
+}
+
+// Where the text from `at` must end at the latest: its next control character.
+std::size_t NextControl(std::string_view text, std::size_t at) {
+    while (at < text.size() && !IsControl(text[at])) ++at;
     return at;
 }
 
@@ -38,21 +54,22 @@ class LineBreaker {
     LineBreaker(const MeasureFn& measure, int slot, std::string_view text, std::int64_t room)
         : measure_(measure), slot_(slot), text_(text), room_(room) {}
 
-    // Where the line that starts at `at` ends: the rest of the text when it
-    // fits; else after the last whole word that fits; else, when the first
-    // word alone is too wide, after as many of its characters as fit (at
-    // least one, so that every line moves on).
+    // Where the line that starts at `at` ends: the rest of the text (up to
+    // a control character) when it fits; else after the last whole word that
+    // fits; else, when the first word alone is too wide, after as many of
+    // its characters as fit (at least one, so that every line moves on).
     std::size_t LineEnd(std::size_t at) const {
-        if (Fits(at, text_.size())) return text_.size();
+        const std::size_t last = NextControl(text_, at);
+        if (Fits(at, last)) return last;
         std::size_t end = std::string_view::npos;
-        for (std::size_t space = text_.find(' ', at); space != std::string_view::npos;
+        for (std::size_t space = text_.find(' ', at); space < last;
              space = text_.find(' ', space + 1)) {
             if (!Fits(at, space)) break;
             end = space;
         }
         if (end != std::string_view::npos) return end;
         end = NextCharacter(text_, at);
-        for (std::size_t next = NextCharacter(text_, end); end < text_.size() && Fits(at, next);
+        for (std::size_t next = NextCharacter(text_, end); end < last && Fits(at, next);
              next = NextCharacter(text_, next)) {
             end = next;
         }
@@ -74,10 +91,10 @@ class LineBreaker {
 void BreakIntoLines(const MeasureFn& measure, int slot, std::string_view text, std::int64_t room,
                     std::vector<StatusLineText>& lines) {
     const LineBreaker breaker(measure, slot, text, room);
-    for (std::size_t at = SkipSpaces(text, 0); at < text.size();) {
+    for (std::size_t at = SkipSeparators(text, 0); at < text.size();) {
         const std::size_t end = breaker.LineEnd(at);
         lines.push_back({at, end - at, kTextX, 0});
-        at = SkipSpaces(text, end);
+        at = SkipSeparators(text, end);
     }
 }
 
@@ -115,7 +132,7 @@ void PlanStatusLine(const MeasureFn& measure, const CanvasGeometry& g, std::stri
             size = measure(kSmallerFontSlot, text);
         }
         lineHeight = size.height;
-        if (size.width <= room) {
+        if (size.width <= room && NextControl(text, 0) == text.size()) {
             plan.lines.push_back({0, text.size(), kTextX, 0});
         } else {
             BreakIntoLines(measure, plan.slot, text, room, plan.lines);

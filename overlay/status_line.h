@@ -5,9 +5,11 @@
 // set in the next smaller font instead, as the shortcut panel does with its
 // lines; still too wide, it is broken into lines of that font, at spaces
 // where it can be and inside a word only where one word alone is too wide.
-// The strip grows upwards as far as its lines need, so no part of a message
-// is ever cut off at the window's edge: the reason at the end of "Screen not
-// saved: ..." stays readable on the smallest watch.
+// A control character (a line break in a name or at the end of a system's
+// reason) ends a line and is not drawn. The strip grows upwards as far as
+// its lines need, so no part of a message is ever cut off at the window's
+// edge: the reason at the end of "Screen not saved: ..." stays readable on
+// the smallest watch.
 //
 // PlanStatusLine only measures; DrawStatusLine carries the plan out.
 //

@@ -196,6 +196,33 @@ TEST(StatusLine, AWordWiderThanTheRoomIsBrokenBetweenCharacters) {
     }
 }
 
+// A control character in a message (a name with a line feed in it, a
+// system's reason that ends in a line break) ends its line and is never
+// drawn, in whichever font the message fits.
+TEST(StatusLine, AControlCharacterEndsALineAndIsNotDrawn) {
+    testing::FakeFont font = ViewerLikeFont();
+    const MeasureFn measure = MeasureWith(font);
+    const struct {
+        std::string text;
+        int slot;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Saved 'a\nb.png'", 3, {"Saved 'a", "b.png'"}},
+        {"Screen not saved: cannot make folder 'Glintra shots' (Access is denied.\r\n)",
+         4,
+         {"Screen not saved: cannot make folder 'Glintra shots' (Access is", "denied.", ")"}},
+        {"a\tb\x7F", 3, {"a", "b"}},
+        {"\n\r", 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        StatusLinePlan plan;
+        PlanStatusLine(measure, CanvasGeometry::For(454, 454), c.text, plan);
+        EXPECT_EQ(plan.slot, c.slot);
+        EXPECT_EQ(LineTexts(c.text, plan), c.lines);
+    }
+}
+
 TEST(StatusLine, AnEmptyMessageIsTheStripAlone) {
     testing::FakeFont font = ViewerLikeFont();
     StatusLinePlan plan;

@@ -159,6 +159,11 @@ check "then it asks for Enter" grep -qF "PressEntertoclosethiswindow." <<<"$show
 # Without Enter it is still waiting after five seconds.
 (sleep 8) | timeout 5 script -qec "$wine $exe" /dev/null >/dev/null 2>&1
 check_eq "without Enter it keeps the window open (timeout's exit code)" 124 "$?"
+# timeout ends script, not always the Wine program that waits for Enter in
+# its console: end every program of this prefix before the next start, so
+# that none is left holding a console the next one would share.
+wine_session_end
+wine_session_start || exit 2
 
 # Started by cmd, the console holds cmd too: the usual line, no waiting.
 cp "$exe" here.exe
