@@ -68,7 +68,7 @@ class AodMeter {
     std::unique_ptr<AodCheck> check_;
     std::int64_t lastMs_ = 0;
     LightShare latest_;
-    Image held_;               // the latest capture that differed from the one before
+    Image held_;                // the latest capture that differed from the one before
     std::uint64_t heldMs_ = 0;  // the time of the captures since, not yet in the runs
 };
 

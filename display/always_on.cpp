@@ -50,8 +50,8 @@ const LuminanceTables& Tables() {
 // `value` with `decimals` decimals, without trailing zeros.
 std::string DecimalText(double value, int decimals) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, result.ptr);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
@@ -186,7 +186,8 @@ RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
         }
         const __m128i extended = _mm_and_si128(_mm_add_epi32(before, duration), keep);
         _mm_storeu_si128(run, extended);
-        _mm_storeu_si128(litMs, _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
+        _mm_storeu_si128(litMs,
+                         _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
         const __m128i biased = _mm_xor_si128(extended, bias);
         const int over = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(biased, limit)));
         if (over != 0) {
@@ -369,18 +370,17 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
     const bool sse2 = ActiveSimdLevel() >= SimdLevel::Sse2;
     std::uint32_t* const litRow = rowLit_.data();
     for (int y = 0; y < height_; ++y) {
-        // First which pixels of the row are lit (all ones or 0) and the
-        // row's light, then the runs from those masks alone: the second loop
-        // reads no picture bytes, so the compiler can keep it in vector
-        // registers.
+        // First which pixels of the row are lit (a mask of all ones or 0)
+        // and the row's light, then the runs from those masks alone, which
+        // read no picture bytes and so go four pixels at a time.
         const std::uint64_t rowLuminance = MaskRow(frame.Row(y), bytes, width_, t, litRow);
         const std::size_t row = std::size_t(y) * std::size_t(width_);
         std::uint32_t* const run = run_.data() + row;
-        RowRuns runs{run, litMs_.data() + row, over_.data() + row, litRow, durationMs, limit};
-        const RowFigures figures = sse2 ? ExtendRunsSse2(runs, width_) : ExtendRuns(runs, 0, width_, {});
-        const std::uint32_t rowLit = figures.lit;
+        const RowRuns runs{run, litMs_.data() + row, over_.data() + row, litRow, durationMs, limit};
+        const RowFigures figures =
+            sse2 ? ExtendRunsSse2(runs, width_) : ExtendRuns(runs, 0, width_, {});
         const std::uint32_t rowLongest = figures.longest;
-        share.litPixels += rowLit;
+        share.litPixels += figures.lit;
         share.luminance += std::int64_t(rowLuminance);
         frameLongest = std::max(frameLongest, rowLongest);
         if (rowLongest > longest) {

@@ -94,9 +94,9 @@ struct AodSummary {
     std::int64_t worstLitPixels = 0;
     int worstLuminanceFrame = -1;  // the first of the frames with the most luminance
     std::int64_t worstLuminance = 0;
-    std::uint64_t longestLitMs = 0;    // the longest run of any pixel
-    int longestX = -1, longestY = -1;  // the first pixel to reach it; -1 when none was lit
-    int longestFrame = -1;             // the frame in which it was reached
+    std::uint64_t longestLitMs = 0;     // the longest run of any pixel
+    int longestX = -1, longestY = -1;   // the first pixel to reach it; -1 when none was lit
+    int longestFrame = -1;              // the frame in which it was reached
     std::uint64_t latestLongestMs = 0;  // the longest run still going in the latest frame
     std::int64_t pixelsOverTimeLimit = 0;
     bool litLimitBroken = false;
@@ -158,9 +158,9 @@ class AodCheck {
     int width_;
     int height_;
     AodLimits limits_;
-    std::vector<std::uint32_t> run_;    // the current run of lit time, per pixel
-    std::vector<std::uint32_t> litMs_;  // lit time in all, per pixel
-    std::vector<std::uint8_t> over_;    // 1 once a run broke the time limit
+    std::vector<std::uint32_t> run_;     // the current run of lit time, per pixel
+    std::vector<std::uint32_t> litMs_;   // lit time in all, per pixel
+    std::vector<std::uint8_t> over_;     // 1 once a run broke the time limit
     std::vector<std::uint32_t> rowLit_;  // AddFrame's masks of one row's lit pixels
     AodSummary summary_;
 };

@@ -281,16 +281,16 @@ TEST(Luminance, ShareOfAFrameAgainstItsLimit) {
     Image atLimitPlusDim = FirstPixels(10, 10, 0xFFFFFF);
     atLimitPlusDim.SetPixel(9, 9, ComposeColour(0, 0, 1));
     const Case cases[] = {
-        {"10 white pixels of 100 are 10 %, the limit itself", FirstPixels(10, 10, 0xFFFFFF),
-         10'000, false, 10.0},
+        {"10 white pixels of 100 are 10 %, the limit itself", FirstPixels(10, 10, 0xFFFFFF), 10'000,
+         false, 10.0},
         {"one dimmest blue pixel more breaks it", atLimitPlusDim, 10'000, true, 10.000021915},
         {"11 white pixels break it", FirstPixels(10, 11, 0xFFFFFF), 10'000, true, 11.0},
         {"a dark frame passes a limit of 0", FirstPixels(10, 0, 0xFFFFFF), 0, false, 0.0},
-        {"one dim pixel breaks a limit of 0", FirstPixels(10, 1, ComposeColour(0, 0, 1)), 0,
-         true, 0.000021915},
+        {"one dim pixel breaks a limit of 0", FirstPixels(10, 1, ComposeColour(0, 0, 1)), 0, true,
+         0.000021915},
         {"an all-white frame is 100 %", FirstPixels(10, 100, 0xFFFFFF), 100'000, false, 100.0},
-        {"40 % of the pixels at mid grey are 8.63442 %", FirstPixels(10, 40, grey128), 8'634,
-         true, 8.63442},
+        {"40 % of the pixels at mid grey are 8.63442 %", FirstPixels(10, 40, grey128), 8'634, true,
+         8.63442},
         {"... and pass a limit a thousandth above", FirstPixels(10, 40, grey128), 8'635, false,
          8.63442},
     };
@@ -403,7 +403,8 @@ TEST(AodCheck, EveryVectorLevelGivesThePlainRunsAndFigures) {
                 for (int x = 0; x < width; ++x) {
                     seed = seed * 1103515245u + 12345u;
                     const bool lit = y != 2 && (seed >> 16) % 3 != 0;
-                    frame.SetPixel(x, y, lit ? ComposeColour(seed >> 24, 0, 1) : ComposeColour(0, 0, 0, 0xFF));
+                    frame.SetPixel(
+                        x, y, lit ? ComposeColour(seed >> 24, 0, 1) : ComposeColour(0, 0, 0, 0xFF));
                 }
             frames.push_back(frame);
         }
