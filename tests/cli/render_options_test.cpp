@@ -256,7 +256,9 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--out-dir=", "a", "b"}, {"--out-dir: empty value"}},
         {{"--report=", "a", "b"}, {"--report: empty value"}},
         {{"--light=", "a", "b"}, {"--light: empty value", "bright-sun"}},
-        {{"--scale=", "a", "b"}, {"--scale: empty value", "0..255"}},
+        {{"--scale=", "a", "b"}, {"--scale: empty value", "0..255 or 15%..100%"}},
+        {{"--blue-filter=", "a", "b"}, {"--blue-filter: empty value (allowed 0..5)"}},
+        {{"a", "b", "--intensity"}, {"--intensity needs a value (allowed 0..255 or 0%..100%)"}},
         {{"--help=1"}, {"--help takes no value"}},
         {{"-h=1"}, {"-h takes no value"}},
         {{"-x", "a", "b"}, {"unknown option '-x'"}},
@@ -798,7 +800,11 @@ TEST(RenderOptions, AnUnknownOptionNamesTheNearestKnownOne) {
         {{"--aod-chekc", "a"}, "unknown option '--aod-chekc' (did you mean '--aod-check'?)"},
         {{"--out-dri", "o", "a"}, "unknown option '--out-dri' (did you mean '--out-dir'?)"},
         {{"-light", "dawn", "a", "b"}, "unknown option '-light' (did you mean '--light'?)"},
-        // Two letters dropped, two doubled, two swapped and one doubled.
+        // One letter changed, two changed; two dropped, two doubled, two
+        // swapped and one doubled.
+        {{"--blyr", "5", "a", "b"}, "unknown option '--blyr' (did you mean '--blur'?)"},
+        {{"--out-dir", "o", "--jpbz", "2", "a"},
+         "unknown option '--jpbz' (did you mean '--jobs'?)"},
         {{"--labl", "--sheet", "a", "b"}, "unknown option '--labl' (did you mean '--labels'?)"},
         {{"--sheetss", "a", "b"}, "unknown option '--sheetss' (did you mean '--sheet'?)"},
         {{"--lgihtt", "dawn", "a", "b"}, "unknown option '--lgihtt' (did you mean '--light'?)"},
@@ -897,7 +903,7 @@ TEST(RenderOptions, HelpGivesRangesRulesAndExitStatusOfEachForm) {
                 << "': " << HelpEntry(help, e.left);
         }
         for (const char* text :
-             {"-- ends the options", "--blur 33% is 85", "--scale 50% is 105",
+             {"-- ends the options", "--blur 33% is 85", "--blur 66% is 169", "--scale 50% is 105",
               "--intensity 50% is 128", "all but --scale, --vision and --severity"})
             EXPECT_NE(Unwrapped(help).find(text), std::string::npos) << shown << ": " << text;
         // The help flag in its own group, after the others; no group of CLI11's.

@@ -177,11 +177,10 @@ namespace {
 // Checks the output of `item` against the inputs and the outputs claimed so
 // far, and claims it; sets item.error when it must not be written.
 void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
-    // An empty name is no file to read: reading it says so, in the words of
-    // every other form.
-    if (item.input.empty()) return;
     if (item.output.empty()) {
-        item.error = ShownName(item.input) + ": names no file";
+        // An empty input names no file to read either: reading it says so,
+        // in the words of every other form.
+        if (!item.input.empty()) item.error = ShownName(item.input) + ": names no file";
         return;
     }
     const std::string remedy =

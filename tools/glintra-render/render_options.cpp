@@ -1040,12 +1040,14 @@ std::string HelpText(const CLI::App& app, HelpSystem system) {
     help += "\n";
     help += Filled(
         "--intensity, --blur and --scale also take a percentage P% (at most three decimals): "
-        "the least value that is at least P % of the most, rounded up as the viewer's own steps "
-        "are, so that the viewer names it by that percentage (--blur 33% is " +
+        "the least value that is at least P % of the most (a share between two values is "
+        "rounded up), so that the viewer names it by that percentage again: --blur 33% is " +
             std::to_string(ValueForPercent(kShareOf255, 33'000)) +
-            ", as Control+Shift+V sets it; --intensity 50% is " +
+            ", as Control+Shift+V sets it, and --blur 66% is " +
+            std::to_string(ValueForPercent(kShareOf255, 66'000)) +
+            " (Control+Shift+B's 170 is 66.7 %); --intensity 50% is " +
             std::to_string(ValueForPercent(kShareOf255, 50'000)) +
-            "). For --scale P is the shown share of the picture: --scale 50% is " +
+            ". For --scale P is the shown share of the picture: --scale 50% is " +
             std::to_string(ValueForPercent(kShownShare, 50'000)) +
             ", as Control+Shift+H sets it. The options in per cent (--severity, --lit-limit, "
             "--min-area) take the sign as well: --lit-limit 10% is --lit-limit 10.",
