@@ -48,5 +48,9 @@ for size in sizes:
     print("  vision deutan 64 % 24 / 32-bit " + " / ".join(f"{a:7.1f}" for a in ours) + "  OpenCV chain " +
           " / ".join(f"{b:7.1f}" for b in cv) + "  ratio " + " / ".join(f"{a / b:4.2f}" for a, b in zip(ours, cv)) +
           " (<= 0.2)")
+    still, noise, face = (get(f"BM_WholeFrameWithMeter/{size}/{c}") for c in (0, 1, 2))
+    print(f"  whole frame with the always-on meter, captures alike / each new noise / each new"
+          f" always-on frame {still:7.1f} / {noise:7.1f} / {face:7.1f} = {still / frame:4.2f} /"
+          f" {noise / frame:4.2f} / {face / frame:4.2f} of without (<= 1.1)")
     plain, seen = get(f"BM_WholeFrameVision/{size}/0"), get(f"BM_WholeFrameVision/{size}/1")
     print(f"  whole frame without / with deutan 64 % {plain:7.1f} / {seen:7.1f} = {seen / plain:4.2f} (<= 1.3)")

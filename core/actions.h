@@ -64,6 +64,11 @@ class AppActions {
         return false;
     }
     virtual void StopRecording(std::string& status) { (void)status; }
+    // The always-on meter of the captures: starting it (it measures from the
+    // capture it takes at once) and stopping it; `status` gets the verdict.
+    virtual bool IsMeterOn() { return false; }
+    virtual void StartMeter() {}
+    virtual void StopMeter(std::string& status) { (void)status; }
 
     // Posts a command event; it arrives in a later loop iteration.
     virtual void PostCommand(int command) = 0;

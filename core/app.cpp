@@ -6,6 +6,7 @@
 #include "capture/simulator.h"
 #include "capture/viewer_window.h"
 #include "core/actions.h"
+#include "core/aod_meter.h"
 #include "core/commands.h"
 #include "core/keys.h"
 #include "core/loop_state.h"
@@ -58,6 +59,7 @@ class App : public AppActions {
         simulator_.CaptureSimulator(measure_.captureOffset.x, measure_.captureOffset.y,
                                     measure_.width, measure_.height, capture_);
         RecordCapture();
+        MeterCapture();
     }
     void SyncWithSimulator() override {
         viewer_.SyncWithSimulator(simulator_.Window(), loop_.captionShown);
@@ -108,6 +110,18 @@ class App : public AppActions {
         status = recording_.Stop();
         loop_.recording = 0;
     }
+    bool IsMeterOn() override { return meter_.On(); }
+    void StartMeter() override {
+        meter_.Start(measure_.width, measure_.height, platform_.ClockMs());
+        loop_.meter = 1;
+        CaptureSimulator();  // the first capture: the picture at the start
+    }
+    void StopMeter(std::string& status) override {
+        status = meter_.Stop();
+        loop_.meter = 0;
+        loop_.meterBroken = 0;
+        loop_.meterLine.clear();
+    }
     void PostCommand(int command) override { platform_.PostCommand(command); }
     void Leave() override { leaving_ = true; }
 
@@ -122,6 +136,7 @@ class App : public AppActions {
     void Finish();
     std::int64_t SampleSliderTarget();
     void RecordCapture();
+    void MeterCapture();
 
     Platform& platform_;
     PrefStorage& presetStorage_;
@@ -138,6 +153,8 @@ class App : public AppActions {
     CanvasGeometry geometry_;
     LoopState loop_;
     ShotRecording recording_;
+    AodMeter meter_;
+    Image meterHeatmap_;
     bool leaving_ = false;
 };
 
@@ -151,6 +168,15 @@ void App::RecordCapture() {
         loop_.recording = 0;
         loop_.SetStatus(std::move(status));
     }
+}
+
+// While the meter runs, every capture is measured and the bar's line is
+// brought up to date.
+void App::MeterCapture() {
+    if (!meter_.On()) return;
+    meter_.AddCapture(capture_, platform_.ClockMs());
+    loop_.meterLine = meter_.BarLine();
+    loop_.meterBroken = meter_.Broken() ? 1 : 0;
 }
 
 App::StartResult App::StartUp() {
@@ -261,6 +287,13 @@ void App::FinishIteration() {
 void App::RenderFrame() {
     DrawPass pass(canvas_, &glyphs_);
     glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass, loop_.vision);
+    if (loop_.meterHeatmap == 1 && meter_.On()) {
+        // The heat map covers the picture pixel for pixel, over the
+        // simulator's display, as the captures were taken.
+        meter_.DrawHeatmap(meterHeatmap_);
+        pass.SetMode(DrawMode::Default);
+        pass.DrawImage(meterHeatmap_, 0, 0);
+    }
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
     platform_.Present(viewer_.Canvas(), canvas_);
 }

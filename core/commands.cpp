@@ -125,6 +125,32 @@ void ToggleRecording(CommandContext& c) {
     c.loop.SetStatus(std::move(status));
 }
 
+// O: the always-on meter on or off. Like a recording it needs the captures
+// of auto update, so starting it turns that on; stopping it says the verdict
+// and takes its heat map away.
+void ToggleMeter(CommandContext& c) {
+    if (c.actions.IsMeterOn()) {
+        std::string status;
+        c.actions.StopMeter(status);
+        c.loop.meterHeatmap = 0;
+        c.loop.SetStatus(std::move(status));
+        return;
+    }
+    c.presets.Current()[kAutoUpdate] = 1;
+    c.actions.StartMeter();
+    c.loop.SetStatus(OnOff("Always-on meter o", true));
+}
+
+// Shift+O: the meter's heat map in place of the picture, or the picture again.
+void ToggleMeterHeatmap(CommandContext& c) {
+    if (!c.actions.IsMeterOn()) {
+        c.loop.SetStatus("Always-on meter off: press O to start it");
+        return;
+    }
+    c.loop.meterHeatmap = Toggle(c.loop.meterHeatmap);
+    c.loop.SetStatus(OnOff("Always-on heat map o", c.loop.meterHeatmap == 1));
+}
+
 // A recording takes the captures of auto update, so while auto update is off
 // it records nothing (the bar's mark shows two bars then). A command that
 // turns auto update off or on during a recording (A, a Shift+click on the
@@ -223,6 +249,13 @@ void CarryOut(int command, CommandContext& c) {
         }
         case kCmdToggleRecording:
             ToggleRecording(c);
+            return;
+        case kCmdAodMeter:
+            if (ShiftHeld(c)) {
+                ToggleMeterHeatmap(c);
+            } else {
+                ToggleMeter(c);
+            }
             return;
         case kCmdVision:
             StepVision(c.loop.vision, ShiftHeld(c));

@@ -39,6 +39,7 @@ enum Command : int {
     kCmdToggleRecording = 44,
     kCmdVision = 45,  // the next colour vision; with Shift the one before
     kCmdSaveRawShot = 46,
+    kCmdAodMeter = 47,  // the always-on meter on/off; with Shift its heat map
 };
 
 struct CommandContext {

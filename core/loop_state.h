@@ -51,6 +51,13 @@ struct LoopState {
     std::int64_t sliderTarget = kTargetIntensity;
     std::int64_t lastSliderTarget = kTargetIntensity;
     std::int64_t recording = 0;  // 1 while captures are being recorded (the bar shows a mark)
+    // The always-on meter: 1 while it runs, its line above the bar (red once
+    // a rule is broken) and 1 while its heat map is shown in place of the
+    // picture. None of it is saved.
+    std::int64_t meter = 0;
+    std::string meterLine;
+    std::int64_t meterBroken = 0;
+    std::int64_t meterHeatmap = 0;
     // The colour vision the picture is shown through; kept in the preset file
     // beside the slots, never in one.
     Vision vision;

@@ -27,9 +27,9 @@ constexpr Shortcut WithControlAlt(int key, int command) {
 
 constexpr int kFixedRows = 22;
 constexpr int kDigitRows = 18;
-// Saving the picture, recording, the colour vision and saving the raw
-// capture, after the digits.
-constexpr int kLaterRows = 5;
+// Saving the picture, recording, the colour vision, saving the raw capture
+// and the always-on meter, after the digits.
+constexpr int kLaterRows = 7;
 constexpr int kRowCount = kFixedRows + kDigitRows + kLaterRows;
 
 constexpr std::array<Shortcut, kRowCount> BuildTable() {
@@ -68,6 +68,8 @@ constexpr std::array<Shortcut, kRowCount> BuildTable() {
     rows[std::size_t(later + 2)] = Plain('V', kCmdVision);
     rows[std::size_t(later + 3)] = WithShift('V', kCmdVision);
     rows[std::size_t(later + 4)] = WithControlAlt('S', kCmdSaveRawShot);
+    rows[std::size_t(later + 5)] = Plain('O', kCmdAodMeter);
+    rows[std::size_t(later + 6)] = WithShift('O', kCmdAodMeter);
     return rows;
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# aod-example.sh - makes docs/aod-heatmap.png, the heat map shown in the
-# README: six minutes of a made-up always-on face, one frame a minute, named
+# aod-example.sh - makes docs/aod-heatmap.png and docs/aod-worst-frame.png,
+# the heat map and the worst frame's luminance map shown in the README: six minutes of a made-up always-on face, one frame a minute, named
 # as the viewer's recording names its frames (milliseconds since the start),
 # checked with --interval names. The minute hand moves and the ticks
 # alternate between two places, but the hour hand barely moves and the centre
@@ -34,7 +34,8 @@ done
 rm "$work/face.mvg"
 
 set +e
-"$render" --aod-check --interval names --heatmap "$root/docs/aod-heatmap.png" "$work"/*.png
+"$render" --aod-check --interval names --heatmap "$root/docs/aod-heatmap.png" \
+    --worst-frame "$root/docs/aod-worst-frame.png" "$work"/*.png
 code=$?
 set -e
 echo "exit code $code"

@@ -67,6 +67,14 @@ constexpr std::array<KnobColours, 4> kKnobColours = {{
     {0xE88AC8, 0x8C286E, 0xC850A0},
 }};
 
+// The always-on meter's line: a strip just above the bar (the status line,
+// when shown, goes above it), white text, red once a rule is broken.
+constexpr int kMeterHeight = 20;
+constexpr Colour kMeterStrip = 0xB8000000;  // black at alpha 0xB8
+constexpr int kMeterFontSlot = 4;
+constexpr Colour kMeterTextColour = 0xFFFFFFFF;
+constexpr Colour kMeterBrokenColour = 0xFF4040FF;  // opaque light red
+
 // numerator / denominator (denominator > 0) rounded to the nearest integer,
 // halves to the even neighbour.
 std::int64_t RoundHalfEven(std::int64_t numerator, std::int64_t denominator) {
@@ -168,6 +176,17 @@ void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, st
     pass.FillBox(x, barTop + 10, 10, 28, c.face);
 }
 
+void DrawMeterLine(DrawPass& pass, int width, int barTop, const LoopState& loop) {
+    pass.SetMode(DrawMode::AlphaBlend);
+    pass.FillBox(0, barTop - kMeterHeight, width, kMeterHeight, kMeterStrip);
+    pass.SelectFont(kMeterFontSlot);
+    const TextSize size = pass.MeasureText(loop.meterLine);
+    const Colour text = loop.meterBroken == 1 ? kMeterBrokenColour : kMeterTextColour;
+    pass.Text((width - size.width) / 2, barTop - kMeterHeight + (kMeterHeight - size.height) / 2,
+              loop.meterLine, text, 0);
+    pass.SetMode(DrawMode::Default);
+}
+
 }  // namespace
 
 void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState& loop,
@@ -182,7 +201,13 @@ void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState
     if (loop.recording == 1) DrawRecordingMark(pass, barTop, settings[kAutoUpdate] == 0);
     if (loop.vision.kind != VisionKind::None) DrawVisionMark(pass, barTop, loop.vision.kind);
     DrawSlider(pass, geometry, SliderTargetOf(loop), SliderValue(loop, settings));
-    if (loop.statusCountdown != 0) DrawStatusLine(pass, geometry, loop.statusText, badgeIcon);
+    if (loop.meter == 1) DrawMeterLine(pass, width, barTop, loop);
+    if (loop.statusCountdown != 0) {
+        // With the meter's strip on the bar, the status line stands on it.
+        CanvasGeometry above = geometry;
+        if (loop.meter == 1) above.barTop -= kMeterHeight;
+        DrawStatusLine(pass, above, loop.statusText, badgeIcon);
+    }
     if (loop.panelVisible == 1) DrawPanel(pass, geometry, settings, badgeIcon);
 }
 

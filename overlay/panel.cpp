@@ -33,10 +33,11 @@ constexpr std::array<std::string_view, 2> kGroup4 = {"[Ctrl][Shift][F,G,H] |full
                                                      "[Ctrl][Shift][slider,+,-] |size|scaling"};
 constexpr std::array<std::string_view, 2> kGroup5 = {"[Ctrl][Shift][C,V,B,N]  clearness|presets",
                                                      "[Ctrl][Alt][slider,+,-]  blur|images"};
-constexpr std::array<std::string_view, 4> kGroup6 = {"[Ctrl][C]  copy|image|to clipboard",
+constexpr std::array<std::string_view, 5> kGroup6 = {"[Ctrl][C]  copy|image|to clipboard",
                                                      "[Ctrl][S]  save|image|as PNG",
                                                      "[Ctrl][Alt][S]  save raw|capture|as PNG",
-                                                     "[Ctrl][Shift][S]  record|captures|on/off"};
+                                                     "[Ctrl][Shift][S]  record|captures|on/off",
+                                                     "[O]/[Shift][O] |always-on|meter, heat map"};
 constexpr std::array<std::string_view, 4> kGroup7 = {"[B]  blue filter", "[L]  LED color mode",
                                                      "[V] |set|color vision",
                                                      "[Alt][slider,+,-] |vision|severity"};

@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/commands.h"
 #include "core/keys.h"
+#include "display/heat_colours.h"
 #include "settings/clipboard.h"
 #include "child_process.h"
 #include "fake_font.h"
@@ -930,6 +931,82 @@ TEST_F(AppShotsTest, LeavingDuringARecordingKeepsItsFrames) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Names(dir_ / "Glintra shots" / "2026-12-30 17-05-09.123"),
               std::vector<std::string>{"000000000.png"});
+}
+
+// A small always-on face: a white block of 20 x 10 pixels at the top left
+// (0.5 % of the display), the rest black.
+Colour SmallFace(int x, int y) {
+    return x < 20 && y < 10 ? 0xFFFFFF : 0;
+}
+
+// The meter's line sits in a strip just above the bar; the fake font covers
+// every character's box, so the strip's middle shows the text's colour.
+Colour MeterTextColour(const Image& frame) {
+    return WithoutAlpha(frame.Pixel(kW / 2, kBarTop - 10));
+}
+// With the meter on, the status line sits above the meter's strip.
+bool StatusShownAboveTheMeter(const Image& frame) {
+    return frame.Pixel(5, kBarTop - 40) != frame.Pixel(5, 60);
+}
+
+Step WithShiftDown(Step step) {
+    step.before = [](ScriptedPlatform& p) { p.keysDown = {vk::kShift}; };
+    return step;
+}
+Step WithShiftUp(Step step) {
+    step.before = [](ScriptedPlatform& p) { p.keysDown.clear(); };
+    return step;
+}
+
+TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
+    platform.windows.Get(platform.simulator).clientPaint = SmallFace;
+    // O at the second wait (500 ms) starts the meter and auto update; four
+    // ticks capture every 250 ms; Shift+O shows the heat map, O stops.
+    // Seven ticks after the stop, its status line has gone.
+    std::vector<Step> steps = {Nothing(), Command(kCmdAodMeter), Tick(), Tick(), Tick(), Tick(),
+                               WithShiftDown(Command(kCmdAodMeter)), Tick(),
+                               WithShiftUp(Command(kCmdAodMeter))};
+    steps.insert(steps.end(), 7, Tick());
+    Script(steps);
+    Run();
+    ASSERT_EQ(platform.frames.size(), 16u);
+    const auto& map = HeatMapColours();
+    // Before the meter: no strip. With it: white text (no rule broken), the
+    // status line "Always-on meter on" above it.
+    EXPECT_EQ(platform.frames[0].Pixel(kW / 2, kBarTop - 10),
+              platform.frames[0].Pixel(kW / 2, 60));
+    EXPECT_EQ(MeterTextColour(platform.frames[1]), 0xFFFFFFu);
+    EXPECT_TRUE(StatusShownAboveTheMeter(platform.frames[1]));
+    EXPECT_EQ(MeterTextColour(platform.frames[5]), 0xFFFFFFu);
+    // The heat map in place of the picture: the block lit all the time
+    // (yellow), the rest never (black); it follows the next capture too.
+    for (const std::size_t shown : {std::size_t(6), std::size_t(7)}) {
+        const Image& frame = platform.frames[shown];
+        EXPECT_EQ(WithoutAlpha(frame.Pixel(5, 5)), map[255]) << shown;
+        EXPECT_EQ(WithoutAlpha(frame.Pixel(19, 9)), map[255]) << shown;
+        EXPECT_EQ(WithoutAlpha(frame.Pixel(20, 9)), kNeverLitColour) << shown;
+        EXPECT_EQ(WithoutAlpha(frame.Pixel(100, 50)), kNeverLitColour) << shown;
+    }
+    // O stops the meter: the picture again, no strip, the verdict in the
+    // status line (in its usual place).
+    const Image& stopped = platform.frames[8];
+    EXPECT_NE(WithoutAlpha(stopped.Pixel(5, 5)), map[255]);
+    EXPECT_TRUE(StatusShown(stopped));
+    // Once the status line has gone, nothing is left above the bar.
+    EXPECT_EQ(platform.frames.back().Pixel(kW / 2, kBarTop - 10),
+              platform.frames[0].Pixel(kW / 2, kBarTop - 10));
+    EXPECT_EQ(platform.frames.back().Pixel(5, kBarTop - 10), platform.frames[0].Pixel(5, kBarTop - 10));
+    // The meter's state is not saved; auto update, which it turned on, is.
+    EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
+}
+
+TEST_F(AppTest, TheMetersLineTurnsRedForAFaceThatLightsTooMuch) {
+    // The fake simulator lights every pixel: the lit rule breaks at once.
+    Script({Nothing(), Command(kCmdAodMeter), Tick()});
+    Run();
+    ASSERT_EQ(platform.frames.size(), 3u);
+    EXPECT_EQ(MeterTextColour(platform.frames[1]), 0x4040FFu);
+    EXPECT_EQ(MeterTextColour(platform.frames[2]), 0x4040FFu);
 }
 
 TEST_F(AppTest, ThePlatformsHalftoneStretchReducesThePicture) {

@@ -264,6 +264,38 @@ TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
     EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
 }
 
+TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
+    // Shift+O before the meter runs only says how to start it.
+    actions.down = {vk::kShift};
+    Run(kCmdAodMeter);
+    ExpectStatus("Always-on meter off: press O to start it");
+    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_TRUE(actions.calls.empty());
+
+    actions.down = {};
+    Run(kCmdAodMeter);
+    EXPECT_EQ(actions.calls, Calls{"Meter start"});
+    ExpectStatus("Always-on meter on");
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);
+
+    actions.down = {vk::kShift};
+    Run(kCmdAodMeter);
+    ExpectStatus("Always-on heat map on");
+    EXPECT_EQ(loop.meterHeatmap, 1);
+    Run(kCmdAodMeter);
+    ExpectStatus("Always-on heat map off");
+    EXPECT_EQ(loop.meterHeatmap, 0);
+    Run(kCmdAodMeter);
+
+    // O stops the meter, gives its verdict and takes the heat map away.
+    actions.down = {};
+    Run(kCmdAodMeter);
+    EXPECT_EQ(actions.calls, (Calls{"Meter start", "Meter stop"}));
+    ExpectStatus("Always-on meter off: verdict");
+    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+}
+
 // A recording takes its frames from auto update: a command that turns auto
 // update off during a recording says the recording is paused, one that
 // turns it on again that it is resumed; outside a recording, and for
@@ -387,7 +419,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current()[kBlur] = 85;
     loop.panelVisible = 1;
     const PresetTable before = presets;
-    for (int command : {-1, 0, 1, 2, 3, 47, 100}) {
+    for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;

@@ -23,6 +23,7 @@ class FakeAppActions final : public AppActions {
     bool savePicture = true;       // whether SaveShot finds a picture to save
     bool recordingStarts = true;   // whether StartRecording succeeds
     bool recording = false;
+    bool meter = false;
     ScreenPoint window{100, 200};
     std::vector<std::string> calls;
 
@@ -68,6 +69,16 @@ class FakeAppActions final : public AppActions {
         calls.push_back("Record stop");
         recording = false;
         status = "stopped";
+    }
+    bool IsMeterOn() override { return meter; }
+    void StartMeter() override {
+        calls.push_back("Meter start");
+        meter = true;
+    }
+    void StopMeter(std::string& status) override {
+        calls.push_back("Meter stop");
+        meter = false;
+        status = "Always-on meter off: verdict";
     }
     void PostCommand(int command) override { calls.push_back("Post " + std::to_string(command)); }
     void Leave() override { calls.push_back("Leave"); }

@@ -8,8 +8,8 @@
 // Windows, a style change reaches the client area only at the next
 // SetWindowPos. A window may read scaled (foreignDpiPercent) until the
 // caller adopts its DPI awareness. PrintWindow paints the frame grey and each client pixel
-// (x, y) as ClientPixel(x, y), so a test can tell exactly which part of the
-// window a capture cut out. The calls that change something are recorded as
+// (x, y) as ClientPixel(x, y) (or the window's own clientPaint), so a test
+// can tell exactly which part of the window a capture cut out. The calls that change something are recorded as
 // short texts in `calls`; every SetWindowPos is also kept whole, with all its
 // arguments, in `placements`.
 #pragma once
@@ -41,6 +41,8 @@ struct FakeWindow {
     bool maximised = false;
     bool hung = false;
     bool paints = true;  // whether PrintWindow paints it
+    // What PrintWindow paints at client pixel (x, y); nullptr: ClientPixel.
+    Colour (*clientPaint)(int x, int y) = nullptr;
     bool destroyed = false;
     // How much bigger its rectangles read (in percent) for a caller that has
     // not taken its DPI awareness, as a scaled display converts them.
@@ -186,7 +188,10 @@ class FakeWindowSystem : public WindowSystem {
                 const int cy = y + w->rect.top - client.top;
                 const bool inClient =
                     cx >= 0 && cy >= 0 && cx < client.Width() && cy < client.Height();
-                shot.SetPixel(x, y, inClient ? ClientPixel(cx, cy) : kFrameGrey);
+                const Colour paint = !inClient       ? kFrameGrey
+                                     : w->clientPaint ? w->clientPaint(cx, cy)
+                                                      : ClientPixel(cx, cy);
+                shot.SetPixel(x, y, paint);
             }
         }
         return true;

@@ -128,15 +128,16 @@ TEST_F(PanelPlanTest, TallCanvasHasIconHeadingSubheadingAllGroupsAndSummary) {
     EXPECT_EQ(plan.iconY, 100);
     EXPECT_EQ(Ys(plan),
               (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435, 461, 500, 539, 565,
-                                         604, 630, 669, 695, 721, 747, 786, 812, 838, 864, 912}));
-    ASSERT_EQ(plan.lines.size(), 23u);
+                                         604, 630, 669, 695, 721, 747, 773, 812, 838, 864, 890,
+                                         919}));
+    ASSERT_EQ(plan.lines.size(), 24u);
     EXPECT_EQ(plan.lines[0], (PanelText{0, 138, 200, "Glintra Light V1.3 by Quillborne"}));
     EXPECT_EQ(plan.lines[1], (PanelText{1, 204, 250, "Shortcut List"}));
     EXPECT_EQ(plan.lines[2].text, "[A]  toggle automatic screen updates");
     EXPECT_EQ(plan.lines[2].slot, 2);
-    EXPECT_EQ(plan.lines[21].text, "[Alt][slider,+,-]  vision severity");
-    // (3 x 1000 - 240 + 890) / 4 = 912.5, truncated.
-    EXPECT_EQ(plan.lines[22], (PanelText{1, 131, 912, "Filter: 50%, Scale: 100%, Blur: 0%"}));
+    EXPECT_EQ(plan.lines[22].text, "[Alt][slider,+,-]  vision severity");
+    // (3 x 1000 - 240 + 916) / 4 = 919.
+    EXPECT_EQ(plan.lines[23], (PanelText{1, 131, 919, "Filter: 50%, Scale: 100%, Blur: 0%"}));
 }
 
 TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
@@ -160,6 +161,7 @@ TEST_F(PanelPlanTest, EveryShortcutLineInOrder) {
                          "[Ctrl][S]  save image as PNG",
                          "[Ctrl][Alt][S]  save raw capture as PNG",
                          "[Ctrl][Shift][S]  record captures on/off",
+                         "[O]/[Shift][O]  always-on meter, heat map",
                          "[B]  blue filter",
                          "[L]  LED color mode",
                          "[V]  set color vision",
@@ -193,7 +195,7 @@ TEST_F(PanelPlanTest, NarrowTallCanvasDrawsTheSummaryInTheSmallerFont) {
     const std::vector<std::int64_t> ys = Ys(plan);
     EXPECT_EQ(std::vector<std::int64_t>(ys.begin(), ys.begin() + 3),
               (std::vector<std::int64_t>{40, 90, 132}));
-    EXPECT_EQ(plan.lines.back().y, 760);  // (2550 - 240 + 730) / 4
+    EXPECT_EQ(plan.lines.back().y, 766);  // (2550 - 240 + 756) / 4, truncated
     EXPECT_EQ(plan.lines.back().slot, 2);
     EXPECT_EQ(plan.lines.back().text, "Filter: 99%, Scale: 0%, Blur: 66%");
 }
@@ -243,11 +245,11 @@ TEST_F(PanelPlanTest, SizeThresholdsOfIconHeadingSubheadingAndSummary) {
 }
 
 TEST_F(PanelPlanTest, SummaryNeedsRoomAboveTheBar) {
-    // The list ends at 890 on a 500-wide canvas; the summary needs yEnd < H - 130.
-    EXPECT_EQ(Plan(500, 1021).lines.size(), 23u);
-    EXPECT_EQ(Plan(500, 1020).lines.size(), 22u);
-    // Bar at 986: (3 x 986 - 240 + 890) / 4 = 902 with nothing to truncate.
-    EXPECT_EQ(Plan(500, 1036).lines.back().y, 902);
+    // The list ends at 916 on a 500-wide canvas; the summary needs yEnd < H - 130.
+    EXPECT_EQ(Plan(500, 1047).lines.size(), 24u);
+    EXPECT_EQ(Plan(500, 1046).lines.size(), 23u);
+    // Bar at 1008: (3 x 1008 - 240 + 916) / 4 = 925 with nothing to truncate.
+    EXPECT_EQ(Plan(500, 1058).lines.back().y, 925);
 }
 
 TEST(DrawPanel, SheetFrameIconAndTextsInTheFrame) {

@@ -63,6 +63,8 @@ TEST(ShortcutTable, RowsComeInRegistrationOrder) {
     expected.push_back({'V', false, false, false, 45});
     expected.push_back({'V', true, false, false, 45});
     expected.push_back({'S', false, true, true, 46});
+    expected.push_back({'O', false, false, false, 47});
+    expected.push_back({'O', true, false, false, 47});
     const auto table = ShortcutTable();
     EXPECT_EQ(std::vector<Shortcut>(table.begin(), table.end()), expected);
 }

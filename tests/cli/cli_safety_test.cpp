@@ -354,8 +354,10 @@ TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
         if (n.name.empty()) continue;
 
         WriteBytes(dir / n.name, EncodePng(Screenshot(4, 3)));
-        const std::string verdict = "(frame 0, " + n.shown + "), limit 10 %";
-        EXPECT_NE(Spawn({"--aod-check", n.name}).err.find(verdict), std::string::npos) << n.shown;
+        // The verdict names no file; whatever the name, it stays one line.
+        const std::string verdict = Spawn({"--aod-check", n.name}).err;
+        EXPECT_EQ(verdict.rfind("glintra-render: always-on check: lit ", 0), 0u) << verdict;
+        EXPECT_EQ(std::count(verdict.begin(), verdict.end(), '\n'), 1) << verdict;
         const std::string other =
             "glintra-render: face.png: the frame is 120 x 90 pixels, the first (" + n.shown +
             ") 4 x 3; every frame must have the same size\n";

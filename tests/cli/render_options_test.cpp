@@ -409,8 +409,8 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
         ASSERT_TRUE(Parse(c.args, o, error)) << error;
         EXPECT_TRUE(o.aod.enabled);
         EXPECT_EQ(o.aod.intervalMs, c.intervalMs) << c.args[1];
-        EXPECT_EQ(o.aod.litLimitMilli, c.litLimitMilli) << c.args[1];
-        EXPECT_EQ(o.aod.timeLimitMs, c.timeLimitMs) << c.args[1];
+        EXPECT_EQ(o.aod.limits.litLimitMilli, c.litLimitMilli) << c.args[1];
+        EXPECT_EQ(o.aod.limits.timeLimitMs, c.timeLimitMs) << c.args[1];
         EXPECT_EQ(o.settings[kDisplayMode], c.display) << c.args[0];
         EXPECT_EQ(o.inputs.back(), c.args.back());
     }
@@ -419,6 +419,72 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
     ASSERT_TRUE(Parse({"--aod-check", "--heatmap", "h.png", "--report", "-", "x", "y"}, o, error));
     EXPECT_EQ(o.aod.heatmapPath, "h.png");
     EXPECT_EQ(o.inputs, (Args{"x", "y"}));
+}
+
+TEST(RenderOptions, AodRulesByNameInTheOrderGiven) {
+    using R = AodRule;
+    struct Case {
+        Args args;
+        std::vector<AodRule> rules;
+        std::int64_t luminanceLimitMilli;
+    };
+    const Case cases[] = {
+        {{"--aod-check", "a"}, {R::Lit, R::Time}, 10'000},
+        {{"--aod-check", "--rules", "luminance", "a"}, {R::Luminance}, 10'000},
+        {{"--aod-check", "--rules=time,lit,luminance", "--luminance-limit", "2.5", "a"},
+         {R::Time, R::Lit, R::Luminance},
+         2'500},
+        {{"--aod-check", "--rules", "lit", "--rules", "luminance", "a"}, {R::Luminance}, 10'000},
+        {{"--aod-check", "--rules", "luminance", "--luminance-limit=0", "a"}, {R::Luminance}, 0},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.aod.rules, c.rules) << c.args[2];
+        EXPECT_EQ(o.aod.limits.luminanceLimitMilli, c.luminanceLimitMilli) << c.args[2];
+    }
+}
+
+TEST(RenderOptions, AodRulesErrors) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--aod-check", "--rules", "lit,glow", "a"},
+         "--rules: 'glow' is not a rule (allowed lit, time, luminance)"},
+        {{"--aod-check", "--rules", "Lit", "a"},
+         "--rules: 'Lit' is not a rule (allowed lit, time, luminance)"},
+        {{"--aod-check", "--rules", "lit, time", "a"},
+         "--rules: ' time' is not a rule (allowed lit, time, luminance)"},
+        {{"--aod-check", "--rules=", "a"}, "--rules: empty value (allowed lit, time, luminance)"},
+        {{"--aod-check", "--rules", ",", "a"},
+         "--rules: ',' has an empty name (allowed lit, time, luminance, split by commas)"},
+        {{"--aod-check", "--rules", "lit,", "a"},
+         "--rules: 'lit,' has an empty name (allowed lit, time, luminance, split by commas)"},
+        {{"--aod-check", "--rules", "lit,time,lit", "a"}, "--rules: 'lit' is named twice"},
+        {{"--aod-check", "a", "--rules"},
+         "--rules needs a value (allowed lit, time, luminance)"},
+        {{"--rules", "lit", "a", "b"}, "--rules works only with --aod-check"},
+        {{"--luminance-limit", "5", "a", "b"}, "--luminance-limit works only with --aod-check"},
+        {{"--aod-check", "--luminance-limit", "5", "a"},
+         "--luminance-limit: the luminance rule is not checked (add luminance to --rules)"},
+        {{"--aod-check", "--rules", "luminance", "--lit-limit", "5", "a"},
+         "--lit-limit: the lit rule is not checked (add lit to --rules)"},
+        {{"--aod-check", "--rules", "lit", "--time-limit", "5", "a"},
+         "--time-limit: the time rule is not checked (add time to --rules)"},
+        {{"--aod-check", "--rules", "luminance", "--luminance-limit", "100.5", "a"},
+         "--luminance-limit: 100.5 is out of range (allowed 0..100)"},
+        {{"--aod-check", "--rules", "luminance", "--luminance-limit", "ten", "a"},
+         "--luminance-limit: 'ten' is not a per cent (allowed 0..100)"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args[1];
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(RenderOptions, AodCheckErrorsNameTheOptionAndWhatIsAllowed) {
@@ -508,7 +574,10 @@ const std::map<std::string, Args> kSamples = {
     {"--suffix", {"--suffix", "-x"}},
     {"--jobs", {"--jobs", "2"}},
     {"--interval", {"--interval", "5"}},
+    {"--rules", {"--rules", "lit,time,luminance"}},
     {"--lit-limit", {"--lit-limit", "5"}},
+    {"--luminance-limit", {"--luminance-limit", "5", "--rules", "luminance"}},
+    {"--worst-frame", {"--worst-frame", "w.png"}},
     {"--time-limit", {"--time-limit", "5"}},
     {"--heatmap", {"--heatmap", "h.png"}},
     {"--help", {"--help"}},
@@ -602,11 +671,14 @@ TEST(RenderOptions, EveryNumberIsReadAlike) {
          [](const RenderOptions& o) { return o.aod.intervalMs; },
          60'000},
         {{"--aod-check", "--lit-limit", "00000000000010.5", "a"},
-         [](const RenderOptions& o) { return o.aod.litLimitMilli; },
+         [](const RenderOptions& o) { return o.aod.limits.litLimitMilli; },
          10'500},
         {{"--aod-check", "--time-limit", "0000000000000180", "a"},
-         [](const RenderOptions& o) { return o.aod.timeLimitMs; },
+         [](const RenderOptions& o) { return o.aod.limits.timeLimitMs; },
          180'000},
+        {{"--aod-check", "--rules", "luminance", "--luminance-limit", "2.5%", "a"},
+         [](const RenderOptions& o) { return o.aod.limits.luminanceLimitMilli; },
+         2'500},
         {{"--severity", "0000000000000000064", "a", "b"},
          [](const RenderOptions& o) { return std::int64_t(o.vision.severity); },
          64},
@@ -617,7 +689,7 @@ TEST(RenderOptions, EveryNumberIsReadAlike) {
          [](const RenderOptions& o) { return std::int64_t(o.jobs); },
          2},
         {{"--time-limit", "-0", "--aod-check", "a"},
-         [](const RenderOptions& o) { return o.aod.timeLimitMs; },
+         [](const RenderOptions& o) { return o.aod.limits.timeLimitMs; },
          0},
     };
     for (const auto& c : numbers) {
@@ -687,7 +759,7 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
     EXPECT_EQ(o.vision.severity, 64);
     EXPECT_EQ(o.thresholds.minAreaPercent, 0.5);
     ASSERT_TRUE(Parse({"--aod-check", "--lit-limit", "12.5%", "a"}, o, error)) << error;
-    EXPECT_EQ(o.aod.litLimitMilli, 12'500);
+    EXPECT_EQ(o.aod.limits.litLimitMilli, 12'500);
     for (const auto& c : cases) {
         Args args = c.option;
         args.insert(args.end(), {"a.png", "b.png"});

@@ -1,6 +1,8 @@
 // The report's figures on small hand-made pictures, and its JSON text.
 #include <gtest/gtest.h>
 
+#include "display/vision.h"
+
 #include <string>
 
 #include "tools/glintra-render/picture_figures.h"
@@ -46,9 +48,9 @@ TEST(PictureFigures, HandWorkedPictures) {
         EXPECT_NEAR(f.meanLuminancePercent, c.luminance, 0.0005) << c.what;
         EXPECT_EQ(f.colours, c.colours) << c.what;
     }
-    EXPECT_NEAR(LinearFromSrgb(128), 0.215861, 1e-6);
-    EXPECT_NEAR(LinearFromSrgb(10), 10 / 255.0 / 12.92, 1e-12);  // the straight part
-    EXPECT_NEAR(LinearFromSrgb(11), 0.003347, 1e-6);             // the curve
+    EXPECT_NEAR(SrgbToLinear(128), 0.215861, 1e-6);
+    EXPECT_NEAR(SrgbToLinear(10), 10 / 255.0 / 12.92, 1e-12);  // the straight part
+    EXPECT_NEAR(SrgbToLinear(11), 0.003347, 1e-6);             // the curve
 }
 
 TEST(PictureFigures, EveryColourIsCountedOnce) {

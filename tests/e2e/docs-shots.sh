@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # docs-shots.sh - takes the README's screenshots from a real run under Wine:
 # the viewer over the moving stand-in watch face (viewer.png), the bar with a
-# status line (status-line.png) and the shortcut panel (panel.png).
+# status line (status-line.png), the shortcut panel (panel.png) and the
+# always-on meter's line above the bar (aod-meter.png).
 #
 #   tests/e2e/docs-shots.sh [OUTDIR]          (default docs/)
 # Uses the same builds and private session as tests/e2e/run.sh.
@@ -44,5 +45,14 @@ face=$(e2e_screen_pixel "$px" "$py")
 e2e_key "$E2E_VIEWER" F1
 e2e_until 5 e2e_pixel_changed "$px" "$py" "$face"
 e2e_shot_viewer "$out/panel.png"
-e2e_key "$E2E_VIEWER" F1 l Escape
+e2e_key "$E2E_VIEWER" F1 l
+# The meter's strip darkens the bar's top edge at the left; a moment after its
+# status line has gone, the line alone.
+mx=$((E2E_VX + 2)) my=$((E2E_VY + E2E_VH - 60))
+edge=$(e2e_screen_pixel "$mx" "$my")
+e2e_key "$E2E_VIEWER" o
+e2e_until 5 e2e_pixel_changed "$mx" "$my" "$edge"
+e2e_sleep_until $(($(e2e_now_ms) + 2500))
+e2e_shot_viewer "$out/aod-meter.png"
+e2e_key "$E2E_VIEWER" o Escape
 e2e_wait_exit "$E2E_PID" 10

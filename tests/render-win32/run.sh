@@ -82,8 +82,9 @@ check "rendered pixels equal the native ones" \
 check "a 249-letter output name" "$wine" "$exe" face.png "$long"
 check "no temporary file left" [ -z "$(ls -a | grep -i '\.tmp' || true)" ]
 
-# The always-on check: a recorded-like sequence, timed by its names, gives
-# the same verdict, summary line, heat map and report on both.
+# The always-on check: a recorded-like sequence, timed by its names, with
+# every rule, gives the same verdict, summary line, heat map, worst frame's
+# map and report on both.
 mkdir -p rec
 x=10
 for t in 0000000 0060000 0120000 0181000; do
@@ -91,9 +92,11 @@ for t in 0000000 0060000 0120000 0181000; do
     x=$((x + 3))
 done
 set +e
-"$native" --aod-check --interval names --heatmap native-heat.png --report native.json rec/*.png 2>native.err
+"$native" --aod-check --interval names --rules lit,time,luminance --heatmap native-heat.png \
+    --worst-frame native-worst.png --report native.json rec/*.png 2>native.err
 native_rc=$?
-"$wine" "$exe" --aod-check --interval names --heatmap windows-heat.png --report windows.json rec/*.png 2>windows.err
+"$wine" "$exe" --aod-check --interval names --rules lit,time,luminance --heatmap windows-heat.png \
+    --worst-frame windows-worst.png --report windows.json rec/*.png 2>windows.err
 windows_rc=$?
 set -e
 # Windows names the frames with \ only, as it names every file.
@@ -103,11 +106,12 @@ tr '\\' / <windows.txt >windows-slashes.txt
 check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
 check "--aod-check: same summary line" cmp -s native.err windows-slashes.txt
 check "--aod-check: same heat map" cmp -s native-heat.png windows-heat.png
+check "--aod-check: same worst frame's map" cmp -s native-worst.png windows-worst.png
 check "--aod-check: same report" cmp -s native.json windows.json
 # The times are read from the names after the last separator, a backslash too.
 set +e
-"$wine" "$exe" --aod-check --interval names 'rec\0000000.png' 'rec\0060000.png' 'rec\0120000.png' \
-    'rec\0181000.png' 2>backslash.err
+"$wine" "$exe" --aod-check --interval names --rules lit,time,luminance 'rec\0000000.png' \
+    'rec\0060000.png' 'rec\0120000.png' 'rec\0181000.png' 2>backslash.err
 backslash_rc=$?
 set -e
 tr -d '\r' <backslash.err | tr '\\' / >backslash.txt

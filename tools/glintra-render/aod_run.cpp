@@ -2,6 +2,7 @@
 // report out (see aod_run.h).
 #include "tools/glintra-render/aod_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,11 +21,6 @@
 
 namespace glintra::render {
 namespace {
-
-// A per cent in thousandths, without trailing zeros ("10", "12.25").
-std::string PercentText(std::int64_t milli) {
-    return SecondsText(std::uint64_t(milli));
-}
 
 std::string JsonSeconds(std::uint64_t ms) {
     return JsonFixed(double(ms) / 1000.0);
@@ -54,34 +50,54 @@ std::string OutputClash(const RenderOptions& options, const RunOutputs& outputs)
     return std::string();
 }
 
-// "always-on check failed: most lit frame 10.500 % (frame 4, b.png), limit
-// 10 %; longest lit 240 s at pixel (3, 4), limit 180 s; 1 pixel over the time
-// limit".
-std::string SummaryLine(const RenderOptions& options, const AodSummary& s) {
-    const AodOptions& aod = options.aod;
-    std::string line = std::string("always-on check ") + (s.Passed() ? "passed" : "failed") +
-                       ": most lit frame " + JsonFixed(s.WorstLitPercent()) + " % (frame " +
-                       std::to_string(s.worstFrame) + ", " +
-                       ShownName(options.inputs[std::size_t(s.worstFrame)]) + "), limit " +
-                       PercentText(aod.litLimitMilli) + " %; ";
-    if (s.longestX >= 0) {
-        line += "longest lit " + SecondsText(s.longestLitMs) + " s at pixel (" +
-                std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + ")";
-    } else {
-        line += "no pixel lit";
+// "always-on check: lit 7.2 % <= 10 %, time 2 min 40 s <= 3 min: passed",
+// with the luminance share after it when that rule is not checked, so that
+// one screenshot's check gives both shares.
+std::string SummaryLine(const AodOptions& aod, const AodSummary& s) {
+    std::string line = "always-on check: " + VerdictText(s, aod.limits, aod.rules);
+    if (std::find(aod.rules.begin(), aod.rules.end(), AodRule::Luminance) == aod.rules.end()) {
+        line += "; luminance " + PercentText(s.WorstLuminancePercent()) + " %, not checked";
     }
-    line += ", limit " + SecondsText(std::uint64_t(aod.timeLimitMs)) + " s; " +
-            std::to_string(s.pixelsOverTimeLimit) +
-            (s.pixelsOverTimeLimit == 1 ? " pixel" : " pixels") + " over the time limit";
     return line;
+}
+
+// The "rules" object of the report: per rule checked its limit, worst
+// figure, the frame of it and whether it held.
+std::string RulesJson(const AodOptions& aod, const AodSummary& s) {
+    std::string json = "{";
+    for (const AodRule rule : aod.rules) {
+        std::string limit, worst;
+        switch (rule) {
+            case AodRule::Lit:
+                limit = JsonFixed(double(aod.limits.litLimitMilli) / 1000);
+                worst = JsonFixed(s.WorstLitPercent());
+                break;
+            case AodRule::Time:
+                limit = JsonSeconds(std::uint64_t(aod.limits.timeLimitMs));
+                worst = JsonSeconds(s.longestLitMs);
+                break;
+            case AodRule::Luminance:
+                limit = JsonFixed(double(aod.limits.luminanceLimitMilli) / 1000);
+                worst = JsonFixed(s.WorstLuminancePercent());
+                break;
+        }
+        if (json.size() > 1) json += ", ";
+        json += JsonString(std::string(RuleName(rule))) + ": {\"limit\": " + limit +
+                ", \"worst\": " + worst +
+                ", \"worst_frame\": " + std::to_string(s.WorstFrameOf(rule)) +
+                ", \"passed\": " + (s.Broken(rule) ? "false" : "true") + "}";
+    }
+    return json + "}";
 }
 
 std::string ReportJson(const RenderOptions& options, const std::vector<std::uint32_t>& durations,
                        const std::vector<FrameFigures>& figures, const AodSummary& s) {
     std::string json = "{\"settings\": " + LightSettingsJson(options.settings) + ",\n";
-    json +=
-        " \"limits\": {\"lit_percent\": " + JsonFixed(double(options.aod.litLimitMilli) / 1000) +
-        ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(options.aod.timeLimitMs)) + "},\n";
+    const AodLimits& limits = options.aod.limits;
+    json += " \"limits\": {\"lit_percent\": " + JsonFixed(double(limits.litLimitMilli) / 1000) +
+            ", \"lit_seconds\": " + JsonSeconds(std::uint64_t(limits.timeLimitMs)) +
+            ", \"luminance_percent\": " + JsonFixed(double(limits.luminanceLimitMilli) / 1000) +
+            "},\n";
     json += " \"frames\": [\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const FrameFigures& f = figures[i];
@@ -89,6 +105,7 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
                 ", \"seconds\": " + JsonSeconds(durations[i]) +
                 ", \"lit_percent\": " + JsonFixed(f.litPercent) +
                 ", \"mean_luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
+                ", \"luminance_percent\": " + JsonFixed(f.meanLuminancePercent) +
                 ", \"simulated_lit_percent\": " + JsonFixed(f.simulatedLitPercent) +
                 ", \"simulated_mean_luminance_percent\": " +
                 JsonFixed(f.simulatedMeanLuminancePercent) + "}";
@@ -101,8 +118,19 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
                  ? "[" + std::to_string(s.longestX) + ", " + std::to_string(s.longestY) + "]"
                  : std::string("null")) +
             ", \"pixels_over_time_limit\": " + std::to_string(s.pixelsOverTimeLimit) +
-            ", \"passed\": " + (s.Passed() ? "true" : "false") + "}\n";
+            ",\n \"rules\": " + RulesJson(options.aod, s) +
+            ", \"passed\": " + (s.Passed(options.aod.rules) ? "true" : "false") + "}\n";
     return json;
+}
+
+// The worst frame's luminance map as a PNG file's bytes.
+std::vector<std::uint8_t> WorstFramePng(const AodFrames& frames, const AodSummary& summary,
+                                        PngLevel level, std::string& why) {
+    Image map;
+    DrawLuminanceMap(frames.WorstFrame(summary), map);
+    std::vector<std::uint8_t> png = EncodePng(map, level);
+    if (png.empty()) why = "the picture could not be encoded as PNG";
+    return png;
 }
 
 // The heat map as a PNG file's bytes.
@@ -132,7 +160,34 @@ PictureFigures AodFrames::ScreenSimulation::Measure(const Image& frame) {
 }
 
 AodFrames::AodFrames(const RenderOptions& options, bool measure)
-    : options_(options), measure_(measure) {}
+    : options_(options), measure_(measure), keepWorst_(!options.aod.worstFramePath.empty()) {}
+
+// The rule whose worst frame the map shows: the first rule checked that
+// broke, else the lit rule.
+AodRule AodFrames::MapRule(const AodSummary& summary) const {
+    for (const AodRule rule : options_.aod.rules)
+        if (summary.Broken(rule)) return rule;
+    return AodRule::Lit;
+}
+
+void AodFrames::KeepWorstFrames() {
+    if (!keepWorst_) return;
+    // The time rule's verdict needs the whole sequence, but any rule may
+    // break: each rule's worst frame so far is kept (at most three copies).
+    const AodSummary& progress = check_->Progress();
+    const int latest = progress.frames - 1;
+    for (const AodRule rule : kAllRules) {
+        const bool wanted = rule == AodRule::Lit ||
+                            std::find(options_.aod.rules.begin(), options_.aod.rules.end(),
+                                      rule) != options_.aod.rules.end();
+        if (wanted && progress.WorstFrameOf(rule) == latest)
+            worst_[std::size_t(rule)] = frame_;
+    }
+}
+
+const Image& AodFrames::WorstFrame(const AodSummary& summary) const {
+    return worst_[std::size_t(MapRule(summary))];
+}
 
 AodFrames::~AodFrames() = default;
 
@@ -142,7 +197,7 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
     if (!check_) {
         check_ = std::make_unique<AodCheck>(
             frame_.Width(), frame_.Height(),
-            AodLimits{options_.aod.litLimitMilli, options_.aod.timeLimitMs});
+            options_.aod.limits);
         if (measure_) {
             screen_ = std::make_unique<ScreenSimulation>(options_.settings, frame_.Width(),
                                                          frame_.Height());
@@ -154,11 +209,13 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
                 " x " + std::to_string(check_->Height()) + "; every frame must have the same size";
         return false;
     }
-    check_->AddFrame(frame_, durationMs);
+    const LightShare share = check_->AddFrame(frame_, durationMs);
+    KeepWorstFrames();
     if (measure_) {
-        const PictureFigures input = MeasureLight(frame_);
+        const std::int64_t pixels = std::int64_t(frame_.Width()) * frame_.Height();
         const PictureFigures shown = screen_->Measure(frame_);
-        figures_.push_back({input.litPercent, input.meanLuminancePercent, shown.litPercent,
+        figures_.push_back({LitPercent(share.litPixels, pixels),
+                            LuminancePercent(share.luminance, pixels), shown.litPercent,
                             shown.meanLuminancePercent});
     }
     return true;
@@ -176,6 +233,9 @@ int RunAodCheck(const RenderOptions& options) {
     RunOutputs outputs;
     outputs.Add("--heatmap", aod.heatmapPath,
                 [&](std::string& why) { return HeatmapPng(frames.Check(), options.pngLevel, why); });
+    outputs.Add("--worst-frame", aod.worstFramePath, [&](std::string& why) {
+        return WorstFramePng(frames, summary, options.pngLevel, why);
+    });
     outputs.Add("--report", options.reportPath, [&](std::string&) {
         const std::string json = ReportJson(options, durations, frames.Figures(), summary);
         return std::vector<std::uint8_t>(json.begin(), json.end());
@@ -200,8 +260,8 @@ int RunAodCheck(const RenderOptions& options) {
     summary = frames.Check().Summary();
     // The verdict only for a run whose outputs are all in place.
     if (!outputs.Commit(error)) return Report(error, kExitBadInput);
-    Report(SummaryLine(options, summary), 0);
-    return summary.Passed() ? kExitOk : kExitLimitBroken;
+    Report(SummaryLine(aod, summary), 0);
+    return summary.Passed(aod.rules) ? kExitOk : kExitLimitBroken;
 }
 
 }  // namespace glintra::render

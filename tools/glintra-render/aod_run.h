@@ -6,11 +6,13 @@
 // (AodFrames).
 // With --report each frame is also shown as the options' screen (AMOLED by
 // default) to measure what that screen lights. At the end one summary line
-// goes to standard error, then the heat map and the report are written.
+// goes to standard error, then the heat map, the worst frame's luminance map
+// and the report are written.
 //
 //   return RunAodCheck(options);   // the exit code
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +55,8 @@ class AodFrames {
     // The check so far; call after the first Add succeeded.
     const AodCheck& Check() const { return *check_; }
     const std::vector<FrameFigures>& Figures() const { return figures_; }
+    // With --worst-frame: the frame the map shows, for the final summary.
+    const Image& WorstFrame(const AodSummary& summary) const;
 
   private:
     // Shows frames as the options' screen does, to measure what it lights.
@@ -66,8 +70,13 @@ class AodFrames {
         Image canvas;
     };
 
+    AodRule MapRule(const AodSummary& summary) const;
+    void KeepWorstFrames();
+
     const RenderOptions& options_;
     bool measure_;
+    bool keepWorst_;
+    std::array<Image, std::size(kAllRules)> worst_;  // per rule, its worst frame so far
     Image frame_;
     PngReadBuffers reading_;
     std::unique_ptr<AodCheck> check_;

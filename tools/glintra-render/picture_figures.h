@@ -3,9 +3,9 @@
 // AMOLED watches keep their always-on mode only while a face lights little of
 // the screen; these are the figures to hold a face against that rule:
 //   - litPercent: the share of pixels with any channel above 0;
-//   - meanLuminancePercent: the mean relative luminance of all pixels, each
-//     channel decoded from sRGB to linear light and weighted with Rec. 709
-//     (0.2126 red, 0.7152 green, 0.0722 blue), so white is 100 %;
+//   - meanLuminancePercent: the mean relative luminance of all pixels, the
+//     luminance share of the always-on rules (display/always_on.h), so white
+//     is 100 %;
 //   - colours: the number of distinct colours (red, green, blue).
 // Alpha is not looked at.
 //
@@ -30,8 +30,5 @@ PictureFigures MeasurePicture(const Image& image);
 // The lit share and mean luminance alone (colours left 0), without the cost
 // of counting colours: for many frames in a row.
 PictureFigures MeasureLight(const Image& image);
-
-// The linear light of an sRGB channel value, 0..1.
-double LinearFromSrgb(std::uint8_t value);
 
 }  // namespace glintra::render

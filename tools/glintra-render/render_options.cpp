@@ -376,18 +376,59 @@ void ChoiceOption(CLI::App& app, ParseState& state, const std::string& name, con
                 });
 }
 
+// "lit, time, luminance".
+std::string RuleNames() {
+    std::string out;
+    for (const AodRule rule : kAllRules) {
+        if (!out.empty()) out += ", ";
+        out += RuleName(rule);
+    }
+    return out;
+}
+
+// A --rules list: names from kAllRules split at ',', each once.
+std::vector<AodRule> ParseRules(const std::string& text) {
+    std::vector<AodRule> rules;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', at);
+        const std::string name = text.substr(at, comma == std::string::npos ? comma : comma - at);
+        if (name.empty()) {
+            throw OptionError("--rules: '" + text + "' has an empty name (allowed " +
+                              RuleNames() + ", split by commas)");
+        }
+        const auto* found = std::find_if(std::begin(kAllRules), std::end(kAllRules),
+                                         [&name](AodRule r) { return RuleName(r) == name; });
+        if (found == std::end(kAllRules)) {
+            throw OptionError("--rules: '" + name + "' is not a rule (allowed " + RuleNames() +
+                              ")");
+        }
+        if (std::find(rules.begin(), rules.end(), *found) != rules.end())
+            throw OptionError("--rules: '" + name + "' is named twice");
+        rules.push_back(*found);
+        if (comma == std::string::npos) return rules;
+        at = comma + 1;
+    }
+}
+
 // The always-on check's options: --aod-check and what only it takes.
 void DeclareAodOptions(CLI::App& app, ParseState& state) {
     AodOptions& aod = state.out.aod;
     const AodOptions defaults;
     FlagOption(app, state, "--aod-check", kAodGroup,
                "check the FRAME.png files, in the order given, against\n"
-               "the always-on rules: no frame more than the lit limit\n"
-               "lit, no pixel lit longer than the time limit in a row\n"
-               "(a pixel is lit when any channel is above 0). Exit\n"
-               "code 0 when both hold, 3 when a limit is broken.\n"
-               "With --report: each frame's figures and the verdict",
+               "the always-on rules of --rules (a pixel is lit when any\n"
+               "channel is above 0). Exit code 0 when they hold, 3 when\n"
+               "a limit is broken. With --report: each frame's figures\n"
+               "and the verdict of each rule",
                [&aod] { aod.enabled = true; });
+    const std::string rulesAllowed = RuleNames();
+    ValueOption(app, state, "--rules", "LIST", rulesAllowed, kAodGroup,
+                "the rules to check, a comma list (default lit,time):\n"
+                "lit: no frame lit above --lit-limit; time: no pixel\n"
+                "lit longer than --time-limit in a row; luminance: no\n"
+                "frame's luminance share above --luminance-limit",
+                [&aod](const std::string& v) { aod.rules = ParseRules(v); });
     const std::string intervalRange = "0.001.." + std::to_string(kMaxIntervalSeconds);
     const std::string intervalAllowed = intervalRange + " or names";
     ValueOption(app, state, "--interval", "S|names", intervalAllowed, kAodGroup,
@@ -405,20 +446,31 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 });
     const std::string litAllowed = Range(0, 100);
     ValueOption(app, state, "--lit-limit", "P", litAllowed, kAodGroup,
-                "the most of a frame lit, in per cent, " + litAllowed +
-                    " with at most three decimals (default " + MilliText(defaults.litLimitMilli) +
-                    ")",
+                "lit: the most of a frame lit, in per cent, " + litAllowed +
+                    " with at most three decimals (default " +
+                    MilliText(defaults.limits.litLimitMilli) + ")",
                 [&aod, litAllowed](const std::string& v) {
-                    aod.litLimitMilli = ThousandthsFor("--lit-limit", v, 0, 100'000, "a per cent",
-                                                       litAllowed, PercentSign::Taken);
+                    aod.limits.litLimitMilli = ThousandthsFor(
+                        "--lit-limit", v, 0, 100'000, "a per cent", litAllowed, PercentSign::Taken);
+                });
+    ValueOption(app, state, "--luminance-limit", "P", litAllowed, kAodGroup,
+                "luminance: the most light of a frame, in per cent of an "
+                "all-white frame's, " + litAllowed + " with at most three decimals (default " +
+                    MilliText(defaults.limits.luminanceLimitMilli) +
+                    "): its mean relative luminance, Rec. 709 weights on linear sRGB. This is "
+                    "the physical measure; the watches' own is not published",
+                [&aod, litAllowed](const std::string& v) {
+                    aod.limits.luminanceLimitMilli =
+                        ThousandthsFor("--luminance-limit", v, 0, 100'000, "a per cent",
+                                       litAllowed, PercentSign::Taken);
                 });
     const std::string timeAllowed = Range(0, kMaxTimeLimitSeconds);
     ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
-                "the longest a pixel may stay lit, in seconds, " + timeAllowed +
-                    " with at most three decimals (default " + MilliText(defaults.timeLimitMs) +
-                    ")",
+                "time: the longest a pixel may stay lit, in seconds, " + timeAllowed +
+                    " with at most three decimals (default " +
+                    MilliText(defaults.limits.timeLimitMs) + ")",
                 [&aod, timeAllowed](const std::string& v) {
-                    aod.timeLimitMs =
+                    aod.limits.timeLimitMs =
                         ThousandthsFor("--time-limit", v, 0, kMaxTimeLimitSeconds * 1000,
                                        "a number of seconds", timeAllowed);
                 });
@@ -432,6 +484,13 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                     if (v.empty()) throw OptionError("--heatmap needs a file name");
                     aod.heatmapPath = v;
                 });
+    ValueOption(app, state, "--worst-frame", "OUT.png", "a file name or - for standard output",
+                kAodGroup,
+                "write the frame that came closest to its limit (or\n"
+                "furthest past it) under the first rule that broke, or\n"
+                "the lit rule when all held, as a map: black where dark,\n"
+                "each lit pixel in the heat map's colours by its light",
+                [&aod](const std::string& v) { aod.worstFramePath = v; });
 }
 
 // A report threshold: a distance or an area (in per cent) with at most
@@ -652,6 +711,24 @@ void CheckAodForm(ParseState& state) {
     }
     if (out.reportPath == "-" && out.aod.heatmapPath == "-")
         throw OptionError("--heatmap -: standard output already takes the report");
+    if (out.aod.worstFramePath == "-" && (out.reportPath == "-" || out.aod.heatmapPath == "-")) {
+        throw OptionError(std::string("--worst-frame -: standard output already takes the ") +
+                          (out.reportPath == "-" ? "report" : "heat map"));
+    }
+    const std::pair<const char*, AodRule> limitOptions[] = {{"--lit-limit", AodRule::Lit},
+                                                            {"--time-limit", AodRule::Time},
+                                                            {"--luminance-limit", AodRule::Luminance}};
+    const std::vector<AodRule>& rules = out.aod.rules;
+    for (const auto& [option, rule] : limitOptions) {
+        const auto& given = state.given;
+        if (std::find(given.begin(), given.end(), option) == given.end() ||
+            std::find(rules.begin(), rules.end(), rule) != rules.end()) {
+            continue;
+        }
+        throw OptionError(std::string(option) + ": the " + std::string(RuleName(rule)) +
+                          " rule is not checked (add " + std::string(RuleName(rule)) +
+                          " to --rules)");
+    }
     if (!state.displayGiven) out.settings[kDisplayMode] = 1;
     out.inputs = state.positional;
 }
@@ -1041,6 +1118,7 @@ std::string HelpText(const CLI::App& app, HelpSystem system) {
              std::string("glintra-render --vision-sheet --labels face.png eyes.png"),
              std::string("glintra-render --aod-check --interval names --heatmap heat.png "
                          "rec/*.png"),
+             std::string("glintra-render --aod-check --rules luminance face.png"),
          })
         help += "  " + (example == redirect ? redirectHere : NativePaths(example, system)) + "\n";
     return help;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "display/always_on.h"
 #include "display/vision.h"
 #include "glintra_version.h"
 #include "settings/light_settings.h"
@@ -63,10 +64,11 @@ struct ConfusionThresholds {
 // The always-on check: --aod-check FRAME.png... and its options.
 struct AodOptions {
     bool enabled = false;
-    std::int64_t intervalMs = 60'000;     // each frame's time; 0: from the frames' names
-    std::int64_t litLimitMilli = 10'000;  // lit share, in thousandths of a per cent
-    std::int64_t timeLimitMs = 180'000;   // longest time a pixel stays lit
-    std::string heatmapPath;              // empty: no heat map; "-" is standard output
+    std::int64_t intervalMs = 60'000;  // each frame's time; 0: from the frames' names
+    AodLimits limits;                  // lit share, time, luminance share
+    std::vector<AodRule> rules{std::begin(kDefaultRules), std::end(kDefaultRules)};
+    std::string heatmapPath;     // empty: no heat map; "-" is standard output
+    std::string worstFramePath;  // empty: no worst-frame map; "-" is standard output
 };
 
 // The longest --interval and --time-limit, in seconds.
@@ -106,7 +108,7 @@ inline constexpr OptionForms kOptionForms[] = {
     {"--compare", kPictureForms},
     {"--labels", kPictureForms},
     {"--report", kEveryForm},
-    {"--png-level", kEveryForm},  // every form writes PNG files (the always-on check its heat map)
+    {"--png-level", kEveryForm},  // every form writes PNG files (the always-on check its maps)
     {"--distinct-de", kPictureForms},
     {"--confused-de", kPictureForms},
     {"--min-area", kPictureForms},
@@ -114,10 +116,13 @@ inline constexpr OptionForms kOptionForms[] = {
     {"--suffix", kBatchForm},
     {"--jobs", kBatchForm},
     {"--aod-check", kAodForm},
+    {"--rules", kAodForm},
     {"--interval", kAodForm},
     {"--lit-limit", kAodForm},
+    {"--luminance-limit", kAodForm},
     {"--time-limit", kAodForm},
     {"--heatmap", kAodForm},
+    {"--worst-frame", kAodForm},
     {"--help", kEveryForm},
     {"--version", kEveryForm},
 };

@@ -5,9 +5,9 @@
 // (github.com/BIDS/colormap) and released by them under CC0 1.0 (public
 // domain dedication); each of its 256 floating-point entries is rounded to
 // 8 bits per channel here.
-#include "tools/glintra-render/heat_colours.h"
+#include "display/heat_colours.h"
 
-namespace glintra::render {
+namespace glintra {
 namespace {
 
 struct Rgb {
@@ -77,9 +77,10 @@ const std::array<Colour, kHeatSteps>& HeatMapColours() {
     return kColours;
 }
 
-int HeatStep(std::uint64_t litMs, std::uint64_t totalMs) {
-    if (totalMs == 0 || litMs >= totalMs) return kHeatSteps - 1;
-    return int(litMs * std::uint64_t(kHeatSteps - 1) / totalMs);
+int HeatStep(std::uint64_t part, std::uint64_t whole) {
+    if (whole == 0 || part >= whole) return kHeatSteps - 1;
+    // part < whole <= 2^56 in every use, so the product stays in 64 bits.
+    return int(part * std::uint64_t(kHeatSteps - 1) / whole);
 }
 
-}  // namespace glintra::render
+}  // namespace glintra

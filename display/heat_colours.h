@@ -1,4 +1,4 @@
-// heat_colours.h - the colours of the always-on check's heat map.
+// heat_colours.h - the colours of the always-on heat map and luminance map.
 //
 // A heat map shows per pixel the share of the time it was lit. Shares run
 // through viridis, a perceptual colour map (even steps of the share look like
@@ -8,7 +8,10 @@
 // lit longer than the time limit gets the flag colour, pure red, which the
 // map never comes near.
 //
-//   Colour c = HeatColour(litMs, totalMs);   // not yet flagged
+// The luminance map of one frame runs through the same colours: per lit
+// pixel its luminance as a share of white's.
+//
+//   Colour c = HeatMapColours()[HeatStep(litMs, totalMs)];   // not yet flagged
 #pragma once
 
 #include <array>
@@ -16,7 +19,7 @@
 
 #include "display/colour.h"
 
-namespace glintra::render {
+namespace glintra {
 
 inline constexpr int kHeatSteps = 256;
 
@@ -29,8 +32,9 @@ inline constexpr Colour kNeverLitColour = ComposeColour(0, 0, 0);
 // A pixel lit longer than the time limit in one run.
 inline constexpr Colour kOverTimeLimitColour = ComposeColour(255, 0, 0);
 
-// The map's entry for a pixel lit litMs of totalMs (litMs <= totalMs, totalMs
-// > 0): share x 255, truncated, so only a pixel lit all the time reaches 255.
-int HeatStep(std::uint64_t litMs, std::uint64_t totalMs);
+// The map's entry for `part` of `whole` (a pixel lit litMs of totalMs, or
+// its luminance of white's): share x 255, truncated, so only the whole
+// reaches 255; a part at or above the whole, or a whole of 0, gives 255.
+int HeatStep(std::uint64_t part, std::uint64_t whole);
 
-}  // namespace glintra::render
+}  // namespace glintra

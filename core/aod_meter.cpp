@@ -1,0 +1,103 @@
+// aod_meter.cpp - the live always-on meter (see aod_meter.h).
+#include "core/aod_meter.h"
+
+#include <algorithm>
+
+namespace glintra {
+namespace {
+
+// n / d rounded up, for n >= 0 and d > 0.
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+    return (n + d - 1) / d;
+}
+
+}  // namespace
+
+AodMeter::AodMeter() = default;
+AodMeter::~AodMeter() = default;
+
+void AodMeter::Start(int width, int height, std::int64_t clockMs) {
+    check_ = std::make_unique<AodCheck>(width, height, AodLimits{});
+    lastMs_ = clockMs;
+    latest_ = {};
+    held_ = Image();
+    heldMs_ = 0;
+}
+
+void AodMeter::AddCapture(const Image& capture, std::int64_t clockMs) {
+    if (!check_ || capture.Width() != check_->Width() || capture.Height() != check_->Height())
+        return;
+    // A clock that went back counts nothing; the sequence stops growing at
+    // the longest the check can hold (49.7 days).
+    const std::uint64_t used = check_->Progress().totalMs + heldMs_;
+    const std::uint64_t room = kMaxSequenceMs - std::min(used, kMaxSequenceMs);
+    const std::uint64_t elapsed = clockMs > lastMs_ ? std::uint64_t(clockMs - lastMs_) : 0;
+    lastMs_ = std::max(lastMs_, clockMs);
+    const std::uint64_t ms = std::min(elapsed, room);
+    if (!held_.Empty() && capture == held_) {
+        heldMs_ += ms;
+        return;
+    }
+    Flush();
+    latest_ = check_->AddFrame(capture, std::uint32_t(ms));
+    held_ = capture;
+}
+
+void AodMeter::Flush() {
+    if (!check_ || heldMs_ == 0) return;
+    check_->AddFrame(held_, std::uint32_t(heldMs_));
+    heldMs_ = 0;
+}
+
+std::uint64_t AodMeter::LongestMs() const {
+    const AodSummary& s = check_->Progress();
+    // Every pixel lit in the held capture goes on; its runs grow by the held time.
+    const std::uint64_t going = latest_.litPixels > 0 ? s.latestLongestMs + heldMs_ : 0;
+    return std::max(s.longestLitMs, going);
+}
+
+std::string AodMeter::Stop() {
+    std::string status = "Always-on meter off";
+    Flush();
+    if (check_ && check_->Progress().frames > 0)
+        status += ": " + VerdictText(check_->Summary(), check_->Limits(), kDefaultRules);
+    check_.reset();
+    held_ = Image();
+    return status;
+}
+
+AodSummary AodMeter::Summary() {
+    Flush();
+    return check_ ? check_->Summary() : AodSummary{};
+}
+
+bool AodMeter::Broken() const {
+    if (!check_) return false;
+    // The time rule is broken exactly when the longest run is over the limit.
+    return check_->Progress().litLimitBroken ||
+           LongestMs() > std::uint64_t(check_->Limits().timeLimitMs);
+}
+
+std::string AodMeter::BarLine() const {
+    if (!check_) return std::string();
+    return MeterLine(latest_, std::int64_t(check_->Width()) * check_->Height(), LongestMs());
+}
+
+void AodMeter::DrawHeatmap(Image& out) {
+    Flush();
+    if (check_) check_->DrawHeatmap(out);
+}
+
+std::string MeterLine(const LightShare& latest, std::int64_t pixels, std::uint64_t longestMs) {
+    const std::int64_t whole = std::max<std::int64_t>(pixels, 1);
+    const std::int64_t lit = CeilDiv(latest.litPixels * 100, whole);
+    // luminance x 100 stays below 2^63: at most 2^26 pixels x 10^9 x 100.
+    const std::int64_t light = CeilDiv(latest.luminance * 100, whole * kWhiteLuminance);
+    const std::uint64_t seconds = (longestMs + 999) / 1000;
+    const std::string secondsText = std::to_string(100 + seconds % 60).substr(1);
+    // "·" is U+00B7, MIDDLE DOT, in UTF-8.
+    return std::to_string(lit) + " % lit \xC2\xB7 " + std::to_string(light) + " % light \xC2\xB7 " +
+           std::to_string(seconds / 60) + ":" + secondsText;
+}
+
+}  // namespace glintra

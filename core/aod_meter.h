@@ -1,0 +1,79 @@
+// aod_meter.h - the viewer's live always-on meter.
+//
+// While the meter runs, every capture of the simulator (its own colours, as
+// a recording keeps them) goes through the always-on rules
+// (display/always_on.h): each capture counts as shown from the capture
+// before it to its own time, so the first one, at the start, counts 0 ms.
+// An always-on face changes about once a minute, and the viewer captures
+// four times a second: a capture with the same pixels as the one before
+// only adds its time to it (one comparison of the pictures), and the held
+// time reaches the per-pixel runs with the next capture that differs, or
+// when the heat map or the verdict needs them. Two frames in a row with the
+// same pixels give the same runs as one frame lasting as long as both.
+// The bar shows one short line of the latest capture's lit share and
+// luminance share and the longest run of any pixel since the start,
+// "7 % lit · 3 % light · 2:40"; shares are rounded up and runs up to the
+// second, so a figure at most the limit is one that holds. The line is red
+// once a rule of the first watches (lit, time) has been broken since the
+// start, which is also the verdict given when the meter stops.
+//
+//   AodMeter meter;
+//   meter.Start(width, height, clockMs);
+//   meter.AddCapture(capture, clockMs);     // each capture
+//   std::string line = meter.BarLine();
+//   std::string status = meter.Stop();      // "Always-on meter off: lit ..."
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/always_on.h"
+#include "display/image.h"
+
+namespace glintra {
+
+class AodMeter {
+  public:
+    AodMeter();
+    ~AodMeter();
+
+    bool On() const { return check_ != nullptr; }
+
+    // Starts afresh for captures of width x height pixels.
+    void Start(int width, int height, std::int64_t clockMs);
+
+    // Adds a capture taken at clockMs; one of another size (a capture that
+    // failed) is left out. Does nothing while the meter is off.
+    void AddCapture(const Image& capture, std::int64_t clockMs);
+
+    // Stops the meter and returns the status line with the verdict.
+    std::string Stop();
+
+    // The bar's line, and whether a rule of the first watches is broken.
+    std::string BarLine() const;
+    bool Broken() const;
+
+    // The heat map of the captures since the start (as --heatmap draws it).
+    void DrawHeatmap(Image& out);
+
+    AodSummary Summary();
+
+  private:
+    // Adds the time held for the latest capture to the runs.
+    void Flush();
+    // The longest run of any pixel, the held time included.
+    std::uint64_t LongestMs() const;
+
+    std::unique_ptr<AodCheck> check_;
+    std::int64_t lastMs_ = 0;
+    LightShare latest_;
+    Image held_;                // the latest capture that differed from the one before
+    std::uint64_t heldMs_ = 0;  // the time of the captures since, not yet in the runs
+};
+
+// "7 % lit · 3 % light · 2:40" for the shares of `latest` in `pixels` and
+// the longest run.
+std::string MeterLine(const LightShare& latest, std::int64_t pixels, std::uint64_t longestMs);
+
+}  // namespace glintra
