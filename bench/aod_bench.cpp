@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/glintra-render/aod_run.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/render_options.h"
 
 namespace glintra::bench {

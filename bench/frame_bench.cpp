@@ -8,7 +8,7 @@
 #include "bench/bench_frames.h"
 #include "display/draw.h"
 #include "display/frame.h"
-#include "core/aod_meter.h"
+#include "viewer/aod_meter.h"
 
 namespace glintra::bench {
 namespace {

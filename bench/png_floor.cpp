@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/glintra-render/png_codec.h"
-#include "tools/glintra-render/png_encode.h"
+#include "display/png_codec.h"
+#include "display/png_encode.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "display/simd.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 
 #if GLINTRA_HAVE_SSE2
 #define GLINTRA_BLUR_SSE2 1

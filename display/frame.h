@@ -28,7 +28,7 @@
 #include "display/image.h"
 #include "display/palettes.h"
 #include "display/vision.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
-#   1. the native build (warnings as errors): unit tests and CLI tests (CTest),
+#   1. the folders' include order (scripts/check-includes.sh); the native
+#      build (warnings as errors): unit tests and CLI tests (CTest),
 #      and the unit tests once more with the vector paths held at SSE2; the
 #      README's commands as written (tests/readme/run.sh), and that test
 #      failing on a broken copy of the README;
@@ -37,6 +38,9 @@ if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/peak_memory.h$'; then
   echo "these tests read a peak themselves; use WaitWithPeak from tests/peak_memory.h" >&2
   exit 1
 fi
+
+step "includes run only down the folder order (cmake/folder-order.txt)"
+scripts/check-includes.sh
 
 step "native build and unit tests"
 cmake --preset native-ci >/dev/null

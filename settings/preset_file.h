@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "display/vision.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 #include "settings/pref_storage.h"
 
 namespace glintra {

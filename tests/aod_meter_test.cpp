@@ -1,7 +1,7 @@
 // The viewer's always-on meter over captures with known times: how long
 // each capture counts, the bar's line, when it turns red, and the verdict
 // it gives on stopping.
-#include "core/aod_meter.h"
+#include "viewer/aod_meter.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/commands.h"
-#include "core/keys.h"
+#include "viewer/app.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
 #include "display/heat_colours.h"
-#include "settings/clipboard.h"
+#include "display/clip_image.h"
+#include "display/png_codec.h"
 #include "child_process.h"
 #include "fake_font.h"
 #include "fake_pref_storage.h"
@@ -174,8 +175,6 @@ class ScriptedPlatform : public Platform {
     ShotTime LocalTime() override { return {2026, 12, 30, 17, 5, 9, 123}; }
     // Every wait takes a quarter of a second.
     std::int64_t ClockMs() override { return 250 * std::int64_t(waits.size()); }
-    // Saved pictures hold their CF_DIB bytes, to compare with the clipboard's.
-    std::vector<std::uint8_t> EncodePng(const Image& picture) override { return PackDib(picture); }
     testing::FakeFont& Font() { return fonts_; }
 
   private:
@@ -702,6 +701,14 @@ class AppShotsTest : public AppTest {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // A saved PNG file as CF_DIB bytes, to compare with the clipboard's;
+    // empty when the file is not a PNG that decodes.
+    static std::vector<std::uint8_t> SavedDib(const std::filesystem::path& p) {
+        Image picture;
+        std::string error;
+        if (!render::DecodePng(Bytes(p), 4096, 4096, picture, error)) return {};
+        return PackDib(picture);
+    }
     static std::vector<std::string> Names(const std::filesystem::path& folder) {
         std::vector<std::string> names;
         std::error_code ec;
@@ -731,7 +738,7 @@ TEST_F(AppShotsTest, ControlSSavesExactlyThePictureControlCCopies) {
     const std::filesystem::path shots = dir_ / "Glintra shots";
     EXPECT_EQ(Names(shots), (std::vector<std::string>{"Glintra 2026-12-30 17-05-09.123 (2).png",
                                                       "Glintra 2026-12-30 17-05-09.123.png"}));
-    EXPECT_EQ(Bytes(shots / "Glintra 2026-12-30 17-05-09.123.png"), platform.clipboard[0]);
+    EXPECT_EQ(SavedDib(shots / "Glintra 2026-12-30 17-05-09.123.png"), platform.clipboard[0]);
     ASSERT_EQ(platform.frames.size(), 4u);
     EXPECT_TRUE(StatusShown(platform.frames[3]));
 }
@@ -743,7 +750,7 @@ TEST_F(AppShotsTest, ControlAltSSavesTheCaptureBeforeAnyFilter) {
     Script({Nothing(), Command(kCmdSaveRawShot)});
     Run();
     const std::filesystem::path file = dir_ / "Glintra shots" / "Glintra 2026-12-30 17-05-09.123.png";
-    const std::vector<std::uint8_t> dib = Bytes(file);
+    const std::vector<std::uint8_t> dib = SavedDib(file);
     ASSERT_GT(dib.size(), 40u);
     EXPECT_EQ(dib[4] | dib[5] << 8, kW);
     EXPECT_EQ(dib[8] | dib[9] << 8, kH);
@@ -765,8 +772,8 @@ TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     const std::filesystem::path folder = dir_ / "Glintra shots" / "2026-12-30 17-05-09.123";
     // Started at the second wait (500 ms); the picture went dark at the fourth.
     ASSERT_EQ(Names(folder), (std::vector<std::string>{"000000000.png", "000000500.png"}));
-    const std::vector<std::uint8_t> first = Bytes(folder / "000000000.png");
-    const std::vector<std::uint8_t> second = Bytes(folder / "000000500.png");
+    const std::vector<std::uint8_t> first = SavedDib(folder / "000000000.png");
+    const std::vector<std::uint8_t> second = SavedDib(folder / "000000500.png");
     ASSERT_GT(first.size(), 40u);
     ASSERT_GT(second.size(), 40u);
     EXPECT_EQ(DibPixel(first, 10, 20), testing::ClientPixel(10, 20));

@@ -1,6 +1,6 @@
 // Tests of the badge picture: its size and depth, and a transparency that
 // cuts exactly the four rounded corners out of an otherwise opaque square.
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 #include <gtest/gtest.h>
 

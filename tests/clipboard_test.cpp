@@ -1,6 +1,6 @@
 // Tests of the exported picture (its size, depth and reduction) and of the
 // CF_DIB bytes it is placed on the clipboard as.
-#include "settings/clipboard.h"
+#include "display/clip_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the command handlers and the '+'/'-' keys: what each command does
 // to the settings and the window, and the exact status text it leaves.
-#include "core/commands.h"
+#include "viewer/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
+#include "viewer/keys.h"
 #include "fake_app_actions.h"
 
 namespace glintra {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/actions.h"
-#include "core/loop_state.h"
+#include "viewer/actions.h"
+#include "viewer/loop_state.h"
 
 namespace glintra::testing {
 

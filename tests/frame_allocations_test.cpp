@@ -5,14 +5,14 @@
 #include <random>
 #include <string>
 
-#include "core/loop_state.h"
+#include "viewer/loop_state.h"
 #include "counting_allocator.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
 #include "fake_font.h"
-#include "overlay/badge_icon.h"
-#include "overlay/overlay.h"
+#include "viewer/badge_icon.h"
+#include "viewer/overlay.h"
 #include "test_images.h"
 
 namespace glintra {

@@ -1,7 +1,7 @@
 // Tests of the settings record: bounds, start values and preset copies.
 #include <gtest/gtest.h>
 
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 namespace {

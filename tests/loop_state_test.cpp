@@ -1,6 +1,6 @@
 // Tests of the loop's redraw requests: what a handler's request leaves when
 // another one is already pending in the same iteration.
-#include "core/loop_state.h"
+#include "viewer/loop_state.h"
 
 #include <gtest/gtest.h>
 

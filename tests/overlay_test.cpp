@@ -1,7 +1,7 @@
 // Tests of the overlay drawn over a frame: positions, colours and blending of
 // the close cross, bar, mode dot, auto-update badge, slash, slider knob and
 // status line, read back as pixels of a composed 400 x 300 frame.
-#include "overlay/overlay.h"
+#include "viewer/overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_font.h"
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 namespace glintra {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the shortcut list panel: the short and full forms of its texts,
 // how a line picks its form and font and where it lands, the line positions
 // of whole panels for several canvas sizes, and the panel drawn in a frame.
-#include "overlay/panel.h"
+#include "viewer/panel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_font.h"
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 namespace glintra {
 namespace {

@@ -1,13 +1,13 @@
 // Tests of the bottom-bar hit test and of the pointer state machine, driven
 // by sequences of canvas events as the loop delivers them.
-#include "core/pointer.h"
+#include "viewer/pointer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
+#include "viewer/keys.h"
 #include "fake_app_actions.h"
 
 namespace glintra {

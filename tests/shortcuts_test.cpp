@@ -1,7 +1,7 @@
 // Tests of the keyboard shortcut table: its rows in registration order, the
 // exact modifiers each row asks for, and that every row raises a command the
 // handler knows.
-#include "core/shortcuts.h"
+#include "viewer/shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/keys.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
 #include "fake_app_actions.h"
 
 namespace glintra {

@@ -4,7 +4,7 @@
 // window's edge on the widths of real watches. The fonts are fixed-width
 // fakes about as wide as the viewer's: 7 pixels a character in slot 3, 6 in
 // slot 4.
-#include "overlay/status_line.h"
+#include "viewer/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_font.h"
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 namespace glintra {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/viewer_window.h"
+#include "viewer/viewer_window.h"
 #include "fake_window_system.h"
 
 namespace glintra {

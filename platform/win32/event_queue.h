@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "core/events.h"
+#include "viewer/events.h"
 
 namespace glintra::win32 {
 

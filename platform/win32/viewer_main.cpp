@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "core/app.h"
+#include "viewer/app.h"
 #include "platform/win32/pref_storage_win32.h"
 #include "platform/win32/win32_platform.h"
 

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "core/platform.h"
+#include "viewer/platform.h"
 #include "platform/win32/event_queue.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/wait_timer.h"
@@ -40,7 +40,6 @@ class Win32Platform : public Platform {
     bool PlaceClipboardDib(const std::vector<std::uint8_t>& dib) override;
     void ShowMessageBox(std::u16string_view title, std::u16string_view text) override;
     ShotTime LocalTime() override;
-    std::vector<std::uint8_t> EncodePng(const Image& picture) override;
 
   private:
     // Handles one window message: a key-down of the viewer is queued as a raw

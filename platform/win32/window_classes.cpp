@@ -4,7 +4,7 @@
 
 #include <windowsx.h>
 
-#include "capture/viewer_window.h"
+#include "viewer/viewer_window.h"
 #include "platform/win32/dib_image.h"
 
 namespace glintra::win32 {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "display/image.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 #include "tests/cli/png_fixtures.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::testing {

@@ -2,7 +2,7 @@
 // hostile or broken file can carry gives one reason and no picture; valid
 // files of the less common shapes (interlaced, packed palettes, split image
 // data) read as their pixels; memory stays bounded on a decompression bomb.
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

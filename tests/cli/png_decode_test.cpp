@@ -22,7 +22,7 @@
 
 #include "png_fixtures.h"
 #include "tests/counting_allocator.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 namespace glintra::render {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "png_fixtures.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 namespace glintra::render {
 namespace {

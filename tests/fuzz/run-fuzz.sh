@@ -19,7 +19,7 @@ mkdir -p "$out/artifacts"
 
 flags="-std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
 pref_sources="$root/settings/pref_file.cpp $root/settings/pref_storage_portable.cpp
-    $root/settings/preset_file.cpp $root/settings/light_settings.cpp $root/files/file_access.cpp"
+    $root/settings/preset_file.cpp $root/display/light_settings.cpp $root/files/file_access.cpp"
 
 # libspng from its source (fetched by scripts/install-deps.sh fuzz), so that the fuzzer
 # sees its branches too; the system's library otherwise.
@@ -40,8 +40,8 @@ clang++ $flags -O2 -fno-sanitize-coverage=trace-cmp -I"$root" -I"$root/tests" \
 # shellcheck disable=SC2086
 clang++ $flags -I"$root" -I"$root/tests" "$here/pref_fuzz.cpp" $pref_sources -o "$out/pref_fuzz"
 # shellcheck disable=SC2086
-clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/tools/glintra-render/png_decode.cpp" \
-    "$root/tools/glintra-render/png_encode.cpp" "$root/display/image.cpp" $spng -ldeflate -lz \
+clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/display/png_decode.cpp" \
+    "$root/display/png_encode.cpp" "$root/display/image.cpp" $spng -ldeflate -lz \
     -o "$out/png_fuzz"
 
 run() {

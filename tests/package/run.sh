@@ -93,9 +93,9 @@ readme_quotes_the_programs() {
     local text quoted ok=0
     text=$(tr -d '\r' <"$unpacked/README.txt" | tr -s ' \n' '  ')
     quoted=$(sed -n 's/.*kStartupFailureTitle\[\] = u"\([^"]*\)".*/\1/p; s/.*kStartupFailureText\[\] = u"\([^"]*\)".*/\1/p' \
-                 "$root/core/app.h"
-             sed -n 's/.*kViewerTitle\[\] = u"\([^"]*\)".*/\1/p' "$root/capture/viewer_window.h"
-             sed -n 's/.*kHeading = "\([^"]*\)".*/\1/p' "$root/overlay/panel.cpp" | tr '|' ' ')
+                 "$root/viewer/app.h"
+             sed -n 's/.*kViewerTitle\[\] = u"\([^"]*\)".*/\1/p' "$root/viewer/viewer_window.h"
+             sed -n 's/.*kHeading = "\([^"]*\)".*/\1/p' "$root/viewer/panel.cpp" | tr '|' ' ')
     [[ $(wc -l <<<"$quoted") == 4 ]] || { echo "  ..   expected four texts in the sources, found: $quoted"; return 1; }
     while IFS= read -r line; do
         grep -qF -- "\"$line\"" <<<"$text" || { echo "  ..   README.txt does not quote \"$line\""; ok=1; }

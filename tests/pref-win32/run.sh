@@ -15,7 +15,7 @@ command -v "$cxx" >/dev/null 2>&1 || cxx=x86_64-w64-mingw32-g++
     -DWIN32_LEAN_AND_MEAN -I"$root" \
     "$here/pref_win32_check.cpp" "$root/platform/win32/pref_storage_win32.cpp" \
     "$root/settings/pref_file.cpp" "$root/settings/pref_storage_portable.cpp" \
-    "$root/settings/preset_file.cpp" "$root/settings/light_settings.cpp" "$root/files/file_access.cpp" \
+    "$root/settings/preset_file.cpp" "$root/display/light_settings.cpp" "$root/files/file_access.cpp" \
     "$root/platform/win32/text_utf16.cpp" \
     -o "$out/pref_win32_check.exe"
 

@@ -29,7 +29,7 @@
 #include "display/palettes.h"
 #include "display/pixel_map.h"
 #include "display/vision.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 #include "settings/preset_file.h"
 #include "tools/standin-sim/test_pattern.h"
 

@@ -13,7 +13,7 @@
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/path_claims.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/render_report.h"
 #include "tools/glintra-render/render_run.h"
 #include "tools/glintra-render/run_outputs.h"

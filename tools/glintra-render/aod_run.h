@@ -22,7 +22,7 @@
 #include "display/image.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/picture_figures.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_run.h"
 

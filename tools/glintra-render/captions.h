@@ -18,7 +18,7 @@
 
 #include "display/colour.h"
 #include "display/image.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 #include "tools/glintra-render/bitmap_font.h"
 
 namespace glintra::render {

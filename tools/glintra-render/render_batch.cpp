@@ -14,7 +14,7 @@
 #include "files/file_identity.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/path_claims.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/render_run.h"
 #include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"

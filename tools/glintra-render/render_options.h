@@ -24,8 +24,8 @@
 #include "display/always_on.h"
 #include "display/vision.h"
 #include "glintra_version.h"
-#include "settings/light_settings.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/light_settings.h"
+#include "display/png_codec.h"
 
 namespace glintra::render {
 

@@ -8,7 +8,7 @@
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/palettes.h"
-#include "settings/clipboard.h"
+#include "display/clip_image.h"
 #include "tools/glintra-render/captions.h"
 
 namespace glintra::render {

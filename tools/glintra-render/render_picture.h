@@ -10,7 +10,7 @@
 
 #include "display/colour.h"
 #include "display/image.h"
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 #include "tools/glintra-render/render_options.h"
 
 namespace glintra::render {

@@ -1,7 +1,7 @@
 // make_icon.cpp - glintra-make-icon: the program's icon file from the badge picture.
 //
 // The build runs this on the build machine to make glintra.ico from the one
-// source of the badge (overlay/badge_icon.cpp), so the icon and the badge the
+// source of the badge (viewer/badge_icon.cpp), so the icon and the badge the
 // viewer draws cannot drift apart. The icon holds the sizes Windows asks
 // for: 256 pixels for Explorer's large views, stored as a PNG as Windows
 // expects at that size (the badge's pixels made four times as wide and
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 namespace {
 

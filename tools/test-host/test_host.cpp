@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "viewer/app.h"
 #include "display/image.h"
 #include "platform/win32/pref_storage_win32.h"
 #include "platform/win32/win32_platform.h"

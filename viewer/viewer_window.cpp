@@ -1,5 +1,5 @@
 // viewer_window.cpp - opening and placing the viewer window (see viewer_window.h).
-#include "capture/viewer_window.h"
+#include "viewer/viewer_window.h"
 
 namespace glintra {
 

@@ -1,5 +1,5 @@
 // status_line.cpp - layout and drawing of the status line (see status_line.h).
-#include "overlay/status_line.h"
+#include "viewer/status_line.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // platform.cpp - the defaults of Platform's clock (see platform.h).
-#include "core/platform.h"
+#include "viewer/platform.h"
 
 #include <chrono>
 #include <ctime>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/image.h"
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 namespace glintra::render {
 

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/glintra-render/png_codec.h"
+#include "display/png_codec.h"
 
 namespace glintra::render {
 namespace {

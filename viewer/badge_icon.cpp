@@ -3,7 +3,7 @@
 // The picture is kept as a pixel map, one character per pixel, so that it
 // can be read and edited in the source and needs no image decoder. '.' is
 // transparent; every other character names a colour of kPalette.
-#include "overlay/badge_icon.h"
+#include "viewer/badge_icon.h"
 
 #include <array>
 #include <string_view>

@@ -1,5 +1,5 @@
 // clipboard.cpp - the exported picture and its CF_DIB bytes (see clipboard.h).
-#include "settings/clipboard.h"
+#include "display/clip_image.h"
 
 #include <utility>
 

@@ -1,25 +1,26 @@
 // app.cpp - the main routine (see app.h).
-#include "core/app.h"
+#include "viewer/app.h"
 
 #include <utility>
 
 #include "capture/simulator.h"
-#include "capture/viewer_window.h"
-#include "core/actions.h"
-#include "core/aod_meter.h"
-#include "core/commands.h"
-#include "core/keys.h"
-#include "core/loop_state.h"
-#include "core/pointer.h"
-#include "core/shortcuts.h"
+#include "viewer/viewer_window.h"
+#include "viewer/actions.h"
+#include "viewer/aod_meter.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
+#include "viewer/loop_state.h"
+#include "viewer/pointer.h"
+#include "viewer/shortcuts.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
 #include "files/file_access.h"
-#include "overlay/badge_icon.h"
-#include "overlay/overlay.h"
-#include "settings/clipboard.h"
-#include "settings/light_settings.h"
+#include "viewer/badge_icon.h"
+#include "viewer/overlay.h"
+#include "display/clip_image.h"
+#include "display/light_settings.h"
+#include "display/png_codec.h"
 #include "settings/preset_file.h"
 #include "settings/shots.h"
 
@@ -85,13 +86,13 @@ class App : public AppActions {
         Image clip;
         if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
         glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
-                          platform_.EncodePng(clip), status);
+                          render::EncodePng(clip), status);
         return true;
     }
     bool SaveRawShot(std::string& status) override {
         if (capture_.Empty()) return false;
         glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
-                          platform_.EncodePng(capture_), status, ShotKind::RawCapture);
+                          render::EncodePng(capture_), status, ShotKind::RawCapture);
         return true;
     }
     bool IsRecording() override { return recording_.Active(); }
@@ -163,7 +164,7 @@ class App : public AppActions {
 void App::RecordCapture() {
     if (!recording_.Active()) return;
     std::string status;
-    const PngEncoder encode = [this](const Image& picture) { return platform_.EncodePng(picture); };
+    const PngEncoder encode = [](const Image& picture) { return render::EncodePng(picture); };
     if (!recording_.Record(capture_, platform_.ClockMs(), encode, status)) {
         loop_.recording = 0;
         loop_.SetStatus(std::move(status));

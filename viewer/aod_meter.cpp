@@ -1,5 +1,5 @@
 // aod_meter.cpp - the live always-on meter (see aod_meter.h).
-#include "core/aod_meter.h"
+#include "viewer/aod_meter.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "capture/window_system.h"
-#include "core/events.h"
-#include "core/shortcuts.h"
+#include "viewer/events.h"
+#include "viewer/shortcuts.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/resize.h"
@@ -78,9 +78,6 @@ class Platform {
     // A clock in milliseconds that never goes back, for the times of a
     // recording's frames.
     virtual std::int64_t ClockMs();
-    // The PNG file of a picture, for saving it; empty when it cannot be made.
-    // Without an encoder (the default) nothing can be saved.
-    virtual std::vector<std::uint8_t> EncodePng(const Image&) { return {}; }
 };
 
 }  // namespace glintra

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/loop_state.h"
+#include "viewer/loop_state.h"
 #include "display/draw.h"
 #include "display/image.h"
-#include "overlay/panel.h"
+#include "viewer/panel.h"
 
 namespace glintra {
 

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "core/actions.h"
-#include "core/events.h"
-#include "core/loop_state.h"
-#include "settings/light_settings.h"
+#include "viewer/actions.h"
+#include "viewer/events.h"
+#include "viewer/loop_state.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 

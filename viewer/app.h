@@ -14,7 +14,7 @@
 //   return RunApp(platform);
 #pragma once
 
-#include "core/platform.h"
+#include "viewer/platform.h"
 #include "settings/pref_storage.h"
 
 namespace glintra {

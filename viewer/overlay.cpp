@@ -4,14 +4,14 @@
 // The bar's zones are the ones the pointer hit test assumes: the mode dot
 // centred at x 30, the slider track from x 75 over width - 90 pixels, and the
 // close cross in the top right corner.
-#include "overlay/overlay.h"
+#include "viewer/overlay.h"
 
 #include <array>
 #include <cstdint>
 
-#include "core/slider.h"
-#include "overlay/panel.h"
-#include "overlay/status_line.h"
+#include "viewer/slider.h"
+#include "viewer/panel.h"
+#include "viewer/status_line.h"
 
 namespace glintra {
 namespace {

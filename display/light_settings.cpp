@@ -1,5 +1,5 @@
 // light_settings.cpp - start values and preset copies (see light_settings.h).
-#include "settings/light_settings.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 

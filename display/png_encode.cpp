@@ -5,7 +5,7 @@
 // each with its best filter), then compressed in one call (zlib or
 // libdeflate, as the level says) straight into the file's bytes, between the
 // chunk headers and checksums.
-#include "tools/glintra-render/png_encode.h"
+#include "display/png_encode.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -1,10 +1,10 @@
 // shortcuts.cpp - the shortcut rows, in registration order (see shortcuts.h).
-#include "core/shortcuts.h"
+#include "viewer/shortcuts.h"
 
 #include <array>
 
-#include "core/commands.h"
-#include "core/keys.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
 
 namespace glintra {
 namespace {

@@ -1,5 +1,5 @@
 // panel.cpp - layout and drawing of the shortcut list (see panel.h).
-#include "overlay/panel.h"
+#include "viewer/panel.h"
 
 #include <array>
 #include <charconv>

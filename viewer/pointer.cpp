@@ -8,11 +8,11 @@
 //   mode-dot press  dragMode 0, pressZone -2
 //   close press     dragMode 0, pressZone -3
 // Every release and every click returns to idle.
-#include "core/pointer.h"
+#include "viewer/pointer.h"
 
-#include "core/commands.h"
-#include "core/keys.h"
-#include "core/slider.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
+#include "viewer/slider.h"
 
 namespace glintra {
 namespace {

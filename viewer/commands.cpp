@@ -4,15 +4,15 @@
 // lighting presets and display modes are fields of one "."-separated text,
 // and the on/off endings are a piece of "nff" ("n" for on, "ff" for off)
 // after a prefix that ends in "o".
-#include "core/commands.h"
+#include "viewer/commands.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "core/keys.h"
-#include "core/slider.h"
+#include "viewer/keys.h"
+#include "viewer/slider.h"
 
 namespace glintra {
 namespace {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# check-includes.sh - every project include runs from a folder to itself or to
+# a folder before it in cmake/folder-order.txt, never to one after it: the
+# folders stay layers, with no cycle between them.
+#   scripts/check-includes.sh
+# Prints each include that runs the wrong way (file:line, the include, and the
+# two folders); exit 0 only when there is none. Files outside the listed
+# folders (tests/) are not checked.
+set -u
+cd "$(dirname "$0")/.." || exit 2
+order=cmake/folder-order.txt
+
+git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.c' '*.in' | xargs -0 grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+awk -v order="$order" '
+    BEGIN {
+        while ((getline dir < order) > 0) if (dir ~ /^[a-z]/) folder[n++] = dir
+    }
+    # The index of the longest listed folder that holds the path, or -1.
+    function rank(path,    i, best, len) {
+        best = -1; len = 0
+        for (i = 0; i < n; i++)
+            if (index(path, folder[i] "/") == 1 && length(folder[i]) > len) { best = i; len = length(folder[i]) }
+        return best
+    }
+    {
+        split($0, part, ":")
+        file = part[1]; line = part[2]
+        target = $0; sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+        from = rank(file); to = rank(target)
+        if (from >= 0 && to > from) {
+            printf "%s:%s: includes \"%s\" (%s/ may not include %s/)\n", file, line, target, folder[from], folder[to]
+            bad = 1
+        }
+    }
+    END {
+        if (!bad) {
+            chain = folder[0]
+            for (i = 1; i < n; i++) chain = chain " -> " folder[i]
+            print "ok   includes follow " chain
+        }
+        exit bad
+    }'
