@@ -1,4 +1,4 @@
-// clipboard.cpp - the exported picture and its CF_DIB bytes (see clipboard.h).
+// clip_image.cpp - the exported picture and its CF_DIB bytes (see clip_image.h).
 #include "display/clip_image.h"
 
 #include <utility>

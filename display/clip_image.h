@@ -1,4 +1,4 @@
-// clipboard.h - the picture that Ctrl+C exports, as a CF_DIB block.
+// clip_image.h - the picture that Ctrl+C exports, as a CF_DIB block.
 //
 // MakeClipImage copies the last frame's work image, reduces it to the size
 // the `scale` setting shows it at (the same rule as the reduced picture on

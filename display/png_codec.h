@@ -1,4 +1,4 @@
-// png_codec.h - PNG files in and out of glintra-render.
+// png_codec.h - PNG files in and out, for the viewer's saved pictures and glintra-render.
 //
 // DecodePng reads a PNG of any standard kind (1 to 16 bits, grey, palette,
 // RGB, with or without alpha, interlaced or not) into a 24-bit Image, the

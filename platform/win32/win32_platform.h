@@ -3,8 +3,8 @@
 // Win32Platform owns the event queue, the window system, the fonts, the
 // accelerator table of the shortcuts and the user32 module that PrintWindow
 // comes from. The event wait lives in event_loop.cpp, the clipboard in
-// clipboard.cpp, the message box in message_box.cpp, the local time and PNG
-// encoding of saved pictures in shot_files.cpp; everything else in
+// clipboard.cpp, the message box in message_box.cpp, the local time of saved
+// pictures in shot_files.cpp; everything else in
 // win32_platform.cpp. Destroying it releases all of it.
 #pragma once
 
