@@ -111,9 +111,15 @@ bool FourBlack(const std::uint8_t* p, int bytes) {
 // Marks the row's lit pixels in `lit` (all ones, or 0 where black) and
 // returns the row's luminance. An always-on face is mostly black: four
 // black pixels in a row are passed over at once.
-std::uint64_t MaskRow(const std::uint8_t* p, int bytes, int width, const LuminanceTables& t,
-                      std::uint32_t* lit) {
+struct RowMask {
     std::uint64_t luminance = 0;
+    bool anyLit = false;
+};
+
+RowMask MaskRow(const std::uint8_t* p, int bytes, int width, const LuminanceTables& t,
+                std::uint32_t* lit) {
+    RowMask mask;
+    std::uint32_t any = 0;
     int x = 0;
     while (x < width) {
         if (x + 4 <= width && FourBlack(p, bytes)) {
@@ -125,10 +131,12 @@ std::uint64_t MaskRow(const std::uint8_t* p, int bytes, int width, const Luminan
         const int stop = std::min(width, x + 4);
         for (; x < stop; ++x, p += bytes) {
             lit[x] = (p[0] | p[1] | p[2]) != 0 ? ~0u : 0u;
-            luminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
+            any |= lit[x];
+            mask.luminance += t.blue[p[0]] + t.green[p[1]] + t.red[p[2]];
         }
     }
-    return luminance;
+    mask.anyLit = any != 0;
+    return mask;
 }
 
 // One row's per-pixel runs and what extends them.
@@ -353,6 +361,7 @@ AodCheck::AodCheck(int width, int height, AodLimits limits)
     run_.assign(count, 0);
     litMs_.assign(count, 0);
     over_.assign(count, 0);
+    rowRunning_.assign(std::size_t(std::max(height, 0)), 0);
     summary_.pixels = std::int64_t(count);
 }
 
@@ -373,15 +382,19 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
         // First which pixels of the row are lit (a mask of all ones or 0)
         // and the row's light, then the runs from those masks alone, which
         // read no picture bytes and so go four pixels at a time.
-        const std::uint64_t rowLuminance = MaskRow(frame.Row(y), bytes, width_, t, litRow);
+        const RowMask mask = MaskRow(frame.Row(y), bytes, width_, t, litRow);
+        // A dark row whose runs all ended before changes nothing: most rows
+        // of an always-on face, which then read no run at all.
+        if (!mask.anyLit && rowRunning_[std::size_t(y)] == 0) continue;
         const std::size_t row = std::size_t(y) * std::size_t(width_);
         std::uint32_t* const run = run_.data() + row;
         const RowRuns runs{run, litMs_.data() + row, over_.data() + row, litRow, durationMs, limit};
         const RowFigures figures =
             sse2 ? ExtendRunsSse2(runs, width_) : ExtendRuns(runs, 0, width_, {});
         const std::uint32_t rowLongest = figures.longest;
+        rowRunning_[std::size_t(y)] = rowLongest > 0 ? 1 : 0;
         share.litPixels += figures.lit;
-        share.luminance += std::int64_t(rowLuminance);
+        share.luminance += std::int64_t(mask.luminance);
         frameLongest = std::max(frameLongest, rowLongest);
         if (rowLongest > longest) {
             // The first pixel of the row to reach the new longest run.
