@@ -233,13 +233,12 @@ TEST_F(RenderProcess, AnOutputToAClosedStandardOutputFailsAndReplacesNothing) {
     WriteText(dir / "out.png", "old output");
     const struct {
         const char* args;
-        const char* message;
+        const char* label;  // what the error line names
     } cases[] = {
-        {"face.png -", "glintra-render: output: cannot write to standard output"},
-        {"--report - face.png out.png", "glintra-render: --report output: cannot write to standard output"},
-        {"--aod-check --report - face.png", "glintra-render: --report output: cannot write to standard output"},
-        {"--aod-check --heatmap - --report out.png face.png",
-         "glintra-render: --heatmap output: cannot write to standard output"},
+        {"face.png -", "output"},
+        {"--report - face.png out.png", "--report output"},
+        {"--aod-check --report - face.png", "--report output"},
+        {"--aod-check --heatmap - --report out.png face.png", "--heatmap output"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -248,8 +247,9 @@ TEST_F(RenderProcess, AnOutputToAClosedStandardOutputFailsAndReplacesNothing) {
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
         const Bytes err = ReadBytes(dir / "err.txt");
-        EXPECT_EQ(std::string(err.begin(), err.end()).rfind(c.message, 0), 0u)
-            << std::string(err.begin(), err.end());
+        EXPECT_EQ(std::string(err.begin(), err.end()),
+                  "glintra-render: " + std::string(c.label) +
+                      ": cannot write to standard output (Bad file descriptor)\n");
         const Bytes out = ReadBytes(dir / "out.png");
         EXPECT_EQ(std::string(out.begin(), out.end()), "old output");
     }
