@@ -1,8 +1,6 @@
 // vision_bench.cpp - the colour-vision stage at 454 x 454 (and the other
 // frame sizes), 24 and 32 bits, deutan at 64 %, against an OpenCV chain that
-// computes the same bytes: a lookup to float linear light, the 3 x 3
-// transform, the clip to 0..1, the exact sRGB encode with pow, and the
-// conversion back to rounded bytes. Also the whole frame of frame_bench.cpp
+// computes the same bytes (opencv_vision_chain.h). Also the whole frame of frame_bench.cpp
 // with and without the vision.
 #include <cstring>
 
@@ -12,7 +10,7 @@
 #include "display/vision.h"
 
 #if GLINTRA_BENCH_OPENCV
-#include <opencv2/core.hpp>
+#include "bench/opencv_vision_chain.h"
 #endif
 
 namespace glintra::bench {
@@ -47,31 +45,13 @@ void BM_PeerVisionChain(benchmark::State& state, int bits) {
     const int channels = bits / 8;
     cv::Mat mat(frame.Height(), frame.Width(), channels == 4 ? CV_8UC4 : CV_8UC3, frame.Data(),
                 frame.Stride());
-    cv::Mat lut(1, 256, CV_32F);
-    for (int i = 0; i < 256; ++i) lut.at<float>(i) = float(SrgbToLinear(std::uint8_t(i)));
-    // The pixels are blue, green, red (and alpha): the matrix in that order,
-    // alpha passed through.
-    const VisionMatrix vm = VisionMatrixFor(kDeutan64);
-    cv::Mat m = cv::Mat::zeros(channels, channels, CV_32F);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m.at<float>(2 - i, 2 - j) = float(vm.m[i][j]);
-    if (channels == 4) m.at<float>(3, 3) = 1.0f;
-    cv::Mat linear, mixed, curve, low, lowMask, out;
+    OpenCvVisionChain chain(kDeutan64, channels);
     for (auto _ : state) {
         // From the same noise every round, as the stage above.
         state.PauseTiming();
         std::memcpy(frame.Data(), source.Data(), source.SizeBytes());
         state.ResumeTiming();
-        cv::LUT(mat, lut, linear);
-        cv::transform(linear, mixed, m);
-        cv::min(mixed, 1.0, mixed);
-        cv::max(mixed, 0.0, mixed);
-        cv::pow(mixed, 1.0 / 2.4, curve);
-        curve = curve * 1.055 - 0.055;
-        low = mixed * 12.92;
-        cv::compare(mixed, 0.0031308, lowMask, cv::CMP_LE);
-        low.copyTo(curve, lowMask);
-        curve.convertTo(mat, mat.type(), 255.0);
+        chain.Apply(mat);
         benchmark::DoNotOptimize(frame.Data());
         benchmark::ClobberMemory();
     }

@@ -6,7 +6,7 @@
 #
 #   packaging/make-notices.sh OUT            the Windows package (glintra.exe, glintra-render.exe)
 #   packaging/make-notices.sh OUT linux      glintra-render on Linux (the .deb, cmake --install)
-# Whole files: libspng, CLI11, zlib; of xfonts-base, the paragraph of the
+# Whole files: libspng, libdeflate, CLI11, zlib; of xfonts-base, the paragraph of the
 # misc-fixed font that glintra-render bakes in. For Windows, from MinGW-w64
 # only the paragraphs of the parts that are linked in (its C runtime and
 # winpthreads, with the licence paragraphs they name); from GCC, its runtime
@@ -88,6 +88,10 @@ HEAD
     section "libspng (PNG reading and writing)" libspng-dev "glintra.exe, glintra-render.exe"
     cat "$doc/libspng-dev/copyright"
 
+    section "libdeflate (PNG image data compression and decompression)" libdeflate-dev \
+        "glintra.exe, glintra-render.exe"
+    cat "$doc/libdeflate-dev/copyright"
+
     section "CLI11 (command-line parsing)" libcli11-dev glintra-render.exe
     cat "$doc/libcli11-dev/copyright"
 
@@ -106,8 +110,8 @@ HEAD
 }
 
 # On Linux the C library stays the system's own (libc6); everything else is
-# linked into the .deb's program. A build of your own may link libspng and
-# zlib as shared libraries instead; the notices are the same.
+# linked into the .deb's program. A build of your own may link libspng,
+# libdeflate and zlib as shared libraries instead; the notices are the same.
 linux_notices() {
     local gcc_base
     gcc_base=gcc-$(g++ -dumpversion 2>/dev/null | cut -d. -f1)-base
@@ -123,6 +127,9 @@ HEAD
 
     section "libspng (PNG reading and writing)" libspng-dev glintra-render
     cat "$doc/libspng-dev/copyright"
+
+    section "libdeflate (PNG image data compression and decompression)" libdeflate-dev glintra-render
+    cat "$doc/libdeflate-dev/copyright"
 
     section "CLI11 (command-line parsing)" libcli11-dev glintra-render
     cat "$doc/libcli11-dev/copyright"

@@ -9,15 +9,16 @@
 # for the commit time and the copies of the sources), chroot (debootstrap, for
 # tests/fresh-machine/run.sh), oracle (the outside implementations that
 # tests/oracle/ works expected figures out with). The windows and fuzz
-# groups also fetch libspng's source, which those builds compile.
+# groups also fetch the sources of libspng and libdeflate, which those builds
+# compile.
 #   scripts/install-deps.sh core windows wine
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libcli11-dev xfonts-base"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libdeflate-dev libcli11-dev xfonts-base"
   [windows]="g++-mingw-w64-x86-64 libz-mingw-w64-dev"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
-  [bench]="libopencv-imgproc-dev libstb-dev imagemagick bc"
+  [bench]="libopencv-imgproc-dev libopencv-imgcodecs-dev libstb-dev imagemagick bc libvips-tools"
   [fuzz]="clang libclang-rt-14-dev"
   [chroot]="debootstrap"
   [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64 dpkg-dev"
@@ -45,6 +46,7 @@ fi
 for group in "${@:-core}"; do
   if [[ "$group" == windows || "$group" == fuzz ]]; then
     "$(dirname "$0")/fetch-spng-source.sh"
+    "$(dirname "$0")/fetch-deflate-source.sh"
     break
   fi
 done

@@ -5,8 +5,8 @@
 # THIRD-PARTY-NOTICES.txt, face.png (a sample face) and SHA256SUMS, and
 #   dist/glintra-light_<version>_<arch>.deb
 # holding glintra-render for Linux (/usr/bin) with its licence and notices
-# (/usr/share/doc/glintra-light): libspng, zlib and the C++ runtime are
-# linked in, so it depends on the C library alone.
+# (/usr/share/doc/glintra-light): libspng, libdeflate, zlib and the C++
+# runtime are linked in, so it depends on the C library alone.
 #
 #   scripts/package.sh               (GLINTRA_PACKAGE_BUILD=DIR builds in DIR,
 #                                     default build/package; a fresh build each time)
@@ -121,13 +121,14 @@ files+=(SHA256SUMS)
 )
 
 step "building glintra-render for Linux (Release, stripped)"
-# libspng from the source the Windows build compiles, zlib's static library
+# libspng and libdeflate from the sources the Windows build compiles, zlib's static library
 # and the C++ runtime linked in: the program needs nothing but libc6. No
 # build folder reaches its bytes.
 linux_build=$build/linux
 prefix_maps="-ffile-prefix-map=$root/= -ffile-prefix-map=$linux_build/="
 cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLINTRA_WERROR=ON \
   -DGLINTRA_BUILD_TESTS=OFF -DGLINTRA_BUILD_BENCH=OFF -DGLINTRA_SPNG_FROM_SOURCE=ON \
+  -DGLINTRA_DEFLATE_FROM_SOURCE=ON \
   -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -static-libstdc++ -static-libgcc" >/dev/null
 cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices

@@ -407,9 +407,14 @@ TEST_F(RenderSafety, ABatchUnderAThreadOrMemoryLimitRendersEveryFile) {
     struct Case {
         const char* what;
         Limit limit;
+        std::vector<std::string> options;
     };
-    const Case cases[] = {{"no thread can be started", Limit::OneTask},
-                          {"an address-space limit", Limit::AddressSpace}};
+    // The small PNG level's compressor takes 9 MB a worker: a file whose
+    // picture finds no room for it is tried again alone.
+    const Case cases[] = {{"no thread can be started", Limit::OneTask, {}},
+                          {"an address-space limit", Limit::AddressSpace, {}},
+                          {"an address-space limit, --png-level small", Limit::AddressSpace,
+                           {"--png-level", "small"}}};
     for (const Case& c : cases) {
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's shadow memory does not fit any address-space limit.
@@ -419,6 +424,7 @@ TEST_F(RenderSafety, ABatchUnderAThreadOrMemoryLimitRendersEveryFile) {
         fs::create_directory(dir / "out");
         ::chmod((dir / "out").c_str(), 0777);
         std::vector<std::string> args = {"--jobs", "64", "--out-dir", "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), names.begin(), names.end());
         const Child child = Spawn(args, c.limit);
         EXPECT_EQ(child.code, 0) << c.what << ": " << child.err;

@@ -104,6 +104,24 @@ TEST(RenderOptions, EachOptionSetsItsValue) {
     }
 }
 
+TEST(RenderOptions, PngLevelNamesHowHardOutputsAreCompressed) {
+    const std::pair<Args, PngLevel> cases[] = {{{}, PngLevel::kDefault},
+                                               {{"--png-level", "fast"}, PngLevel::kFast},
+                                               {{"--png-level=default"}, PngLevel::kDefault},
+                                               {{"--png-level", "small"}, PngLevel::kSmall},
+                                               {{"--png-level", "small", "--png-level", "fast"},
+                                                PngLevel::kFast}};
+    for (const auto& [options, level] : cases) {
+        Args args = options;
+        args.push_back("a.png");
+        args.push_back("b.png");
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(args, o, error)) << error;
+        EXPECT_EQ(o.pngLevel, level) << (options.empty() ? "none" : options[0]);
+    }
+}
+
 TEST(RenderOptions, OutputKindsAndPositionals) {
     RenderOptions o;
     std::string error;
@@ -198,7 +216,7 @@ TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
 TEST(RenderOptions, VersionNamesTheLibrariesAndTheLicence) {
     const std::string version = VersionText();
     for (const char* text :
-         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "zlib 1.", "CLI11 2."})
+         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "libdeflate 1.", "zlib 1.", "CLI11 2."})
         EXPECT_NE(version.find(text), std::string::npos) << text << " in " << version;
 }
 
@@ -211,6 +229,8 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--intensity", "256", "a", "b"}, {"--intensity", "256", "0..255"}},
         {{"--blue-filter", "6", "a", "b"}, {"--blue-filter", "0..5"}},
         {{"--blur", "-1", "a", "b"}, {"--blur", "out of range", "0..255"}},
+        {{"--png-level", "best", "a", "b"}, {"--png-level", "'best'", "fast, default, small"}},
+        {{"--png-level=", "a", "b"}, {"--png-level", "empty value"}},
         {{"--scale", "abc", "a", "b"}, {"--scale", "'abc'", "not a whole number", "0..255"}},
         {{"--scale", "", "a", "b"}, {"--scale", "0..255"}},
         {{"--scale", "12.5", "a", "b"}, {"--scale", "not a whole number"}},
@@ -548,6 +568,7 @@ const std::map<std::string, Args> kSamples = {
     {"--compare", {"--compare"}},
     {"--labels", {"--labels", "--sheet"}},
     {"--report", {"--report", "r.json"}},
+    {"--png-level", {"--png-level", "fast"}},
     {"--distinct-de", {"--distinct-de", "5", "--report", "r.json"}},
     {"--confused-de", {"--confused-de", "5", "--report", "r.json"}},
     {"--min-area", {"--min-area", "5", "--report", "r.json"}},

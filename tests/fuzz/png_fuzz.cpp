@@ -1,5 +1,5 @@
 // png_fuzz.cpp - libFuzzer target for glintra-render's PNG input path (its reader over
-// libspng and zlib). The properties live in png_fuzz_checks.h; a failed one aborts, so
+// libspng and libdeflate). The properties live in png_fuzz_checks.h; a failed one aborts, so
 // libFuzzer keeps the input. Built and run by run-fuzz.sh with ASan and UBSan, libspng
 // instrumented with it.
 #include <cstddef>

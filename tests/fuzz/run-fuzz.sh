@@ -2,7 +2,7 @@
 # run-fuzz.sh [seconds] - builds the fuzz targets with clang, ASan and UBSan (no recovery)
 # and runs each for the given time (default 60) on its seed corpus:
 #   pref_read_fuzz  the preference file's reading path (corpus/)
-#   png_fuzz        glintra-render's PNG reader over libspng (png-corpus/)
+#   png_fuzz        glintra-render's PNG reader over libspng and libdeflate (png-corpus/)
 #   pref_fuzz       the preference file's save-and-read-back round trip (corpus/), for
 #                   half the time: it is the slow one
 # Put a crash input into corpus/ or png-corpus/ to keep it: the unit tests replay every
@@ -40,8 +40,9 @@ clang++ $flags -O2 -fno-sanitize-coverage=trace-cmp -I"$root" -I"$root/tests" \
 # shellcheck disable=SC2086
 clang++ $flags -I"$root" -I"$root/tests" "$here/pref_fuzz.cpp" $pref_sources -o "$out/pref_fuzz"
 # shellcheck disable=SC2086
-clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/tools/glintra-render/png_codec.cpp" \
-    "$root/display/image.cpp" $spng -lz -o "$out/png_fuzz"
+clang++ $flags -I"$root" "$here/png_fuzz.cpp" "$root/tools/glintra-render/png_decode.cpp" \
+    "$root/tools/glintra-render/png_encode.cpp" "$root/display/image.cpp" $spng -ldeflate -lz \
+    -o "$out/png_fuzz"
 
 run() {
     target="$1" time="$2" seeds="$3"

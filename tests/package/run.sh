@@ -133,7 +133,7 @@ notice_from() {
         inside { n++; if (!($0 in have)) { print "not in " src ": " substr($0, 1, 60); bad = 1 } }
         END { exit bad || n == 0 }' "$1" "$notices"
 }
-for pkg in libspng-dev libcli11-dev libz-mingw-w64-dev mingw-w64-x86-64-dev gcc-mingw-w64-base; do
+for pkg in libspng-dev libdeflate-dev libcli11-dev libz-mingw-w64-dev mingw-w64-x86-64-dev gcc-mingw-w64-base; do
     e2e_check "the text from $pkg is its copyright file's own" notice_from "/usr/share/doc/$pkg/copyright"
 done
 for text in "Redistributions in binary form must reproduce the above copyright" \

@@ -125,19 +125,19 @@ std::string ReportJson(const RenderOptions& options, const std::vector<std::uint
 
 // The worst frame's luminance map as a PNG file's bytes.
 std::vector<std::uint8_t> WorstFramePng(const AodFrames& frames, const AodSummary& summary,
-                                        std::string& why) {
+                                        PngLevel level, std::string& why) {
     Image map;
     DrawLuminanceMap(frames.WorstFrame(summary), map);
-    std::vector<std::uint8_t> png = EncodePng(map);
+    std::vector<std::uint8_t> png = EncodePng(map, level);
     if (png.empty()) why = "the picture could not be encoded as PNG";
     return png;
 }
 
 // The heat map as a PNG file's bytes.
-std::vector<std::uint8_t> HeatmapPng(const AodCheck& check, std::string& why) {
+std::vector<std::uint8_t> HeatmapPng(const AodCheck& check, PngLevel level, std::string& why) {
     Image heat;
     check.DrawHeatmap(heat);
-    std::vector<std::uint8_t> png = EncodePng(heat);
+    std::vector<std::uint8_t> png = EncodePng(heat, level);
     if (png.empty()) why = "the picture could not be encoded as PNG";
     return png;
 }
@@ -193,7 +193,7 @@ AodFrames::~AodFrames() = default;
 
 bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t durationMs,
                     std::string& error) {
-    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error)) return false;
+    if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error, reading_)) return false;
     if (!check_) {
         check_ = std::make_unique<AodCheck>(
             frame_.Width(), frame_.Height(),
@@ -232,9 +232,10 @@ int RunAodCheck(const RenderOptions& options) {
     // in place with the others once all are written whole.
     RunOutputs outputs;
     outputs.Add("--heatmap", aod.heatmapPath,
-                [&](std::string& why) { return HeatmapPng(frames.Check(), why); });
-    outputs.Add("--worst-frame", aod.worstFramePath,
-                [&](std::string& why) { return WorstFramePng(frames, summary, why); });
+                [&](std::string& why) { return HeatmapPng(frames.Check(), options.pngLevel, why); });
+    outputs.Add("--worst-frame", aod.worstFramePath, [&](std::string& why) {
+        return WorstFramePng(frames, summary, options.pngLevel, why);
+    });
     outputs.Add("--report", options.reportPath, [&](std::string&) {
         const std::string json = ReportJson(options, durations, frames.Figures(), summary);
         return std::vector<std::uint8_t>(json.begin(), json.end());

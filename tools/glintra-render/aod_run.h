@@ -22,6 +22,7 @@
 #include "display/image.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/picture_figures.h"
+#include "tools/glintra-render/png_codec.h"
 #include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_run.h"
 
@@ -40,8 +41,8 @@ struct FrameFigures {
 
 // The step of a run for each frame: decode the PNG file's bytes, hold its
 // size against the first frame's, add it to the check and, when measuring,
-// keep its figures. The decoded picture's memory is reused from frame to
-// frame.
+// keep its figures. The decoded picture's memory and the reader's buffers
+// are reused from frame to frame.
 class AodFrames {
   public:
     AodFrames(const RenderOptions& options, bool measure);
@@ -77,6 +78,7 @@ class AodFrames {
     bool keepWorst_;
     std::array<Image, std::size(kAllRules)> worst_;  // per rule, its worst frame so far
     Image frame_;
+    PngReadBuffers reading_;
     std::unique_ptr<AodCheck> check_;
     std::unique_ptr<ScreenSimulation> screen_;
     std::vector<FrameFigures> figures_;

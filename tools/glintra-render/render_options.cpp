@@ -22,6 +22,7 @@
 #include <system_error>
 #include <utility>
 
+#include <libdeflate.h>
 #include <spng.h>
 #include <zlib.h>
 
@@ -599,6 +600,21 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                "display) or --vision-sheet (its vision), so only with\n"
                "one of them; the sheet grows by the caption rows",
                [&out] { out.labels = true; });
+    static constexpr std::array<const char*, 3> kPngLevelNames = {"fast", "default", "small"};
+    const std::string levelsAllowed = JoinNames(kPngLevelNames);
+    ValueOption(app, state, "--png-level", "LEVEL", levelsAllowed, kOutputGroup,
+                "how hard the PNG files written are compressed: fast,\n"
+                "default (as small as ever) or small (slowest)",
+                [&out, levelsAllowed](const std::string& v) {
+                    const auto index = FindName(v, kPngLevelNames);
+                    if (!index) {
+                        throw OptionError("--png-level: '" + v + "' is not a level (allowed " +
+                                          levelsAllowed + ")");
+                    }
+                    constexpr PngLevel kLevels[] = {PngLevel::kFast, PngLevel::kDefault,
+                                                    PngLevel::kSmall};
+                    out.pngLevel = kLevels[*index];
+                });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
                 "write a JSON report to FILE (- for standard output): per\n"
@@ -1121,7 +1137,8 @@ std::string VersionText() {
            " (Glintra Light renderer), licence: MIT\n"
            "built with libspng " +
            std::to_string(SPNG_VERSION_MAJOR) + "." + std::to_string(SPNG_VERSION_MINOR) + "." +
-           std::to_string(SPNG_VERSION_PATCH) + ", zlib " + ZLIB_VERSION + ", CLI11 " +
+           std::to_string(SPNG_VERSION_PATCH) + ", libdeflate " + LIBDEFLATE_VERSION_STRING +
+           ", zlib " + ZLIB_VERSION + ", CLI11 " +
            CLI11_VERSION + "\n";
 }
 

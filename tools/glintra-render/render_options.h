@@ -25,6 +25,7 @@
 #include "display/vision.h"
 #include "glintra_version.h"
 #include "settings/light_settings.h"
+#include "tools/glintra-render/png_codec.h"
 
 namespace glintra::render {
 
@@ -107,6 +108,7 @@ inline constexpr OptionForms kOptionForms[] = {
     {"--compare", kPictureForms},
     {"--labels", kPictureForms},
     {"--report", kEveryForm},
+    {"--png-level", kEveryForm},  // every form writes PNG files (the always-on check its maps)
     {"--distinct-de", kPictureForms},
     {"--confused-de", kPictureForms},
     {"--min-area", kPictureForms},
@@ -138,6 +140,7 @@ struct RenderOptions {
     std::string suffix;               // put before a batch output's extension
     int jobs = 0;                     // worker threads of a batch; 0 = one per core
     std::string reportPath;           // where the JSON report goes; "-" is standard output
+    PngLevel pngLevel = PngLevel::kDefault;  // how hard the PNG files written are compressed
     std::vector<std::string> presetFiles;  // the files --preset read, inputs of the run
     AodOptions aod;                   // the always-on check instead of rendering
     bool showHelp = false;

@@ -7,17 +7,27 @@
 
 #include "display/draw.h"
 #include "display/frame.h"
+#include "display/palettes.h"
 #include "settings/clipboard.h"
 #include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
 namespace {
 
+// Builds the simulation's constant tables. Its blur buffers are left to the
+// first frame that blurs (the frame makes them when they do not fit), so that
+// a picture without blur does not take four bytes a pixel more for them.
+void PrepareTables(DisplaySimulation& sim) {
+    BuildColourTables(sim.colours);
+}
+
 // Renders one frame onto `canvas` (the capture's size, 24 bits), leaving the
-// filtered picture in `work`.
+// filtered picture in `work`. The frame covers the whole canvas (the picture
+// at full size, or the background with the reduced picture on it), so the
+// canvas's old bytes are not cleared first.
 void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                 Image& work, Image& canvas, Vision vision) {
-    canvas.Reset(capture.Width(), capture.Height(), 24);
+    canvas.ReshapeForOverwrite(capture.Width(), capture.Height(), 24);
     DrawPass pass(canvas);
     RenderFrame(sim, capture, settings, work, pass, vision);
 }
@@ -181,7 +191,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     const int width = capture.Width();
     const int height = capture.Height();
     DisplaySimulation sim;
-    sim.Prepare(width, height);
+    PrepareTables(sim);
 
     // The frame with the settings as given: the viewer's picture, and the
     // filtered picture and background of every kind.

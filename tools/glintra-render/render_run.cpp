@@ -85,10 +85,15 @@ InputOutcome RenderWithinShare(const PixelBudget::Share& share, const RenderOpti
     }
     capture = Image();
     made.simulated = Image();
-    bytes = EncodePng(made.picture);
+    bytes = EncodePng(made.picture, options.pngLevel);
     made.picture = Image();
-    if (bytes.empty())
-        return Failed(outcome, "the picture could not be encoded as PNG", kExitFailed);
+    if (bytes.empty()) {
+        // The writer fails only for want of memory (the small level's
+        // compressor takes 9 MB): in a batch the file is tried again alone.
+        outcome.outOfMemory = true;
+        return Failed(outcome, InputNamed(outcome.input) + ": out of memory for its PNG file",
+                      kExitFailed);
+    }
     // Into its temporary file, so that the bytes go before the share does.
     if (!outputs.Put(picture, std::move(bytes), error))
         return Failed(outcome, error, kExitBadInput);
