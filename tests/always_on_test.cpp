@@ -93,6 +93,10 @@ TEST(AodCheck, RunsOfLitTimeAgainstTheTimeLimit) {
         {"the dimmest lit pixel counts as lit", {{kDim, 200'000}}, 200'000, 1},
         {"one frame is one run", {{kOn, kMinute}}, 60'000, 0},
         {"a limit of 0: a millisecond lit breaks it", {{kOn, 1}, {kOff, 1}}, 1, -1},
+        {"a run of a millisecond ends in the dark too",
+         {{kOn, 1}, {kOff, kMinute}, {kOn, kMinute}},
+         60'000,
+         0},
         {"nothing lit", {{kOff, kMinute}, {kOff, kMinute}}, 0, 0},
     };
     for (Case c : cases) {
