@@ -242,6 +242,9 @@ std::string SizeInWords(std::uintmax_t bytes) {
 }
 
 std::string WhyNotWindowsFileName(std::string_view name) {
+    // "a.png:x" is a hidden stream of a.png, and "a.png::$DATA" a.png itself.
+    if (name.find(':') != std::string_view::npos)
+        return "holds a ':', which Windows reads as a stream of another file";
     if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
         if (name != "." && name != "..") return "ends in a dot or a space, which Windows drops";
     }

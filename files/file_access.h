@@ -69,7 +69,8 @@ std::string SizeInWords(std::uintmax_t bytes);
 // UTF-8): "is a reserved device name on Windows" for CON, PRN, AUX, NUL,
 // COM0-COM9, LPT0-LPT9 (also with the superscript digits 1 to 3) and CONIN$ or
 // CONOUT$, in any case and with any extension; "ends in a dot or a space,
-// which Windows drops"; empty for any other name. Pure: looks at the text only.
+// which Windows drops"; "holds a ':', which Windows reads as a stream of
+// another file"; empty for any other name. Pure: looks at the text only.
 std::string WhyNotWindowsFileName(std::string_view name);
 
 // The file that `path` names once the symbolic links of its last part are

@@ -343,9 +343,10 @@ TEST_F(FileReplacementTest, TheTableOfTemporaryFilesHoldsAnyNameAndAnyNumber) {
     EXPECT_EQ(Entries(), 1);
 }
 
-TEST(WindowsFileNameTest, DeviceNamesAndNamesWindowsShortensAreRefused) {
+TEST(WindowsFileNameTest, DeviceNamesStreamsAndNamesWindowsShortensAreRefused) {
     const std::string device = "is a reserved device name on Windows";
     const std::string dropped = "ends in a dot or a space, which Windows drops";
+    const std::string stream = "holds a ':', which Windows reads as a stream of another file";
     const struct {
         const char* name;
         std::string why;
@@ -359,6 +360,7 @@ TEST(WindowsFileNameTest, DeviceNamesAndNamesWindowsShortensAreRefused) {
         {"COMA.png", ""},        {"com\xC2\xB4", ""},     {"xnul.png", ""},
         {"a.con", ""},           {".hidden", ""},          {" con.png", ""},
         {"\xC3\xA9.png", ""},    {".", ""},                {"..", ""},
+        {"a.png::$DATA", stream}, {"a.png:x", stream},     {":", stream},
     };
     for (const auto& c : cases) EXPECT_EQ(WhyNotWindowsFileName(c.name), c.why) << c.name;
 }

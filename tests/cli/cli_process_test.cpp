@@ -1,6 +1,7 @@
 // Runs of the built glintra-render as a process among others: stopped by a
 // real signal in the middle of a batch, started with standard descriptors
-// closed, and writing to a FIFO that nobody reads.
+// closed, and writing to a FIFO that nobody reads or to a closed standard
+// output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -223,6 +224,34 @@ TEST_F(RenderProcess, ClosedStandardDescriptorsNeverReceiveOutputs) {
             EXPECT_TRUE(ReadBytes(output) == expected) << output << " differs from the picture";
         }
         fs::remove_all(dir / "out");
+    }
+}
+
+TEST_F(RenderProcess, AnOutputToAClosedStandardOutputFailsAndReplacesNothing) {
+    // Sent to a closed standard output, the picture or report would be lost;
+    // the run must say so and leave the files it names as they were.
+    WriteText(dir / "out.png", "old output");
+    const struct {
+        const char* args;
+        const char* label;  // what the error line names
+    } cases[] = {
+        {"face.png -", "output"},
+        {"--report - face.png out.png", "--report output"},
+        {"--aod-check --report - face.png", "--report output"},
+        {"--aod-check --heatmap - --report out.png face.png", "--heatmap output"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = "cd '" + dir.string() + "' && timeout 60 '" GLINTRA_RENDER_EXE
+                                    "' " + c.args + " >&- 2>err.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        const Bytes err = ReadBytes(dir / "err.txt");
+        EXPECT_EQ(std::string(err.begin(), err.end()),
+                  "glintra-render: " + std::string(c.label) +
+                      ": cannot write to standard output (Bad file descriptor)\n");
+        const Bytes out = ReadBytes(dir / "out.png");
+        EXPECT_EQ(std::string(out.begin(), out.end()), "old output");
     }
 }
 

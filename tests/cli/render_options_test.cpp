@@ -272,6 +272,7 @@ TEST(RenderOptions, BadArgumentsGiveOneLineNamingWhatIsAllowed) {
         {{"--jobs", "2", "a", "b"}, {"--jobs works only with --out-dir"}},
         {{"--out-dir", "o"}, {"--out-dir", "one or more INPUT.png"}},
         {{"--out-dir", "o", "a", "-"}, {"--out-dir", "standard input"}},
+        {{"--out-dir", "-", "a"}, {"--out-dir -: a batch writes files, not standard output"}},
         {{"--out-dir", "", "a"}, {"--out-dir: empty value (allowed a folder)"}},
         {{"--out-dir=", "a", "b"}, {"--out-dir: empty value"}},
         {{"--report=", "a", "b"}, {"--report: empty value"}},

@@ -79,16 +79,19 @@ for i in $(seq 1 20); do
 done
 echo "wine stop: standard error closed: every output whole"
 
-# Names Windows turns into devices or shortens.
-for name in CON.png nul aux.tar.png COM1 lpt9.png "b.png." "b.png "; do
+# Names Windows turns into devices or shortens, and streams: "FACE.png::$DATA"
+# is the input itself on NTFS.
+face_sum=$(md5sum < face.png)
+for name in CON.png nul aux.tar.png COM1 lpt9.png "b.png." "b.png " 'FACE.png::$DATA' "face.png:x"; do
     code=0
     "$wine" "$exe" face.png "$name" 2>stderr.txt || code=$?
     [ "$code" = 2 ] || fail "$name: exit code $code, expected 2"
     tr -d '\r' < stderr.txt > stderr-lf.txt
     grep -q -e "is a reserved device name on Windows" -e "ends in a dot or a space, which Windows drops" \
-        stderr-lf.txt || fail "$name: $(cat stderr-lf.txt)"
+        -e "which Windows reads as a stream of another file" stderr-lf.txt || fail "$name: $(cat stderr-lf.txt)"
 done
 [ ! -e b.png ] || fail "b.png was written"
+[ "$(md5sum < face.png)" = "$face_sum" ] && [ -z "$(find . -name '*:*')" ] || fail "a stream name was written"
 # The same for a report and a heat map, before any other output is written.
 for args in "--report NUL.json face.png out.png" "--aod-check --heatmap con.png --report r.json face.png"; do
     code=0
@@ -99,5 +102,5 @@ for args in "--report NUL.json face.png out.png" "--aod-check --heatmap con.png 
     grep -q "is a reserved device name on Windows" stderr-lf.txt || fail "$args: $(cat stderr-lf.txt)"
 done
 [ ! -e out.png ] && [ ! -e r.json ] || fail "an output was written beside a device name"
-echo "wine stop: device names and names ending in a dot or a space refused"
+echo "wine stop: device names, streams and names ending in a dot or a space refused"
 echo "wine stop: ok"

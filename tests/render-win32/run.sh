@@ -99,9 +99,13 @@ native_rc=$?
     --worst-frame windows-worst.png --report windows.json rec/*.png 2>windows.err
 windows_rc=$?
 set -e
-# Windows names the frames with \ only, as it names every file.
+# Windows names the frames with \ only, as it names every file: a frame
+# whose name gives no time is named in its error line.
 tr -d '\r' <windows.err >windows.txt
-check "--aod-check: the frame named with \\" grep -q 'frame 0, rec\\0000000.png' windows.txt
+mkdir -p untimed
+cp rec/0000000.png untimed/face.png
+"$wine" "$exe" --aod-check --interval names untimed/face.png 2>untimed.err && true
+check "--aod-check: the frame named with \\" grep -q 'untimed\\face.png: its name' untimed.err
 tr '\\' / <windows.txt >windows-slashes.txt
 check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
 check "--aod-check: same summary line" cmp -s native.err windows-slashes.txt

@@ -32,8 +32,8 @@ bool IsClosed(int fd) {
     return _get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2;
 }
 
-int OpenNullDevice() {
-    return _open("NUL", _O_RDWR | _O_BINARY);
+int OpenNullDevice(bool writable) {
+    return _open("NUL", (writable ? _O_RDWR : _O_RDONLY) | _O_BINARY);
 }
 
 bool MoveTo(int from, int to) {
@@ -52,8 +52,8 @@ bool IsClosed(int fd) {
     return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
 }
 
-int OpenNullDevice() {
-    return ::open("/dev/null", O_RDWR | O_NOCTTY);
+int OpenNullDevice(bool writable) {
+    return ::open("/dev/null", (writable ? O_RDWR : O_RDONLY) | O_NOCTTY);
 }
 
 bool MoveTo(int from, int to) {
@@ -83,11 +83,13 @@ void CatchStoppingSignals() {
 #endif
 
 // Opens the null device on every closed standard descriptor, lowest first,
-// so that each open lands on the descriptor it fills.
+// so that each open lands on the descriptor it fills. A closed standard
+// output gets it for reading only: a picture or report sent there is then
+// a failed write, not one thrown away while the run says it succeeded.
 bool FillClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (!IsClosed(fd)) continue;
-        const int opened = OpenNullDevice();
+        const int opened = OpenNullDevice(fd != 1);
         if (opened < 0) return false;
         if (opened != fd && !MoveTo(opened, fd)) return false;
     }

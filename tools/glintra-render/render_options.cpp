@@ -771,6 +771,12 @@ void CheckForms(ParseState& state) {
         return;
     }
     if (files.empty()) throw OptionError("--out-dir: expected one or more INPUT.png (see --help)");
+    // Everywhere else "-" is standard output; a folder of that name would
+    // take a batch that was meant for a pipe.
+    if (out.outDir == "-")
+        throw OptionError(
+            "--out-dir -: a batch writes files, not standard output (give a folder, ./- for one "
+            "named -)");
     for (const std::string& file : files) {
         if (file == "-")
             throw OptionError("--out-dir: standard input (-) cannot be a batch's input");
