@@ -104,7 +104,7 @@ set -e
 tr -d '\r' <windows.err >windows.txt
 mkdir -p untimed
 cp rec/0000000.png untimed/face.png
-"$wine" "$exe" --aod-check --interval names untimed/face.png 2>untimed.err && true
+"$wine" "$exe" --aod-check --interval names untimed/face.png rec/0060000.png 2>untimed.err && true
 check "--aod-check: the frame named with \\" grep -q 'untimed\\face.png: its name' untimed.err
 tr '\\' / <windows.txt >windows-slashes.txt
 check "--aod-check: exit 3 on both" [ "$native_rc" = 3 ] && [ "$windows_rc" = 3 ]
