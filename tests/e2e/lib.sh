@@ -571,7 +571,24 @@ e2e_viewer_start() {
     E2E_VIEWER=""
     e2e_need "$E2E_TESTHOST" || return 1
     e2e_start "$E2E_TESTHOST" "$@"
+    if ! E2E_VIEWER=$(e2e_wait_window "$E2E_VIEWER_TITLE" 30) && e2e_wine_refused_start "$E2E_PID"; then
+        e2e_note "Wine could not lay out the new process's memory before it ran; started once more"
+        e2e_start "$E2E_TESTHOST" "$@"
+    fi
     e2e_viewer_wait
+}
+
+# e2e_wine_refused_start PID : the program ended because Wine could not map
+# its shared user data at the fixed address (now and then something else of
+# the new process lies there), before any code of the program ran; such an
+# end is Wine's, not the program's, and is not reported.
+e2e_wine_refused_start() {
+    local pid=$1
+    local log=${E2E_LOG_OF[$pid]:-}
+    e2e_alive "$pid" && return 1
+    [[ -n "$log" ]] && grep -q "failed to map the shared user data" "$log" 2>/dev/null || return 1
+    wait "$pid" 2>/dev/null
+    E2E_EXPECTED_END[$pid]=restarted
 }
 
 # e2e_viewer_wait : waits for the viewer window of the running program and
