@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/glintra-render/aod_run.h"
 #include "display/png_codec.h"
+#include "tools/glintra-render/aod_run.h"
 #include "tools/glintra-render/render_options.h"
 
 namespace glintra::bench {

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         }
         mostLit = std::max(mostLit, 100.0 * double(lit) / double(pixels));
     }
-    const long over = long(std::count_if(longest.begin(), longest.end(),
-                                         [limit](long s) { return s > limit; }));
+    const long over =
+        long(std::count_if(longest.begin(), longest.end(), [limit](long s) { return s > limit; }));
     std::printf("most lit frame %.3f %%; longest lit %ld s; %ld pixels over the time limit\n",
                 mostLit, *std::max_element(longest.begin(), longest.end()), over);
     return 0;

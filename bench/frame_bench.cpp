@@ -25,7 +25,8 @@ Image SparseFrame(int width, int height, int shift) {
 
 // `image` with every byte inverted: another picture of the same size.
 Image InvertedFrame(Image image) {
-    for (std::size_t i = 0; i < image.SizeBytes(); ++i) image.Data()[i] = std::uint8_t(~image.Data()[i]);
+    for (std::size_t i = 0; i < image.SizeBytes(); ++i)
+        image.Data()[i] = std::uint8_t(~image.Data()[i]);
     return image;
 }
 
@@ -83,7 +84,9 @@ void BM_WholeFrameWithMeter(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFrameWithMeter)->Apply([](benchmark::internal::Benchmark* b) {
     for (const int changing : {0, 1, 2})
-        b->Args({260, 260, changing})->Args({416, 416, changing})->Args({454, 454, changing})
+        b->Args({260, 260, changing})
+            ->Args({416, 416, changing})
+            ->Args({454, 454, changing})
             ->Args({800, 480, changing});
 });
 

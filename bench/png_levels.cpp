@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 fastest[c * m + p] = std::min(fastest[c * m + p], s);
             }
-    std::printf("| compressor | bytes, all | against zlib 9 | worst picture | time, all (ms) | "
-                "against zlib 9 |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "| compressor | bytes, all | against zlib 9 | worst picture | time, all (ms) | "
+        "against zlib 9 |\n|---|---|---|---|---|---|\n");
     double baseTime = 0;
     std::size_t baseBytes = 0;
     for (std::size_t p = 0; p < m; ++p) {

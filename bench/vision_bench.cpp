@@ -76,7 +76,9 @@ void BM_WholeFrameVision(benchmark::State& state) {
     Image work;
     Image canvas(width, height, 24);
     for (auto _ : state) {
-        const Vision vision = state.range(2) == 0 ? Vision{} : state.range(2) == 1 ? kDeutan64 : inTurn[frame++ & 1];
+        const Vision vision = state.range(2) == 0   ? Vision{}
+                              : state.range(2) == 1 ? kDeutan64
+                                                    : inTurn[frame++ & 1];
         DrawPass pass(canvas);
         RenderFrame(sim, capture, settings, work, pass, vision);
         benchmark::DoNotOptimize(canvas.Data());

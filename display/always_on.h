@@ -158,10 +158,10 @@ class AodCheck {
     int width_;
     int height_;
     AodLimits limits_;
-    std::vector<std::uint32_t> run_;     // the current run of lit time, per pixel
-    std::vector<std::uint32_t> litMs_;   // lit time in all, per pixel
-    std::vector<std::uint8_t> over_;     // 1 once a run broke the time limit
-    std::vector<std::uint32_t> rowLit_;  // AddFrame's masks of one row's lit pixels
+    std::vector<std::uint32_t> run_;        // the current run of lit time, per pixel
+    std::vector<std::uint32_t> litMs_;      // lit time in all, per pixel
+    std::vector<std::uint8_t> over_;        // 1 once a run broke the time limit
+    std::vector<std::uint32_t> rowLit_;     // AddFrame's masks of one row's lit pixels
     std::vector<std::uint8_t> rowRunning_;  // 1 while some run of the row goes on
     AodSummary summary_;
 };

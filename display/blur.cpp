@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/simd.h"
 #include "display/light_settings.h"
+#include "display/simd.h"
 
 #if GLINTRA_HAVE_SSE2
 #define GLINTRA_BLUR_SSE2 1
@@ -171,8 +171,8 @@ GLINTRA_TARGET_AVX2 inline __m256i WindowPairAvx2(const std::uint32_t* running, 
 // R[l + q] - R[l], and the sums of two neighbouring pixels are one 256-bit
 // subtraction. Returns how many pixels it wrote; `run` is the running sum
 // of the plain loop after them.
-GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row, int width,
-                                    int q, float inverse, std::uint32_t* running) {
+GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row, int width, int q,
+                                    float inverse, std::uint32_t* running) {
     const int half = q / 2;
     {
         // R up to index width + q, all that the pixels read.
@@ -205,9 +205,12 @@ GLINTRA_TARGET_AVX2 int BlurRowAvx2(const std::uint16_t* sums, std::uint8_t* row
     // The last pixels one at a time, from the same running sums.
     const __m128 inv4 = _mm_set1_ps(inverse);
     for (; x < width; ++x) {
-        const __m128i enter = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + (x + q) * kLanes));
-        const __m128i leave = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + x * kLanes));
-        const __m128 shifted = _mm_add_ps(_mm_cvtepi32_ps(_mm_sub_epi32(enter, leave)), _mm_set1_ps(0.5f));
+        const __m128i enter =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + (x + q) * kLanes));
+        const __m128i leave =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + x * kLanes));
+        const __m128 shifted =
+            _mm_add_ps(_mm_cvtepi32_ps(_mm_sub_epi32(enter, leave)), _mm_set1_ps(0.5f));
         const __m128i quotient = _mm_cvttps_epi32(_mm_mul_ps(shifted, inv4));
         const __m128i words = _mm_packs_epi32(quotient, quotient);
         const int bytes = ~_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
@@ -237,38 +240,39 @@ void BlurRow(const std::uint16_t* sums, std::uint8_t* row, int width, int q, int
 #endif
 #if GLINTRA_BLUR_SSE2
     if (level == SimdLevel::Sse2 || level == SimdLevel::Ssse3) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 inv = _mm_set1_ps(inverse);
-    const __m128 half4 = _mm_set1_ps(0.5f);
-    const __m128i white = _mm_set1_epi32(255);
-    __m128i sum = _mm_setr_epi32(int(run[0]), int(run[1]), int(run[2]), int(run[3]));
-    auto quotient = [&](__m128i s) {
-        const __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(s), half4), inv);
-        return _mm_sub_epi32(white, _mm_cvttps_epi32(f));
-    };
-    auto step = [&](int at) {
-        const __m128i plus = _mm_unpacklo_epi16(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entering + at * kLanes)), zero);
-        const __m128i minus = _mm_unpacklo_epi16(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(leaving + at * kLanes)), zero);
-        sum = _mm_sub_epi32(_mm_add_epi32(sum, plus), minus);
-    };
-    for (; l + 4 <= width; l += 4) {
-        const __m128i s0 = sum;
-        step(l);
-        const __m128i s1 = sum;
-        step(l + 1);
-        const __m128i s2 = sum;
-        step(l + 2);
-        const __m128i s3 = sum;
-        step(l + 3);
-        const __m128i low = _mm_packs_epi32(quotient(s0), quotient(s1));
-        const __m128i high = _mm_packs_epi32(quotient(s2), quotient(s3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l * kLanes), _mm_packus_epi16(low, high));
-    }
-    alignas(16) std::uint32_t lanes[kLanes];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
-    std::copy(lanes, lanes + kLanes, run);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 inv = _mm_set1_ps(inverse);
+        const __m128 half4 = _mm_set1_ps(0.5f);
+        const __m128i white = _mm_set1_epi32(255);
+        __m128i sum = _mm_setr_epi32(int(run[0]), int(run[1]), int(run[2]), int(run[3]));
+        auto quotient = [&](__m128i s) {
+            const __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(s), half4), inv);
+            return _mm_sub_epi32(white, _mm_cvttps_epi32(f));
+        };
+        auto step = [&](int at) {
+            const __m128i plus = _mm_unpacklo_epi16(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entering + at * kLanes)), zero);
+            const __m128i minus = _mm_unpacklo_epi16(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(leaving + at * kLanes)), zero);
+            sum = _mm_sub_epi32(_mm_add_epi32(sum, plus), minus);
+        };
+        for (; l + 4 <= width; l += 4) {
+            const __m128i s0 = sum;
+            step(l);
+            const __m128i s1 = sum;
+            step(l + 1);
+            const __m128i s2 = sum;
+            step(l + 2);
+            const __m128i s3 = sum;
+            step(l + 3);
+            const __m128i low = _mm_packs_epi32(quotient(s0), quotient(s1));
+            const __m128i high = _mm_packs_epi32(quotient(s2), quotient(s3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l * kLanes),
+                             _mm_packus_epi16(low, high));
+        }
+        alignas(16) std::uint32_t lanes[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        std::copy(lanes, lanes + kLanes, run);
     }
 #endif
     for (; l < width; ++l) {

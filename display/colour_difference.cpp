@@ -9,9 +9,8 @@
 namespace glintra {
 namespace {
 
-constexpr double kXyzFromRgb[3][3] = {{0.412453, 0.357580, 0.180423},
-                                      {0.212671, 0.715160, 0.072169},
-                                      {0.019334, 0.119193, 0.950227}};
+constexpr double kXyzFromRgb[3][3] = {
+    {0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}};
 constexpr double kWhite[3] = {0.95047, 1.0, 1.08883};
 
 // The CIELAB companding of a white-relative tristimulus value.
@@ -46,8 +45,8 @@ Lab LabFromColour(Colour colour) {
                            SrgbToLinear(std::uint8_t(BlueOf(colour)))};
     double f[3];
     for (int i = 0; i < 3; ++i) {
-        const double xyz = kXyzFromRgb[i][0] * rgb[0] + kXyzFromRgb[i][1] * rgb[1] +
-                           kXyzFromRgb[i][2] * rgb[2];
+        const double xyz =
+            kXyzFromRgb[i][0] * rgb[0] + kXyzFromRgb[i][1] * rgb[1] + kXyzFromRgb[i][2] * rgb[2];
         f[i] = LabCurve(xyz / kWhite[i]);
     }
     return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};

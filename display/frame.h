@@ -26,9 +26,9 @@
 #include "display/draw.h"
 #include "display/frame_tables.h"
 #include "display/image.h"
+#include "display/light_settings.h"
 #include "display/palettes.h"
 #include "display/vision.h"
-#include "display/light_settings.h"
 
 namespace glintra {
 

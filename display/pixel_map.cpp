@@ -54,10 +54,12 @@ struct MipLookup {
     std::size_t VectorWords(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
                             std::uint32_t keep, std::uint32_t flip) const {
 #if GLINTRA_HAVE_AVX2
-        if (level >= SimdLevel::Avx2) return simd_map::MipWordsAvx2(pieces, in, out, count, keep, flip);
+        if (level >= SimdLevel::Avx2)
+            return simd_map::MipWordsAvx2(pieces, in, out, count, keep, flip);
 #endif
 #if GLINTRA_HAVE_SSSE3
-        if (level >= SimdLevel::Ssse3) return simd_map::MipWordsSsse3(pieces, in, out, count, keep, flip);
+        if (level >= SimdLevel::Ssse3)
+            return simd_map::MipWordsSsse3(pieces, in, out, count, keep, flip);
 #endif
         (void)in, (void)out, (void)count, (void)keep, (void)flip;
         return 0;
@@ -75,10 +77,12 @@ struct MipLookup {
     int VectorRowToWords(const std::uint8_t* row, int width, std::uint32_t* words32,
                          std::uint32_t flip) const {
 #if GLINTRA_HAVE_AVX2
-        if (level >= SimdLevel::Avx2) return simd_map::MipRow24ToWordsAvx2(pieces, row, width, words32, flip);
+        if (level >= SimdLevel::Avx2)
+            return simd_map::MipRow24ToWordsAvx2(pieces, row, width, words32, flip);
 #endif
 #if GLINTRA_HAVE_SSSE3
-        if (level >= SimdLevel::Ssse3) return simd_map::MipRow24ToWordsSsse3(pieces, row, width, words32, flip);
+        if (level >= SimdLevel::Ssse3)
+            return simd_map::MipRow24ToWordsSsse3(pieces, row, width, words32, flip);
 #endif
         (void)row, (void)width, (void)words32, (void)flip;
         return 0;
@@ -103,7 +107,8 @@ struct AmoledLookup {
     std::size_t VectorWords(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
                             std::uint32_t keep, std::uint32_t flip) const {
 #if GLINTRA_HAVE_AVX2
-        if (level >= SimdLevel::Avx2) return simd_map::AmoledWordsAvx2(words.data(), in, out, count, keep, flip);
+        if (level >= SimdLevel::Avx2)
+            return simd_map::AmoledWordsAvx2(words.data(), in, out, count, keep, flip);
 #endif
         (void)in, (void)out, (void)count, (void)keep, (void)flip;
         return 0;
@@ -118,7 +123,8 @@ struct AmoledLookup {
     int VectorRowToWords(const std::uint8_t* row, int width, std::uint32_t* words32,
                          std::uint32_t flip) const {
 #if GLINTRA_HAVE_AVX2
-        if (level >= SimdLevel::Avx2) return simd_map::AmoledRow24ToWordsAvx2(words.data(), row, width, words32, flip);
+        if (level >= SimdLevel::Avx2)
+            return simd_map::AmoledRow24ToWordsAvx2(words.data(), row, width, words32, flip);
 #endif
         (void)row, (void)width, (void)words32, (void)flip;
         return 0;

@@ -51,20 +51,25 @@ namespace {
 // read at 32, not 36, so no read goes past the group, and its shuffle skips
 // four bytes instead.
 constexpr int kSpreadOffset[4] = {0, 12, 24, 32};
-alignas(16) constexpr std::int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+alignas(16) constexpr std::int8_t kSpread[16] = {0, 1, 2, -1, 3, 4,  5,  -1,
+                                                 6, 7, 8, -1, 9, 10, 11, -1};
 alignas(16) constexpr std::int8_t kSpreadLast[16] = {4,  5,  6,  -1, 7,  8,  9,  -1,
                                                      10, 11, 12, -1, 13, 14, 15, -1};
 // The 48 packed bytes: piece 0 = 12 bytes of words 0-3 and 4 of words 4-7,
 // piece 1 = 8 + 8 bytes of words 4-7 and 8-11, piece 2 = 4 + 12 bytes of
 // words 8-11 and 12-15.
-alignas(16) constexpr std::int8_t kPack0[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kPack0[16] = {0,  1,  2,  4,  5,  6,  8,  9,
+                                                10, 12, 13, 14, -1, -1, -1, -1};
 alignas(16) constexpr std::int8_t kPack1a[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                  -1, -1, -1, -1, 0,  1,  2,  4};
-alignas(16) constexpr std::int8_t kPack1b[16] = {5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1};
-alignas(16) constexpr std::int8_t kPack2a[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9};
+alignas(16) constexpr std::int8_t kPack1b[16] = {5,  6,  8,  9,  10, 12, 13, 14,
+                                                 -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kPack2a[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                 0,  1,  2,  4,  5,  6,  8,  9};
 alignas(16) constexpr std::int8_t kPack2b[16] = {10, 12, 13, 14, -1, -1, -1, -1,
                                                  -1, -1, -1, -1, -1, -1, -1, -1};
-alignas(16) constexpr std::int8_t kPack3[16] = {-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+alignas(16) constexpr std::int8_t kPack3[16] = {-1, -1, -1, -1, 0,  1,  2,  4,
+                                                5,  6,  8,  9,  10, 12, 13, 14};
 
 // Byte shuffles that interleave three planes of 16 bytes (blue, green, red
 // of 16 pixels) into the 48 stored bytes: piece k takes its bytes
@@ -210,8 +215,7 @@ GLINTRA_TARGET_SSSE3 int MipRow24Ssse3(const MipPieces& t, std::uint8_t* row, in
 }
 
 GLINTRA_TARGET_SSSE3 int MipRow24ToWordsSsse3(const MipPieces& t, const std::uint8_t* row,
-                                              int width, std::uint32_t* words,
-                                              std::uint32_t flip) {
+                                              int width, std::uint32_t* words, std::uint32_t flip) {
     const MipSsse3 map(t);
     const __m128i flipMask = _mm_set1_epi32(int(flip));
     int x = 0;
@@ -263,16 +267,18 @@ struct MipAvx2 {
                                                   _mm256_packs_epi32(index[2], index[3]));
         const __m256i high = _mm256_set1_epi8(0x70);
         const __m256i key0 = _mm256_adds_epu8(bytes, high);
-        const __m256i key1 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x10)), high);
-        const __m256i key2 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)), high);
-        const __m256i key3 = _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x30)), high);
+        const __m256i key1 =
+            _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x10)), high);
+        const __m256i key2 =
+            _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)), high);
+        const __m256i key3 =
+            _mm256_adds_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x30)), high);
         GLINTRA_UNROLL(4)
         for (int c = 0; c < 3; ++c) {
-            channel[c] =
-                _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(piece[c][0], key0),
-                                                _mm256_shuffle_epi8(piece[c][1], key1)),
-                                _mm256_or_si256(_mm256_shuffle_epi8(piece[c][2], key2),
-                                                _mm256_shuffle_epi8(piece[c][3], key3)));
+            channel[c] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(piece[c][0], key0),
+                                                         _mm256_shuffle_epi8(piece[c][1], key1)),
+                                         _mm256_or_si256(_mm256_shuffle_epi8(piece[c][2], key2),
+                                                         _mm256_shuffle_epi8(piece[c][3], key3)));
         }
     }
 
@@ -298,7 +304,8 @@ struct AmoledAvx2 {
 
     GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE static __m256i Level(__m256i v) {
         const __m256i scaled = _mm256_add_epi16(_mm256_slli_epi16(v, 2), _mm256_set1_epi16(10));
-        return _mm256_srli_epi16(_mm256_mulhi_epu16(scaled, _mm256_set1_epi16(kLevelReciprocal)), 2);
+        return _mm256_srli_epi16(_mm256_mulhi_epu16(scaled, _mm256_set1_epi16(kLevelReciprocal)),
+                                 2);
     }
 
     GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE __m256i MapOne(__m256i w) const {
@@ -387,8 +394,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_MAP_INLINE void InterleavePlanes32(const __m256i cha
 
 template <typename Map>
 GLINTRA_TARGET_AVX2 std::size_t WordsAvx2(const Map& map, const std::uint8_t* in,
-                                          std::uint32_t* out, std::size_t count,
-                                          std::uint32_t keep, std::uint32_t flip) {
+                                          std::uint32_t* out, std::size_t count, std::uint32_t keep,
+                                          std::uint32_t flip) {
     const __m256i keepMask = _mm256_set1_epi32(int(keep));
     const __m256i flipMask = _mm256_set1_epi32(int(flip));
     std::size_t i = 0;
@@ -459,9 +466,8 @@ GLINTRA_TARGET_AVX2 int MipRow24Avx2(const MipPieces& t, std::uint8_t* row, int 
     return x;
 }
 
-GLINTRA_TARGET_AVX2 int MipRow24ToWordsAvx2(const MipPieces& t, const std::uint8_t* row,
-                                            int width, std::uint32_t* words,
-                                            std::uint32_t flip) {
+GLINTRA_TARGET_AVX2 int MipRow24ToWordsAvx2(const MipPieces& t, const std::uint8_t* row, int width,
+                                            std::uint32_t* words, std::uint32_t flip) {
     return Row24ToWordsAvx2(MipAvx2(t), row, width, words, flip);
 }
 

@@ -265,7 +265,8 @@ Inflated InflateUnfinished(const std::uint8_t* in, std::size_t inBytes, std::uin
         ret = inflate(&z, Z_NO_FLUSH);
         if (z.avail_out == 0) {
             result = Inflated::kTooLong;
-        } else if (ret == Z_STREAM_END || ((ret == Z_BUF_ERROR || ret == Z_OK) && z.avail_in == 0)) {
+        } else if (ret == Z_STREAM_END ||
+                   ((ret == Z_BUF_ERROR || ret == Z_OK) && z.avail_in == 0)) {
             result = Inflated::kExact;
         }
     }
@@ -350,7 +351,8 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
             }
             for (std::size_t i = 0; i < bpp && i < n; ++i) row[i] = std::uint8_t(row[i] + prior[i]);
             for (std::size_t i = bpp; i < n; ++i) {
-                row[i] = std::uint8_t(row[i] + PaethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
+                row[i] =
+                    std::uint8_t(row[i] + PaethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
             }
             return true;
         default:
@@ -406,7 +408,8 @@ bool StorePixels(const std::uint8_t* src, std::size_t count, const PixelFormat& 
             }
             return true;
         case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-            for (std::size_t x = 0; x < count; ++x) grey(wide ? Round16To8(src + 4 * x) : src[2 * x]);
+            for (std::size_t x = 0; x < count; ++x)
+                grey(wide ? Round16To8(src + 4 * x) : src[2 * x]);
             return true;
         case SPNG_COLOR_TYPE_TRUECOLOR:
         case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: {
@@ -416,7 +419,8 @@ bool StorePixels(const std::uint8_t* src, std::size_t count, const PixelFormat& 
                     colour(Round16To8(src), Round16To8(src + 2), Round16To8(src + 4));
                 }
             } else {
-                for (std::size_t x = 0; x < count; ++x, src += channels) colour(src[0], src[1], src[2]);
+                for (std::size_t x = 0; x < count; ++x, src += channels)
+                    colour(src[0], src[1], src[2]);
             }
             return true;
         }

@@ -99,7 +99,8 @@ bool IndexedRows(const Image& image, PngRows& rows) {
         for (std::uint32_t x = 0; x < rows.width; x += std::uint32_t(perByte)) {
             unsigned byte = 0;
             for (int k = 0; k < perByte; ++k) {
-                const unsigned v = x + std::uint32_t(k) < rows.width ? src[x + std::uint32_t(k)] : 0;
+                const unsigned v =
+                    x + std::uint32_t(k) < rows.width ? src[x + std::uint32_t(k)] : 0;
                 byte |= v << (8 - depth * (k + 1));
             }
             dst[1 + x / std::uint32_t(perByte)] = std::uint8_t(byte);
@@ -126,7 +127,8 @@ void Filter(int filter, const std::uint8_t* row, const std::uint8_t* prior, std:
     constexpr std::size_t bpp = kRgbBytes;
     switch (filter) {
         case 1:
-            for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - (i >= bpp ? row[i - bpp] : 0));
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = std::uint8_t(row[i] - (i >= bpp ? row[i - bpp] : 0));
             return;
         case 2:
             for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - prior[i]);

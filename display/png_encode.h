@@ -20,8 +20,8 @@ namespace glintra::render {
 struct PngRows {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint8_t depth = 8;       // bits per sample
-    std::uint8_t colourType = 2;  // 2 RGB, 3 palette
+    std::uint8_t depth = 8;              // bits per sample
+    std::uint8_t colourType = 2;         // 2 RGB, 3 palette
     std::vector<std::uint32_t> palette;  // 0xRRGGBB, for colour type 3
     // Each row: its filter byte, then the row's bytes; `size` bytes in all.
     std::unique_ptr<std::uint8_t[]> filtered;

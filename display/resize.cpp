@@ -380,8 +380,8 @@ GLINTRA_RESIZE_INLINE void StoreFourPixels(const __m128 sums[4], int x, const Ax
 // the same bytes.
 
 // Rounds eight sums as RoundFour does; `unsure` gets a bit per lane.
-GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 below,
-                                                             __m256 above, int& unsure) {
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256i RoundEight(__m256 sum, __m256 below, __m256 above,
+                                                             int& unsure) {
     const __m256 low = _mm256_set1_ps(0.5f), high = _mm256_set1_ps(255.5f);
     const __m256 y = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(sum, low), low), high);
     const __m256i whole = _mm256_cvttps_epi32(y);
@@ -423,8 +423,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void ExactPixelAvx2(const double* w, i
 
 // The exact bytes b .. b + 3 of a target row of the vertical pass, as
 // ExactColumnByte gives them, four at once; every tap row must have them.
-GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i ExactFourBytesAvx2(
-    const std::uint8_t* const* rows, const double* w, int count, int b) {
+GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m128i
+ExactFourBytesAvx2(const std::uint8_t* const* rows, const double* w, int count, int b) {
     __m256d acc = _mm256_setzero_pd();
     for (int t = 0; t < count; ++t) {
         std::uint32_t word;
@@ -454,8 +454,8 @@ GLINTRA_TARGET_AVX2 int PixelsToFloatsAvx2(const std::uint8_t* in, int width, fl
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     int x = 0;
     for (; 3 * x + 16 <= 3 * width; x += 4) {
-        const __m128i v = _mm_shuffle_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x)), spread);
+        const __m128i v =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x)), spread);
         _mm256_storeu_ps(out + 4 * x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v)));
         _mm256_storeu_ps(out + 4 * x + 8,
                          _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(v, v))));
@@ -475,7 +475,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE __m256 SumTapPairs(const float* pixels
     __m256 sum = _mm256_setzero_ps();
     GLINTRA_UNROLL(8)
     for (int j = 0; j < steps; ++j) {
-        sum = _mm256_fmadd_ps(_mm256_loadu_ps(weights + 8 * j), _mm256_loadu_ps(pixels + 8 * j), sum);
+        sum =
+            _mm256_fmadd_ps(_mm256_loadu_ps(weights + 8 * j), _mm256_loadu_ps(pixels + 8 * j), sum);
     }
     return sum;
 }
@@ -496,7 +497,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_RESIZE_INLINE void SumPairs(const float* row, const 
     __m256 single[2 * Pairs];
     GLINTRA_UNROLL(8)
     for (int k = 0; k < 2 * Pairs; ++k) {
-        single[k] = SumTapPairs<Count>(row + 4 * first[x + k], weights + std::size_t(k) * step, count);
+        single[k] =
+            SumTapPairs<Count>(row + 4 * first[x + k], weights + std::size_t(k) * step, count);
     }
     GLINTRA_UNROLL(4)
     for (int k = 0; k < Pairs; ++k) sums[k] = JoinPair(single[2 * k], single[2 * k + 1]);
@@ -569,9 +571,9 @@ GLINTRA_TARGET_AVX2 int HorizontalRowAvx2(const float* row, const std::uint8_t* 
 // last bytes are one more block, of which only the bytes inside the row
 // are stored.
 GLINTRA_TARGET_AVX2 void VerticalRowAvx2(const float* const* floatRows, const float* wf,
-                                        const std::uint8_t* const* rows, const double* w,
-                                        int count, int rowBytes, float margin,
-                                        std::uint8_t* out, std::uint8_t* column) {
+                                         const std::uint8_t* const* rows, const double* w,
+                                         int count, int rowBytes, float margin, std::uint8_t* out,
+                                         std::uint8_t* column) {
     const __m256 below = _mm256_set1_ps(margin), above = _mm256_set1_ps(1.0f - margin);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     for (int b = 0; b < rowBytes; b += 32) {
@@ -641,7 +643,8 @@ GLINTRA_TARGET_AVX2 void VerticalRowAvx2(const float* const* floatRows, const fl
                 }
             } else {
                 for (int i = 0; i < 4; ++i) {
-                    if (bits & (1u << i)) out[at + i] = ExactColumnByte(rows, w, count, at + i, column);
+                    if (bits & (1u << i))
+                        out[at + i] = ExactColumnByte(rows, w, count, at + i, column);
                 }
             }
         }
@@ -698,7 +701,9 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
             RowToFloats<In>(in, sourceWidth, row.data(), level);
             auto pixelsAt = [&](int i) { return row.data() + 4 * taps.first[std::size_t(i)]; };
             auto bytesAt = [&](int i) { return in + std::size_t(taps.first[std::size_t(i)]) * In; };
-            auto weightsAt = [&](int i) { return &taps.singleWeights[4 * std::size_t(i) * stride]; };
+            auto weightsAt = [&](int i) {
+                return &taps.singleWeights[4 * std::size_t(i) * stride];
+            };
             auto store = [&](int i, __m128 sum) {
                 StorePixel<In, Out>(sum, taps.margin, out + i * Out, bytesAt(i),
                                     &taps.weights[std::size_t(i) * stride], count);
@@ -782,72 +787,72 @@ void VerticalPass(const std::vector<const std::uint8_t*>& source,
         int b = 0;
 #if GLINTRA_RESIZE_SSE2
         if (level >= SimdLevel::Sse2) {
-        const float* wf = &taps.singleWeights[4 * y * std::size_t(count)];
-        // The tap rows as floats, from the ring (each converted once).
-        const float* floatRows[kMaxRingTaps];
-        const bool useRing = count <= kMaxRingTaps;
-        if (useRing) {
-            for (int t = 0; t < count; ++t) {
-                const int r = taps.first[y] + t;
-                const std::size_t slot = std::size_t(r % count);
-                float* held = &ring[slot * std::size_t(paddedBytes)];
-                if (ringRow[slot] != r) {
-                    BytesToFloatRow(rows[t], rowBytes, held, level);
-                    ringRow[slot] = r;
-                }
-                floatRows[t] = held;
-            }
-        }
-#if GLINTRA_HAVE_AVX2
-        if (useRing && level >= SimdLevel::Avx2) {
-            VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
-                            column.data());
-            b = rowBytes;
-        }
-#endif
-        const __m128i zero = _mm_setzero_si128();
-        for (; b + 16 <= rowBytes; b += 16) {
-            __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+            const float* wf = &taps.singleWeights[4 * y * std::size_t(count)];
+            // The tap rows as floats, from the ring (each converted once).
+            const float* floatRows[kMaxRingTaps];
+            const bool useRing = count <= kMaxRingTaps;
             if (useRing) {
                 for (int t = 0; t < count; ++t) {
-                    const float* v = floatRows[t] + b;
-                    const __m128 wt = _mm_loadu_ps(wf + 4 * t);
-                    s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_loadu_ps(v)));
-                    s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_loadu_ps(v + 4)));
-                    s2 = _mm_add_ps(s2, _mm_mul_ps(wt, _mm_loadu_ps(v + 8)));
-                    s3 = _mm_add_ps(s3, _mm_mul_ps(wt, _mm_loadu_ps(v + 12)));
-                }
-            } else {
-                for (int t = 0; t < count; ++t) {
-                    const __m128i v =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
-                    const __m128i low = _mm_unpacklo_epi8(v, zero);
-                    const __m128i high = _mm_unpackhi_epi8(v, zero);
-                    const __m128 wt = _mm_loadu_ps(wf + 4 * t);
-                    auto term = [&](__m128i words) {
-                        return _mm_mul_ps(wt, _mm_cvtepi32_ps(words));
-                    };
-                    s0 = _mm_add_ps(s0, term(_mm_unpacklo_epi16(low, zero)));
-                    s1 = _mm_add_ps(s1, term(_mm_unpackhi_epi16(low, zero)));
-                    s2 = _mm_add_ps(s2, term(_mm_unpacklo_epi16(high, zero)));
-                    s3 = _mm_add_ps(s3, term(_mm_unpackhi_epi16(high, zero)));
+                    const int r = taps.first[y] + t;
+                    const std::size_t slot = std::size_t(r % count);
+                    float* held = &ring[slot * std::size_t(paddedBytes)];
+                    if (ringRow[slot] != r) {
+                        BytesToFloatRow(rows[t], rowBytes, held, level);
+                        ringRow[slot] = r;
+                    }
+                    floatRows[t] = held;
                 }
             }
-            int u0, u1, u2, u3;
-            const __m128i r0 = RoundFour(s0, taps.margin, u0);
-            const __m128i r1 = RoundFour(s1, taps.margin, u1);
-            const __m128i r2 = RoundFour(s2, taps.margin, u2);
-            const __m128i r3 = RoundFour(s3, taps.margin, u3);
-            const __m128i bytes =
-                _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), bytes);
-            const int unsure = u0 | (u1 << 4) | (u2 << 8) | (u3 << 12);
-            if (unsure) {
-                for (int i = 0; i < 16; ++i) {
-                    if (unsure & (1 << i)) out[b + i] = exact(b + i);
+#if GLINTRA_HAVE_AVX2
+            if (useRing && level >= SimdLevel::Avx2) {
+                VerticalRowAvx2(floatRows, wf, rows, w, count, rowBytes, taps.margin, out,
+                                column.data());
+                b = rowBytes;
+            }
+#endif
+            const __m128i zero = _mm_setzero_si128();
+            for (; b + 16 <= rowBytes; b += 16) {
+                __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+                if (useRing) {
+                    for (int t = 0; t < count; ++t) {
+                        const float* v = floatRows[t] + b;
+                        const __m128 wt = _mm_loadu_ps(wf + 4 * t);
+                        s0 = _mm_add_ps(s0, _mm_mul_ps(wt, _mm_loadu_ps(v)));
+                        s1 = _mm_add_ps(s1, _mm_mul_ps(wt, _mm_loadu_ps(v + 4)));
+                        s2 = _mm_add_ps(s2, _mm_mul_ps(wt, _mm_loadu_ps(v + 8)));
+                        s3 = _mm_add_ps(s3, _mm_mul_ps(wt, _mm_loadu_ps(v + 12)));
+                    }
+                } else {
+                    for (int t = 0; t < count; ++t) {
+                        const __m128i v =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + b));
+                        const __m128i low = _mm_unpacklo_epi8(v, zero);
+                        const __m128i high = _mm_unpackhi_epi8(v, zero);
+                        const __m128 wt = _mm_loadu_ps(wf + 4 * t);
+                        auto term = [&](__m128i words) {
+                            return _mm_mul_ps(wt, _mm_cvtepi32_ps(words));
+                        };
+                        s0 = _mm_add_ps(s0, term(_mm_unpacklo_epi16(low, zero)));
+                        s1 = _mm_add_ps(s1, term(_mm_unpackhi_epi16(low, zero)));
+                        s2 = _mm_add_ps(s2, term(_mm_unpacklo_epi16(high, zero)));
+                        s3 = _mm_add_ps(s3, term(_mm_unpackhi_epi16(high, zero)));
+                    }
+                }
+                int u0, u1, u2, u3;
+                const __m128i r0 = RoundFour(s0, taps.margin, u0);
+                const __m128i r1 = RoundFour(s1, taps.margin, u1);
+                const __m128i r2 = RoundFour(s2, taps.margin, u2);
+                const __m128i r3 = RoundFour(s3, taps.margin, u3);
+                const __m128i bytes =
+                    _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), bytes);
+                const int unsure = u0 | (u1 << 4) | (u2 << 8) | (u3 << 12);
+                if (unsure) {
+                    for (int i = 0; i < 16; ++i) {
+                        if (unsure & (1 << i)) out[b + i] = exact(b + i);
+                    }
                 }
             }
-        }
         }
 #endif
         for (; b < rowBytes; ++b) out[b] = exact(b);

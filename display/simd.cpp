@@ -133,10 +133,14 @@ SimdLevel SetActiveSimdLevel(SimdLevel level) {
 
 std::string_view SimdLevelName(SimdLevel level) {
     switch (level) {
-        case SimdLevel::Plain: return "plain";
-        case SimdLevel::Sse2: return "sse2";
-        case SimdLevel::Ssse3: return "ssse3";
-        case SimdLevel::Avx2: return "avx2";
+        case SimdLevel::Plain:
+            return "plain";
+        case SimdLevel::Sse2:
+            return "sse2";
+        case SimdLevel::Ssse3:
+            return "ssse3";
+        case SimdLevel::Avx2:
+            return "avx2";
     }
     return "plain";
 }

@@ -1,9 +1,9 @@
 // simd.h - which vector instructions the display stages use, chosen at run time.
 //
 // The shipped programs are built for the x86-64 baseline (SSE2). Wider paths
-// (SSSE3, and AVX2 with the fused multiply-add that comes with it) are compiled into the same binary with per-function target
-// attributes and taken only when the processor and the operating system
-// support them. Every path gives the same bytes as the plain C++ one.
+// (SSSE3, and AVX2 with the fused multiply-add that comes with it) are compiled into the same
+// binary with per-function target attributes and taken only when the processor and the operating
+// system support them. Every path gives the same bytes as the plain C++ one.
 //
 //   if (ActiveSimdLevel() >= SimdLevel::Avx2) { ... }   // in a stage
 //   SetActiveSimdLevel(SimdLevel::Plain);                 // tests: force a path

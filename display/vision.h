@@ -42,11 +42,16 @@ struct Vision {
 // Inline, so that the settings file can name a vision without the stage.
 inline const char* VisionName(VisionKind kind) {
     switch (kind) {
-        case VisionKind::Protan: return "protan";
-        case VisionKind::Deutan: return "deutan";
-        case VisionKind::Tritan: return "tritan";
-        case VisionKind::Mono: return "mono";
-        case VisionKind::None: break;
+        case VisionKind::Protan:
+            return "protan";
+        case VisionKind::Deutan:
+            return "deutan";
+        case VisionKind::Tritan:
+            return "tritan";
+        case VisionKind::Mono:
+            return "mono";
+        case VisionKind::None:
+            break;
     }
     return "none";
 }

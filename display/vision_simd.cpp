@@ -47,15 +47,16 @@ namespace {
 
 // m^(5/12) for m in [1, 2), in t = m - 1.5: within 4.5e-7 in single precision
 // as Power evaluates it (checked on every float in the range).
-constexpr float kPower[7] = {1.184053587e+00f, 3.289062385e-01f,  -6.395487171e-02f, 2.242407490e-02f,
-                             -9.645350204e-03f, 5.235440120e-03f, -2.691525734e-03f};
+constexpr float kPower[7] = {1.184053587e+00f, 3.289062385e-01f,  -6.395487171e-02f,
+                             2.242407490e-02f, -9.645350204e-03f, 5.235440120e-03f,
+                             -2.691525734e-03f};
 constexpr float kLinearTop = 0.0031308f;  // the encoding's straight part ends here
 inline std::int32_t LinearTopBits() {
     std::int32_t bits;
     std::memcpy(&bits, &kLinearTop, sizeof bits);
     return bits;
 }
-constexpr float kSteepBelow = 0.05f;      // where the encoding is steep, the margin is wider
+constexpr float kSteepBelow = 0.05f;  // where the encoding is steep, the margin is wider
 constexpr float kMarginSteep = 2e-3f;
 constexpr float kMarginFlat = 6e-4f;
 // The encoding's scale 269.025 2^(5e/12) for v = 2^e m is chosen by the low
@@ -82,7 +83,8 @@ FloatTables MakeFloatTables() {
     for (int i = 0; i < 256; ++i) t.linear[i] = float(SrgbToLinear(std::uint8_t(i)));
     for (int low = 0; low < 8; ++low) {
         t.scaleBit3Set[low] = ScaleOfExponent(kBit3SetLow + low - 127);
-        const int clear = low < 6 ? kBit3ClearLow + low : kBit3ClearLow - 16 + low;  // 128..133, 118, 119
+        const int clear =
+            low < 6 ? kBit3ClearLow + low : kBit3ClearLow - 16 + low;  // 128..133, 118, 119
         t.scaleBit3Clear[low] = ScaleOfExponent(clear - 127);
     }
     return t;
@@ -105,7 +107,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Power(__m256 t) {
     __m256 c[7];
     for (int i = 0; i < 7; ++i) c[i] = _mm256_set1_ps(kPower[i]);
     const __m256 t2 = _mm256_mul_ps(t, t), t4 = _mm256_mul_ps(t2, t2);
-    const __m256 low = _mm256_fmadd_ps(_mm256_fmadd_ps(c[3], t, c[2]), t2, _mm256_fmadd_ps(c[1], t, c[0]));
+    const __m256 low =
+        _mm256_fmadd_ps(_mm256_fmadd_ps(c[3], t, c[2]), t2, _mm256_fmadd_ps(c[1], t, c[0]));
     const __m256 high = _mm256_fmadd_ps(c[6], t2, _mm256_fmadd_ps(c[5], t, c[4]));
     return _mm256_fmadd_ps(high, t4, low);
 }
@@ -115,26 +118,31 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Power(__m256 t) {
 // part gives a negative number, from 1 on (up to 128) the curve gives 255 or
 // more, and the saturating packs that make bytes of the lanes (PackBytes) do
 // the clip; no matrix takes v up to 2.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256 v, __m256& unsure) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256 v,
+                                                         __m256& unsure) {
     const __m256i bits = _mm256_castps_si256(v);
     const __m256i exponent = _mm256_srli_epi32(bits, 23);  // the permutes read its low three bits
-    const __m256 m = _mm256_castsi256_ps(
-        _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    const __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+        _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
     const __m256 t = _mm256_sub_ps(m, _mm256_set1_ps(1.5f));
     const __m256 p = Power(t);
-    const __m256 bit3Set = _mm256_castsi256_ps(_mm256_slli_epi32(bits, 5));  // exponent bit 3 as the sign
-    const __m256 scale = _mm256_blendv_ps(_mm256_permutevar8x32_ps(k.scaleBit3Clear, exponent),
-                                          _mm256_permutevar8x32_ps(k.scaleBit3Set, exponent), bit3Set);
+    const __m256 bit3Set =
+        _mm256_castsi256_ps(_mm256_slli_epi32(bits, 5));  // exponent bit 3 as the sign
+    const __m256 scale =
+        _mm256_blendv_ps(_mm256_permutevar8x32_ps(k.scaleBit3Clear, exponent),
+                         _mm256_permutevar8x32_ps(k.scaleBit3Set, exponent), bit3Set);
     const __m256 curved = _mm256_fmsub_ps(scale, p, _mm256_set1_ps(float(255.0 * 0.055)));
     const __m256 straight = _mm256_mul_ps(v, _mm256_set1_ps(float(255.0 * 12.92)));
     // Compared as integers: a negative v is a negative integer, and straight.
-    const __m256 onCurve = _mm256_castsi256_ps(_mm256_cmpgt_epi32(bits, _mm256_set1_epi32(LinearTopBits())));
+    const __m256 onCurve =
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(bits, _mm256_set1_epi32(LinearTopBits())));
     const __m256 y = _mm256_blendv_ps(straight, curved, onCurve);
     const __m256 rounded = _mm256_round_ps(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(y, rounded));
     // A value is sure while it is farther than the margin from a half.
-    const __m256 sureUpTo = _mm256_blendv_ps(_mm256_set1_ps(0.5f - kMarginFlat), _mm256_set1_ps(0.5f - kMarginSteep),
-                                             _mm256_cmp_ps(v, _mm256_set1_ps(kSteepBelow), _CMP_LT_OQ));
+    const __m256 sureUpTo =
+        _mm256_blendv_ps(_mm256_set1_ps(0.5f - kMarginFlat), _mm256_set1_ps(0.5f - kMarginSteep),
+                         _mm256_cmp_ps(v, _mm256_set1_ps(kSteepBelow), _CMP_LT_OQ));
     unsure = _mm256_or_ps(unsure, _mm256_cmp_ps(off, sureUpTo, _CMP_GT_OQ));
     return _mm256_cvtps_epi32(rounded);
 }
@@ -145,17 +153,21 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Encode(const Kernel& k, __m256
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256 Decode8(const float* linear, const std::uint8_t* c,
                                                          int bytesPerPixel) {
     const int s = bytesPerPixel;
-    return _mm256_setr_ps(linear[c[0]], linear[c[s]], linear[c[2 * s]], linear[c[3 * s]], linear[c[4 * s]],
-                          linear[c[5 * s]], linear[c[6 * s]], linear[c[7 * s]]);
+    return _mm256_setr_ps(linear[c[0]], linear[c[s]], linear[c[2 * s]], linear[c[3 * s]],
+                          linear[c[4 * s]], linear[c[5 * s]], linear[c[6 * s]], linear[c[7 * s]]);
 }
 
 // The byte shuffles (per 128-bit half) from the order PackBytes leaves (four
 // blues, four greens, four reds, four reds again) to four 3-byte pixels or
 // four words with a zero alpha; from four words to four 3-byte pixels, and back.
-alignas(16) constexpr std::int8_t kPlanesTo24[16] = {0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1};
-alignas(16) constexpr std::int8_t kPlanesTo32[16] = {0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1};
-alignas(16) constexpr std::int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
-alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+alignas(16) constexpr std::int8_t kPlanesTo24[16] = {0,  4, 8, 1,  5,  9,  2,  6,
+                                                     10, 3, 7, 11, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kPlanesTo32[16] = {0, 4, 8,  -1, 1, 5, 9,  -1,
+                                                     2, 6, 10, -1, 3, 7, 11, -1};
+alignas(16) constexpr std::int8_t kPack[16] = {0,  1,  2,  4,  5,  6,  8,  9,
+                                               10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) constexpr std::int8_t kUnpack[16] = {0, 1, 2, -1, 3, 4,  5,  -1,
+                                                 6, 7, 8, -1, 9, 10, 11, -1};
 
 GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mask) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
@@ -164,7 +176,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Shuffle(const std::int8_t* mas
 // The three channels of eight pixels, as whole numbers that may lie outside
 // 0..255, to bytes clipped by saturation; per 128-bit half the four blues,
 // greens and reds of its pixels, then its reds again.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i PackBytes(__m256i red, __m256i green, __m256i blue) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i PackBytes(__m256i red, __m256i green,
+                                                            __m256i blue) {
     return _mm256_packus_epi16(_mm256_packus_epi32(blue, green), _mm256_packus_epi32(red, red));
 }
 
@@ -174,7 +187,8 @@ struct LinearBlock {
 };
 
 // Eight pixels at p (blue, green, red first in each), decoded.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE LinearBlock DecodeBlock(const Kernel& k, const std::uint8_t* p,
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE LinearBlock DecodeBlock(const Kernel& k,
+                                                                  const std::uint8_t* p,
                                                                   int bytesPerPixel) {
     return {Decode8(k.linear, p + 2, bytesPerPixel), Decode8(k.linear, p + 1, bytesPerPixel),
             Decode8(k.linear, p, bytesPerPixel)};
@@ -183,11 +197,15 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE LinearBlock DecodeBlock(const Kernel& 
 // Eight decoded pixels through the matrix and the encoding, with their bytes
 // as PackBytes leaves them; `unsureBits` gets one bit per pixel. The three
 // channels are written out so that their chains interleave.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLinear(const Kernel& k, const LinearBlock& in, int& unsureBits) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLinear(const Kernel& k, const LinearBlock& in,
+                                                            int& unsureBits) {
     const __m256 r = in.red, g = in.green, b = in.blue;
-    const __m256 outR = _mm256_fmadd_ps(k.m[0][2], b, _mm256_fmadd_ps(k.m[0][1], g, _mm256_mul_ps(k.m[0][0], r)));
-    const __m256 outG = _mm256_fmadd_ps(k.m[1][2], b, _mm256_fmadd_ps(k.m[1][1], g, _mm256_mul_ps(k.m[1][0], r)));
-    const __m256 outB = _mm256_fmadd_ps(k.m[2][2], b, _mm256_fmadd_ps(k.m[2][1], g, _mm256_mul_ps(k.m[2][0], r)));
+    const __m256 outR =
+        _mm256_fmadd_ps(k.m[0][2], b, _mm256_fmadd_ps(k.m[0][1], g, _mm256_mul_ps(k.m[0][0], r)));
+    const __m256 outG =
+        _mm256_fmadd_ps(k.m[1][2], b, _mm256_fmadd_ps(k.m[1][1], g, _mm256_mul_ps(k.m[1][0], r)));
+    const __m256 outB =
+        _mm256_fmadd_ps(k.m[2][2], b, _mm256_fmadd_ps(k.m[2][1], g, _mm256_mul_ps(k.m[2][0], r)));
     __m256 unsure = _mm256_setzero_ps();
     const __m256i red = Encode(k, outR, unsure);
     const __m256i green = Encode(k, outG, unsure);
@@ -198,8 +216,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i MapLinear(const Kernel& k, con
 
 // Redoes the unsure pixels of a block exactly, from the bytes it had; kept
 // out of the loop that calls it, which it would only crowd.
-GLINTRA_VISION_COLD void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits, int bytesPerPixel,
-                const VisionMatrix& matrix) {
+GLINTRA_VISION_COLD void RedoUnsure(std::uint8_t* block, const std::uint8_t* before, int unsureBits,
+                                    int bytesPerPixel, const VisionMatrix& matrix) {
     // Most blocks have one such pixel: the set bits are visited, not all eight.
     for (unsigned bits = unsigned(unsureBits); bits != 0; bits &= bits - 1) {
         const int j = std::countr_zero(bits);
@@ -214,7 +232,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m256i Load24(const std::uint8_t* p) 
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i high = _mm_alignr_epi8(tail, low, 12);  // bytes 12 to 23
-    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), Shuffle(kUnpack));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1),
+                               Shuffle(kUnpack));
 }
 
 // Eight 3-byte pixels at p from their 24 bytes, the first twelve in the low
@@ -234,8 +253,9 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Store24(std::uint8_t* p, __m256i 
 }
 
 // Eight 3-byte pixels at p, decoded as `in`; reads and writes 24 bytes.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
-                                                      const VisionMatrix& matrix) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8_t* p,
+                                                     const LinearBlock& in,
+                                                     const VisionMatrix& matrix) {
     int unsure = 0;
     const __m256i bytes = MapLinear(k, in, unsure);
     std::uint8_t before[24];
@@ -245,10 +265,11 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map24(const Kernel& k, std::uint8
 }
 
 // Eight 4-byte pixels at p, decoded as `in`; alpha stays.
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
-                                                      const VisionMatrix& matrix) {
-    const __m256i alpha =
-        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi32(int(0xFF000000u)));
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8_t* p,
+                                                     const LinearBlock& in,
+                                                     const VisionMatrix& matrix) {
+    const __m256i alpha = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                           _mm256_set1_epi32(int(0xFF000000u)));
     int unsure = 0;
     const __m256i words = _mm256_shuffle_epi8(MapLinear(k, in, unsure), Shuffle(kPlanesTo32));
     std::uint8_t before[32];
@@ -258,7 +279,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void Map32(const Kernel& k, std::uint8
 }
 
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p, const LinearBlock& in,
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::uint8_t* p,
+                                                        const LinearBlock& in,
                                                         const VisionMatrix& matrix) {
     if constexpr (kBytes == 3) {
         Map24(k, p, in, matrix);
@@ -272,8 +294,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlock(const Kernel& k, std::ui
 // loads are issued before the previous block's arithmetic, which then hides
 // their wait; a block's store never reaches the next block's bytes.
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::uint8_t* row, int width,
-                                                         const VisionMatrix& matrix) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::uint8_t* row,
+                                                         int width, const VisionMatrix& matrix) {
     int x = 0;
     if (width >= 8) {
         LinearBlock next = DecodeBlock(k, row, kBytes);
@@ -294,7 +316,8 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE void MapBlocks(const Kernel& k, std::u
 
 // The cache entries at the slots in lanes kLane and kLane + 1.
 template <int kLane>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const std::uint64_t* entries, __m128i slots) {
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const std::uint64_t* entries,
+                                                            __m128i slots) {
     const std::uint64_t* first = entries + unsigned(_mm_extract_epi32(slots, kLane));
     const std::uint64_t second = entries[unsigned(_mm_extract_epi32(slots, kLane + 1))];
     const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
@@ -304,23 +327,26 @@ GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE __m128i EntryPair(const std::uint64_t*
 // Looks up eight pixels at p (see LookUpBlocksAvx2); returns a bit for each
 // that was found.
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p, const std::uint64_t* entries) {
-    const __m256i raw = kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlock(std::uint8_t* p,
+                                                          const std::uint64_t* entries) {
+    const __m256i raw =
+        kBytes == 3 ? Load24(p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i colours = _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFFFF));
-    const __m256i slots =
-        _mm256_srli_epi32(_mm256_mullo_epi32(colours, _mm256_set1_epi32(int(kCacheHash))), 32 - kCacheBits);
+    const __m256i slots = _mm256_srli_epi32(
+        _mm256_mullo_epi32(colours, _mm256_set1_epi32(int(kCacheHash))), 32 - kCacheBits);
     // Eight loads, as in Decode8, rather than gathers.
-    const __m128i first = _mm256_castsi256_si128(slots), second = _mm256_extracti128_si256(slots, 1);
-    const __m256 low =
-        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
-    const __m256 high =
-        _mm256_castsi256_ps(_mm256_setr_m128i(EntryPair<0>(entries, second), EntryPair<2>(entries, second)));
+    const __m128i first = _mm256_castsi256_si128(slots),
+                  second = _mm256_extracti128_si256(slots, 1);
+    const __m256 low = _mm256_castsi256_ps(
+        _mm256_setr_m128i(EntryPair<0>(entries, first), EntryPair<2>(entries, first)));
+    const __m256 high = _mm256_castsi256_ps(
+        _mm256_setr_m128i(EntryPair<0>(entries, second), EntryPair<2>(entries, second)));
     // The entries' low halves (their colours) and high halves (the mapped
     // colours), each in the order of the pixels.
-    const __m256i found =
-        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
-    const __m256i mapped =
-        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
+    const __m256i found = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
+    const __m256i mapped = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
     const __m256i hit = _mm256_cmpeq_epi32(found, colours);
     if constexpr (kBytes == 3) {
         Store24(p, _mm256_blendv_epi8(raw, mapped, hit));
@@ -354,11 +380,13 @@ constexpr MissLanes MakeMissLanes() {
 constexpr MissLanes kMissLanes = MakeMissLanes();
 
 template <int kBytes>
-GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int blocks, const std::uint64_t* entries,
+GLINTRA_TARGET_AVX2 GLINTRA_VISION_INLINE int LookUpBlocks(std::uint8_t* px, int blocks,
+                                                           const std::uint64_t* entries,
                                                            std::uint16_t* missAt) {
     int missed = 0;
     for (int b = 0; b < blocks; ++b) {
-        const unsigned misses = ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, entries)) & 0xFFu;
+        const unsigned misses =
+            ~unsigned(LookUpBlock<kBytes>(px + std::size_t(b) * 8 * kBytes, entries)) & 0xFFu;
         if (misses == 0) continue;
         // All eight places are written; only the first `count` of them count.
         const auto* row = reinterpret_cast<const __m128i*>(kMissLanes.lanes[misses]);
@@ -378,7 +406,8 @@ GLINTRA_TARGET_AVX2 int LookUpBlocksAvx2(std::uint8_t* px, int blocks, int bytes
                               : LookUpBlocks<4>(px, blocks, entries, missAt);
 }
 
-GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel, const VisionMatrix& matrix) {
+GLINTRA_TARGET_AVX2 void MapRowAvx2(std::uint8_t* row, int width, int bytesPerPixel,
+                                    const VisionMatrix& matrix) {
     const FloatTables& t = Tables();
     Kernel k;
     for (int i = 0; i < 3; ++i)

@@ -24,7 +24,8 @@ void MapPixelsExact(std::uint8_t* px, int count, int bytesPerPixel, const Vision
 // vision makes of it in its high half, at the slot CacheSlot gives the
 // colour. An empty entry holds kNoColour, which no colour equals.
 inline constexpr int kCacheBits = 14;
-inline constexpr std::uint32_t kCacheHash = 0x9E3779B1u;  // the slot is the top bits of colour x this
+inline constexpr std::uint32_t kCacheHash =
+    0x9E3779B1u;  // the slot is the top bits of colour x this
 inline constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 inline std::uint32_t CacheSlot(std::uint32_t colour) {
     return (colour * kCacheHash) >> (32 - kCacheBits);

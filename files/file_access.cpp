@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -161,7 +161,9 @@ class MakingTemporaryFile {
     MakingTemporaryFile& operator=(const MakingTemporaryFile&) = delete;
 
     // False once the process is being stopped: no new file may appear then.
-    bool Allowed() const { return allowed_; }
+    bool Allowed() const {
+        return allowed_;
+    }
 
   private:
     bool allowed_ = true;
@@ -256,8 +258,8 @@ std::string WhyNotWindowsFileName(std::string_view name) {
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     }
-    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$",
-                                                    "CONOUT$"};
+    static constexpr std::string_view kDevices[] = {"CON", "PRN",    "AUX",
+                                                    "NUL", "CONIN$", "CONOUT$"};
     for (const std::string_view device : kDevices) {
         if (upper == device) return "is a reserved device name on Windows";
     }
@@ -266,8 +268,8 @@ std::string WhyNotWindowsFileName(std::string_view name) {
     if (port == "COM" || port == "LPT") {
         const std::string_view number = std::string_view(upper).substr(3);
         const bool digit = number.size() == 1 && number[0] >= '0' && number[0] <= '9';
-        const bool superscript = number == "\xC2\xB9" || number == "\xC2\xB2" ||
-                                 number == "\xC2\xB3";
+        const bool superscript =
+            number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
         if (digit || superscript) return "is a reserved device name on Windows";
     }
     return {};
@@ -410,8 +412,8 @@ bool FileReplacement::Begin(const fs::path& target, std::string& error) {
     Abort();
 #ifdef _WIN32
     const std::u8string name = target.filename().u8string();
-    error = WhyNotWindowsFileName(std::string_view(reinterpret_cast<const char*>(name.data()),
-                                                   name.size()));
+    error = WhyNotWindowsFileName(
+        std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
     if (!error.empty()) return false;
 #endif
     if (!FollowFileLinks(target, target_, error)) return false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Glintra Light builds and tests with, skipping
 # those already present. Groups: core (native build and unit tests; xfonts-base
-# for the caption font glintra-render bakes in), windows
+# for the caption font glintra-render bakes in; clang-format for the layout check), windows
 # (cross compiler), wine (running and testing the viewer), bench (peer
 # libraries for the benchmarks), fuzz (clang's sanitizer runtimes), package
 # (reading resources and imports back from the exes, the release zip and the
@@ -15,7 +15,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libdeflate-dev libcli11-dev xfonts-base"
+  [core]="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libspng-dev zlib1g-dev libdeflate-dev libcli11-dev xfonts-base clang-format"
   [windows]="g++-mingw-w64-x86-64 libz-mingw-w64-dev"
   [wine]="wine64 xvfb xdotool imagemagick x11-utils"
   [bench]="libopencv-imgproc-dev libopencv-imgcodecs-dev libstb-dev imagemagick bc libvips-tools"

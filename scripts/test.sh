@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of Glintra Light on a Debian machine, installing what is
 # missing first:
-#   1. the folders' include order (scripts/check-includes.sh); the native
+#   1. the folders' include order (scripts/check-includes.sh) and the code's
+#      layout (scripts/check-format.sh); the native
 #      build (warnings as errors): unit tests and CLI tests (CTest),
 #      and the unit tests once more with the vector paths held at SSE2; the
 #      README's commands as written (tests/readme/run.sh), and that test
@@ -41,6 +42,9 @@ fi
 
 step "includes run only down the folder order (cmake/folder-order.txt)"
 scripts/check-includes.sh
+
+step "every C++ file laid out as .clang-format says"
+scripts/check-format.sh
 
 step "native build and unit tests"
 cmake --preset native-ci >/dev/null

@@ -76,7 +76,9 @@ class PrefDocument {
     std::optional<std::size_t> FindGroup(std::string_view group) const;
     std::size_t GroupEnd(std::size_t group_index) const;
     std::optional<std::size_t> FindKey(std::string_view key) const;
-    std::string_view Text(PrefTextPiece piece) const { return {text_.data() + piece.start, piece.size}; }
+    std::string_view Text(PrefTextPiece piece) const {
+        return {text_.data() + piece.start, piece.size};
+    }
     PrefTextPiece AppendText(std::string_view s);
 
     // The file's text after the mark, followed by the texts written since; entries point

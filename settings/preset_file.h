@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/vision.h"
 #include "display/light_settings.h"
+#include "display/vision.h"
 #include "settings/pref_storage.h"
 
 namespace glintra {

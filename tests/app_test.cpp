@@ -7,22 +7,22 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "viewer/app.h"
-#include "viewer/commands.h"
-#include "viewer/keys.h"
-#include "display/heat_colours.h"
-#include "display/clip_image.h"
-#include "display/png_codec.h"
 #include "child_process.h"
+#include "display/clip_image.h"
+#include "display/heat_colours.h"
+#include "display/png_codec.h"
 #include "fake_font.h"
 #include "fake_pref_storage.h"
 #include "fake_window_system.h"
+#include "viewer/app.h"
+#include "viewer/commands.h"
+#include "viewer/keys.h"
 
 namespace glintra {
 namespace {
@@ -392,14 +392,9 @@ TEST_F(AppTest, AStatusCommandClosesThePanelAndTheStatusExpiresAfterSixTicks) {
         Command(kCmdTogglePanel),    // panel opens, render 1
         Command(kCmdToggleFilters),  // status command: panel closed, status shown
         Command(kCmdTogglePanel),    // panel open again under the status line
-        Tick(),
-        Tick(),
-        Tick(),
-        Tick(),
-        Tick(),
+        Tick(), Tick(), Tick(), Tick(), Tick(),
         Tick(),  // sixth tick: render without status and panel
-        Tick(),
-        Tick(),
+        Tick(), Tick(),
         Key(vk::kAdd),  // a later frame: the status line stays away
     });
     Run();
@@ -463,7 +458,8 @@ TEST_F(AppTest, TheModifiersHeldChooseWhatPlusSteps) {
 // and Glintra.ini follow, and the slots do not.
 TEST_F(AppTest, TheColourVisionIsShownAndKeptBesideTheSlots) {
     files.files["Glintra.ini"] =
-        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,1,0,128,255,0,0,0\r\nPreset1 = 1,1,0,0,255,0,0,0\r\n";
+        "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 0,1,0,128,255,0,0,0\r\nPreset1 = "
+        "1,1,0,0,255,0,0,0\r\n";
     Step minus = Key(vk::kSubtract);
     minus.held = {vk::kAlt};
     Script({Nothing(), Command(kCmdVision), Command(kCmdVision), minus, minus,
@@ -604,8 +600,7 @@ TEST_F(AppTest, AWindowDragPlacesTheViewerTopmostByThePointersOffset) {
     Script({
         Nothing(),
         Command(kCmdToggleOnTop),  // keep-on-top off
-        press,
-        Pointer(CanvasEventKind::PointerMoved, 110, 95),
+        press, Pointer(CanvasEventKind::PointerMoved, 110, 95),
         Pointer(CanvasEventKind::PointerMoved, 100, 100),  // back on the anchor: no call
         Pointer(CanvasEventKind::PointerMoved, 97, 104),
         Pointer(CanvasEventKind::LeftReleased, 97, 104),
@@ -749,12 +744,14 @@ TEST_F(AppShotsTest, ControlAltSSavesTheCaptureBeforeAnyFilter) {
     files.files["Glintra.ini"] = "\xEF\xBB\xBF\r\n[Light]\r\nDefault = 1,0,0,200,105,85,1,3\r\n";
     Script({Nothing(), Command(kCmdSaveRawShot)});
     Run();
-    const std::filesystem::path file = dir_ / "Glintra shots" / "Glintra 2026-12-30 17-05-09.123.png";
+    const std::filesystem::path file =
+        dir_ / "Glintra shots" / "Glintra 2026-12-30 17-05-09.123.png";
     const std::vector<std::uint8_t> dib = SavedDib(file);
     ASSERT_GT(dib.size(), 40u);
     EXPECT_EQ(dib[4] | dib[5] << 8, kW);
     EXPECT_EQ(dib[8] | dib[9] << 8, kH);
-    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{10, 20}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
         EXPECT_EQ(DibPixel(dib, x, y), testing::ClientPixel(x, y)) << x << "," << y;
     }
     ASSERT_EQ(platform.frames.size(), 2u);
@@ -827,8 +824,9 @@ TEST_F(AppShotsTest, AutoUpdateOffPausesARecordingAndShowsIt) {
     flip.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = false; };
     Step back = Tick();
     back.before = [](ScriptedPlatform& p) { p.windows.Get(p.simulator).paints = true; };
-    std::vector<Step> steps = {Nothing(), Command(kCmdToggleRecording), Tick(),
-                               Command(kCmdToggleAutoUpdate), flip, back, flip};
+    std::vector<Step> steps = {
+        Nothing(), Command(kCmdToggleRecording), Tick(), Command(kCmdToggleAutoUpdate), flip, back,
+        flip};
     steps.push_back(Command(kCmdToggleAutoUpdate));  // a changed picture: one more frame
     steps.push_back(Tick());
     Script(steps);
@@ -896,14 +894,25 @@ TEST_F(AppStatusLineTest, EachMessageIsShownWholeAt240_320And454Pixels) {
         std::vector<Step> steps;
         std::string status;
     } cases[] = {
-        {"saved", false, {Nothing(), Command(kCmdSaveShot)}, "Saved 'Glintra 2026-12-30 17-05-09.123.png'"},
-        {"not saved", true, {Nothing(), Command(kCmdSaveShot)},
+        {"saved",
+         false,
+         {Nothing(), Command(kCmdSaveShot)},
+         "Saved 'Glintra 2026-12-30 17-05-09.123.png'"},
+        {"not saved",
+         true,
+         {Nothing(), Command(kCmdSaveShot)},
          "Screen not saved: 'Glintra shots' is not a folder"},
-        {"recording", false, {Nothing(), Command(kCmdToggleRecording)},
+        {"recording",
+         false,
+         {Nothing(), Command(kCmdToggleRecording)},
          "Recording to '2026-12-30 17-05-09.123'"},
-        {"not recording", true, {Nothing(), Command(kCmdToggleRecording)},
+        {"not recording",
+         true,
+         {Nothing(), Command(kCmdToggleRecording)},
          "Recording not started: 'Glintra shots' is not a folder"},
-        {"paused", false, {Nothing(), Command(kCmdToggleRecording), Command(kCmdToggleAutoUpdate)},
+        {"paused",
+         false,
+         {Nothing(), Command(kCmdToggleRecording), Command(kCmdToggleAutoUpdate)},
          "Recording to '2026-12-30 17-05-09.123' Auto update off: recording paused"},
         {"copied", false, {Nothing(), Command(kCmdCopy)}, "Screen copied to clipboard"},
     };
@@ -927,7 +936,9 @@ TEST_F(AppStatusLineTest, AReasonAtTheEndStaysVisibleAt240Pixels) {
     const std::vector<std::string> expected = {"Screen not saved: cannot write",
                                                "in 'Glintra shots' (Permission", "denied)"};
     const testing::ChildEnd end = testing::RunInChild(
-        [&] { return LinesShown(240, {Nothing(), Command(kCmdSaveShot)}) == expected ? 0 : 1; },
+        [&] {
+            return LinesShown(240, {Nothing(), Command(kCmdSaveShot)}) == expected ? 0 : 1;
+        },
         testing::ChildUser::kNotRoot);
     std::filesystem::permissions("Glintra shots", std::filesystem::perms(0755));
     EXPECT_EQ(end.code, 0);
@@ -970,8 +981,14 @@ TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
     // O at the second wait (500 ms) starts the meter and auto update; four
     // ticks capture every 250 ms; Shift+O shows the heat map, O stops.
     // Seven ticks after the stop, its status line has gone.
-    std::vector<Step> steps = {Nothing(), Command(kCmdAodMeter), Tick(), Tick(), Tick(), Tick(),
-                               WithShiftDown(Command(kCmdAodMeter)), Tick(),
+    std::vector<Step> steps = {Nothing(),
+                               Command(kCmdAodMeter),
+                               Tick(),
+                               Tick(),
+                               Tick(),
+                               Tick(),
+                               WithShiftDown(Command(kCmdAodMeter)),
+                               Tick(),
                                WithShiftUp(Command(kCmdAodMeter))};
     steps.insert(steps.end(), 7, Tick());
     Script(steps);
@@ -980,8 +997,7 @@ TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
     const auto& map = HeatMapColours();
     // Before the meter: no strip. With it: white text (no rule broken), the
     // status line "Always-on meter on" above it.
-    EXPECT_EQ(platform.frames[0].Pixel(kW / 2, kBarTop - 10),
-              platform.frames[0].Pixel(kW / 2, 60));
+    EXPECT_EQ(platform.frames[0].Pixel(kW / 2, kBarTop - 10), platform.frames[0].Pixel(kW / 2, 60));
     EXPECT_EQ(MeterTextColour(platform.frames[1]), 0xFFFFFFu);
     EXPECT_TRUE(StatusShownAboveTheMeter(platform.frames[1]));
     EXPECT_EQ(MeterTextColour(platform.frames[5]), 0xFFFFFFu);
@@ -1002,7 +1018,8 @@ TEST_F(AppTest, TheAlwaysOnMeterMeasuresEveryCaptureAndShowsItsHeatMap) {
     // Once the status line has gone, nothing is left above the bar.
     EXPECT_EQ(platform.frames.back().Pixel(kW / 2, kBarTop - 10),
               platform.frames[0].Pixel(kW / 2, kBarTop - 10));
-    EXPECT_EQ(platform.frames.back().Pixel(5, kBarTop - 10), platform.frames[0].Pixel(5, kBarTop - 10));
+    EXPECT_EQ(platform.frames.back().Pixel(5, kBarTop - 10),
+              platform.frames[0].Pixel(5, kBarTop - 10));
     // The meter's state is not saved; auto update, which it turned on, is.
     EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
 }

@@ -33,7 +33,7 @@ struct DesktopWindow {
 struct SearchCase {
     const char* name;
     std::vector<DesktopWindow> windows;  // topmost first
-    int expected;                     // index of the window found, -1 for none
+    int expected;                        // index of the window found, -1 for none
 };
 
 TEST(FindSimulator, PicksTheLowestTitledWindowOfTheExactClass) {
@@ -211,8 +211,8 @@ TEST_F(CaptureTest, WithNoSimulatorFoundTheCaptureIsBlack) {
 TEST_F(CaptureTest, ASizeWithoutPixelsCapturesNothing) {
     ASSERT_TRUE(Capture());
     windows.calls.clear();
-    for (const auto& [width, height] : {std::pair{0, 30}, std::pair{40, 0}, std::pair{-1, 30},
-                                        std::pair{40, -1}}) {
+    for (const auto& [width, height] :
+         {std::pair{0, 30}, std::pair{40, 0}, std::pair{-1, 30}, std::pair{40, -1}}) {
         EXPECT_FALSE(simulator.CaptureSimulator(4, 23, width, height, capture))
             << width << "x" << height;
     }

@@ -53,7 +53,8 @@ TEST(Ciede2000, PublishedPairs) {
     int pair = 1;
     for (const auto& p : kPublishedPairs) {
         EXPECT_NEAR(Ciede2000(p.first, p.second), p.deltaE, 0.00005) << "pair " << pair;
-        EXPECT_NEAR(Ciede2000(p.second, p.first), p.deltaE, 0.00005) << "pair " << pair << " swapped";
+        EXPECT_NEAR(Ciede2000(p.second, p.first), p.deltaE, 0.00005)
+            << "pair " << pair << " swapped";
         ++pair;
     }
     EXPECT_EQ(pair, 35);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/keys.h"
 #include "fake_app_actions.h"
+#include "viewer/keys.h"
 
 namespace glintra {
 namespace {
@@ -310,8 +310,10 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
     } cases[] = {
         {"A off", true, 1, 0, kCmdToggleAutoUpdate, "Auto update off: recording paused"},
         {"A on", true, 0, 0, kCmdToggleAutoUpdate, "Auto update on: recording resumed"},
-        {"a preset without", true, 1, 0, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording paused"},
-        {"a preset with", true, 0, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded: recording resumed"},
+        {"a preset without", true, 1, 0, kCmdLoadPresetBase + 2,
+         "Preset '2' loaded: recording paused"},
+        {"a preset with", true, 0, 1, kCmdLoadPresetBase + 2,
+         "Preset '2' loaded: recording resumed"},
         {"a preset alike", true, 1, 1, kCmdLoadPresetBase + 2, "Preset '2' loaded"},
         {"another command", true, 0, 0, kCmdDisplayMode, "Display mode 'Amoled'"},
         {"no recording", false, 1, 0, kCmdToggleAutoUpdate, "Auto update off"},

@@ -9,8 +9,8 @@
 // SetWindowPos. A window may read scaled (foreignDpiPercent) until the
 // caller adopts its DPI awareness. PrintWindow paints the frame grey and each client pixel
 // (x, y) as ClientPixel(x, y) (or the window's own clientPaint), so a test
-// can tell exactly which part of the window a capture cut out. The calls that change something are recorded as
-// short texts in `calls`; every SetWindowPos is also kept whole, with all its
+// can tell exactly which part of the window a capture cut out. The calls that change something are
+// recorded as short texts in `calls`; every SetWindowPos is also kept whole, with all its
 // arguments, in `placements`.
 #pragma once
 
@@ -63,8 +63,8 @@ class FakeWindowSystem : public WindowSystem {
     std::vector<FakeWindow> windows;  // z order, topmost first
     std::vector<std::string> calls;
     std::vector<SetWindowPosCall> placements;
-    bool failOpen = false;    // OpenWindow of the viewer fails
-    bool failCanvas = false;  // CreateCanvas fails
+    bool failOpen = false;       // OpenWindow of the viewer fails
+    bool failCanvas = false;     // CreateCanvas fails
     bool failMeasuring = false;  // OpenWindow of the measuring window fails
 
     Rect32 captionFrame{4, 23, 4, 4};  // frame widths of a window with a title bar
@@ -188,7 +188,7 @@ class FakeWindowSystem : public WindowSystem {
                 const int cy = y + w->rect.top - client.top;
                 const bool inClient =
                     cx >= 0 && cy >= 0 && cx < client.Width() && cy < client.Height();
-                const Colour paint = !inClient       ? kFrameGrey
+                const Colour paint = !inClient        ? kFrameGrey
                                      : w->clientPaint ? w->clientPaint(cx, cy)
                                                       : ClientPixel(cx, cy);
                 shot.SetPixel(x, y, paint);

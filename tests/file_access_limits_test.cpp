@@ -39,7 +39,9 @@ int ReplaceUnderFileSizeLimit(const fs::path& target, std::size_t bytes, rlim_t 
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);  // so that the write fails instead of killing us
-        struct rlimit lim {limit, limit};
+        struct rlimit lim {
+            limit, limit
+        };
         ::setrlimit(RLIMIT_FSIZE, &lim);
         int step = kAllDone;
         {
@@ -86,7 +88,8 @@ TEST(FileReplacementLimits, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 
     // Within the limit the same replacement succeeds.
     EXPECT_EQ(ReplaceUnderFileSizeLimit(dir / "out.png", std::size_t(8) << 10, 16 << 10), kAllDone);
-    EXPECT_TRUE(Read(dir / "out.png") == std::string(std::size_t(8) << 10, 'n')) << "not the new content";
+    EXPECT_TRUE(Read(dir / "out.png") == std::string(std::size_t(8) << 10, 'n'))
+        << "not the new content";
     fs::remove_all(dir);
 }
 

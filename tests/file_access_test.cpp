@@ -130,7 +130,8 @@ TEST_F(FileReplacementTest, AFileIsReplacedOnlyWhenTheProcessCouldWriteIt) {
         if (toNobody) {
             ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
         }
-        const testing::ChildEnd end = testing::RunInChild([&] { return ReplaceWithNew(file); }, c.user);
+        const testing::ChildEnd end =
+            testing::RunInChild([&] { return ReplaceWithNew(file); }, c.user);
         EXPECT_EQ(end.code, c.expected);
         EXPECT_EQ(Read(file), c.expected == 0 ? "new" : "old");
         struct stat st;
@@ -351,16 +352,36 @@ TEST(WindowsFileNameTest, DeviceNamesStreamsAndNamesWindowsShortensAreRefused) {
         const char* name;
         std::string why;
     } cases[] = {
-        {"CON", device},         {"con.png", device},      {"Nul", device},
-        {"aux.tar.gz", device},  {"PRN.", dropped},        {"COM1", device},
-        {"lpt9.png", device},    {"Com0.png", device},     {"LPT\xC2\xB9.png", device},
-        {"com\xC2\xB3", device}, {"CON .txt", device},    {"conout$.png", device},
-        {"b.png.", dropped},     {"b.png ", dropped},      {"face", ""},
-        {"CONSOLE.png", ""},     {"COM10", ""},            {"LPT", ""},
-        {"COMA.png", ""},        {"com\xC2\xB4", ""},     {"xnul.png", ""},
-        {"a.con", ""},           {".hidden", ""},          {" con.png", ""},
-        {"\xC3\xA9.png", ""},    {".", ""},                {"..", ""},
-        {"a.png::$DATA", stream}, {"a.png:x", stream},     {":", stream},
+        {"CON", device},
+        {"con.png", device},
+        {"Nul", device},
+        {"aux.tar.gz", device},
+        {"PRN.", dropped},
+        {"COM1", device},
+        {"lpt9.png", device},
+        {"Com0.png", device},
+        {"LPT\xC2\xB9.png", device},
+        {"com\xC2\xB3", device},
+        {"CON .txt", device},
+        {"conout$.png", device},
+        {"b.png.", dropped},
+        {"b.png ", dropped},
+        {"face", ""},
+        {"CONSOLE.png", ""},
+        {"COM10", ""},
+        {"LPT", ""},
+        {"COMA.png", ""},
+        {"com\xC2\xB4", ""},
+        {"xnul.png", ""},
+        {"a.con", ""},
+        {".hidden", ""},
+        {" con.png", ""},
+        {"\xC3\xA9.png", ""},
+        {".", ""},
+        {"..", ""},
+        {"a.png::$DATA", stream},
+        {"a.png:x", stream},
+        {":", stream},
     };
     for (const auto& c : cases) EXPECT_EQ(WhyNotWindowsFileName(c.name), c.why) << c.name;
 }
@@ -385,7 +406,7 @@ TEST(FileAccessTest, SizesInWords) {
         std::uintmax_t bytes;
         const char* words;
     } cases[] = {{1u << 20, "1 MiB"}, {256u << 20, "256 MiB"}, {3u << 19, "1536 KiB"},
-                 {2048, "2 KiB"},     {1000, "1000 bytes"},   {1025, "1025 bytes"},
+                 {2048, "2 KiB"},     {1000, "1000 bytes"},    {1025, "1025 bytes"},
                  {0, "0 bytes"}};
     for (const auto& c : cases) EXPECT_EQ(SizeInWords(c.bytes), c.words) << c.bytes;
 }

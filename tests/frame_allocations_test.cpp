@@ -5,15 +5,15 @@
 #include <random>
 #include <string>
 
-#include "viewer/loop_state.h"
 #include "counting_allocator.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/glyph_cache.h"
 #include "fake_font.h"
-#include "viewer/badge_icon.h"
-#include "viewer/overlay.h"
 #include "test_images.h"
+#include "viewer/badge_icon.h"
+#include "viewer/loop_state.h"
+#include "viewer/overlay.h"
 
 namespace glintra {
 namespace {
@@ -68,9 +68,9 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
 TEST(FrameAllocations, NoneAfterTheFirstFrame) {
     const FrameCase cases[] = {
         // filtersOff, displayMode, blur, scale, capture bits, panel, status
-        {0, 0, 0, 255, 24, false, false},  // the everyday frame
-        {0, 1, 0, 180, 24, false, true},   // reduced, with the status line
-        {0, 1, 255, 180, 24, true, false}, // the heaviest frame, panel open
+        {0, 0, 0, 255, 24, false, false},   // the everyday frame
+        {0, 1, 0, 180, 24, false, true},    // reduced, with the status line
+        {0, 1, 255, 180, 24, true, false},  // the heaviest frame, panel open
         {0, 0, 85, 255, 24, true, true},
         {0, 0, 170, 0, 32, false, false},
         {1, 0, 170, 180, 24, false, false},  // filters off: widened, not blurred

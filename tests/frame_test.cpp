@@ -278,7 +278,7 @@ TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
         Vision vision;
     };
     const Case cases[] = {
-        {0, 255, 0, {VisionKind::Deutan, 64}}, {0, 180, 0, {VisionKind::Protan, 100}},
+        {0, 255, 0, {VisionKind::Deutan, 64}},  {0, 180, 0, {VisionKind::Protan, 100}},
         {0, 105, 85, {VisionKind::Tritan, 33}}, {1, 180, 170, {VisionKind::Mono, 95}},
         {1, 255, 0, {VisionKind::Deutan, 100}},
     };
@@ -297,7 +297,8 @@ TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
         EXPECT_EQ(work, plainWork) << what;
         EXPECT_EQ(modeAfter, DrawMode::Default);
     }
-    // With the filters off at full size, each shown pixel is the captured one as the vision sees it.
+    // With the filters off at full size, each shown pixel is the captured one as the vision sees
+    // it.
     Render(capture, Settings(0, 1, 0, 255, 0, 0, 0), 90, 84, {VisionKind::Tritan, 100});
     for (int y = 0; y < 84; y += 5)
         for (int x = 0; x < 90; x += 3)

@@ -15,8 +15,8 @@ TEST(ImageReshape, KeepsTheAllocationAndClearsOnlyTheRowPadding) {
         int width, height, bits;
     };
     // 24-bit widths with 0, 3, 2 and 1 padding bytes; a 32-bit image has none.
-    for (const Case c : {Case{4, 3, 24}, Case{5, 4, 24}, Case{6, 2, 24}, Case{7, 5, 24},
-                         Case{7, 5, 32}}) {
+    for (const Case c :
+         {Case{4, 3, 24}, Case{5, 4, 24}, Case{6, 2, 24}, Case{7, 5, 24}, Case{7, 5, 32}}) {
         Image image = NoiseImage(40, 40, 32, rng);
         const std::uint8_t* storage = image.Data();
         image.ReshapeForOverwrite(c.width, c.height, c.bits);

@@ -167,10 +167,10 @@ struct BadgeCase {
     int x, y;  // where the letter lands
 };
 const BadgeCase kBadgeCases[] = {
-    {7, 12, 26, 268},  // 30 - 3.5 = 26.5 and 275 - 6.84 = 268.16: halves go to the even 26
-    {5, 12, 28, 268},  // 27.5 goes to the even 28
-    {8, 50, 26, 246},  // 275 - 28.5 = 246.5 goes to 246
-    {6, 20, 27, 264},  // 275 - 11.4 = 263.6 goes to 264
+    {7, 12, 26, 268},   // 30 - 3.5 = 26.5 and 275 - 6.84 = 268.16: halves go to the even 26
+    {5, 12, 28, 268},   // 27.5 goes to the even 28
+    {8, 50, 26, 246},   // 275 - 28.5 = 246.5 goes to 246
+    {6, 20, 27, 264},   // 275 - 11.4 = 263.6 goes to 264
     {8, 150, 26, 190},  // 275 - 85.5 = 189.5 goes to the even 190, up
 };
 
@@ -239,7 +239,10 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
         std::vector<std::pair<int, int>> red, white;  // points of the mark's square
     } cases[] = {
         {"running", 1, {{60, 264}, {56, 264}, {60, 259}, {64, 264}}, {{55, 259}, {65, 269}}},
-        {"paused", 0, {{55, 259}, {58, 269}, {62, 259}, {65, 269}}, {{59, 264}, {61, 259}, {60, 270}}},
+        {"paused",
+         0,
+         {{55, 259}, {58, 269}, {62, 259}, {65, 269}},
+         {{59, 264}, {61, 259}, {60, 270}}},
     };
     settings[kIntensity] = 0;
     for (const auto& c : cases) {
@@ -272,9 +275,9 @@ TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
     for (const auto& [severity, lightX] : cases) {
         loop.vision = {VisionKind::Protan, severity};
         Draw();
-        EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;      // light edge
-        EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;  // face
-        EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity; // dark edge
+        EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;       // light edge
+        EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;   // face
+        EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity;  // dark edge
     }
 }
 

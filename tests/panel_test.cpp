@@ -64,8 +64,8 @@ const LineCase kLineCases[] = {
      "[Ctrl][Shift][slider,+,-]  scaling"},
     {"exactly_the_room_is_too_wide", 262, 2, "[D] |toggle|screen updates", 2, 64,
      "[D]  screen updates"},  // 26 x 7 = 182 = 262 - 80
-    {"short_form_exactly_the_room_goes_to_the_smaller_slot", 213, 2,
-     "[D] |toggle|screen updates", 3, 49, "[D]  screen updates"},  // 19 x 7 = 133 = 213 - 80
+    {"short_form_exactly_the_room_goes_to_the_smaller_slot", 213, 2, "[D] |toggle|screen updates",
+     3, 49, "[D]  screen updates"},  // 19 x 7 = 133 = 213 - 80
     {"one_pixel_under_the_room_fits", 263, 2, "[D] |toggle|screen updates", 2, 40,
      "[D]  toggle screen updates"},
     {"wider_than_the_canvas_is_centred_and_clipped", 91, 2, "[B]  blue filter", 3, -2,
@@ -126,10 +126,9 @@ TEST_F(PanelPlanTest, TallCanvasHasIconHeadingSubheadingAllGroupsAndSummary) {
     EXPECT_TRUE(plan.icon);
     EXPECT_EQ(plan.iconX, 216);
     EXPECT_EQ(plan.iconY, 100);
-    EXPECT_EQ(Ys(plan),
-              (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435, 461, 500, 539, 565,
-                                         604, 630, 669, 695, 721, 747, 773, 812, 838, 864, 890,
-                                         919}));
+    EXPECT_EQ(Ys(plan), (std::vector<std::int64_t>{200, 250, 292, 318, 344, 370, 396, 435,
+                                                   461, 500, 539, 565, 604, 630, 669, 695,
+                                                   721, 747, 773, 812, 838, 864, 890, 919}));
     ASSERT_EQ(plan.lines.size(), 24u);
     EXPECT_EQ(plan.lines[0], (PanelText{0, 138, 200, "Glintra Light V1.3 by Quillborne"}));
     EXPECT_EQ(plan.lines[1], (PanelText{1, 204, 250, "Shortcut List"}));
@@ -228,9 +227,9 @@ TEST_F(PanelPlanTest, SizeThresholdsOfIconHeadingSubheadingAndSummary) {
         int summarySlot;  // 0: no summary
     };
     const Case cases[] = {
-        {401, 401, true, 200, false, 0},  {400, 900, false, 40, true, 1},
-        {401, 400, false, 40, false, 0},  {500, 800, true, 200, false, 0},
-        {500, 801, true, 200, true, 0},   {399, 900, false, 40, true, 2},
+        {401, 401, true, 200, false, 0}, {400, 900, false, 40, true, 1},
+        {401, 400, false, 40, false, 0}, {500, 800, true, 200, false, 0},
+        {500, 801, true, 200, true, 0},  {399, 900, false, 40, true, 2},
     };
     for (const Case& c : cases) {
         const PanelPlan plan = Plan(c.width, c.height);

@@ -34,11 +34,11 @@ inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
 inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
 #endif
 
-#define SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS()                                         \
-    do {                                                                                     \
-        if (!::glintra::testing::kPeakMemoryIsTheProgramsOwn)                                \
+#define SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS()                                        \
+    do {                                                                                    \
+        if (!::glintra::testing::kPeakMemoryIsTheProgramsOwn)                               \
             GTEST_SKIP() << "a sanitizer build's peak memory is the sanitizer's own; this " \
-                            "bound is checked in the plain build";                           \
+                            "bound is checked in the plain build";                          \
     } while (0)
 
 // How a child ended: its wait status and its peak resident memory in KiB

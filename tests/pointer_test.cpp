@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/keys.h"
 #include "fake_app_actions.h"
+#include "viewer/keys.h"
 
 namespace glintra {
 namespace {

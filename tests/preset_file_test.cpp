@@ -575,9 +575,13 @@ TEST(VisionKeyTest, IsWrittenOnlyWhenUsedAndLeavesThePresetLinesAlone) {
         std::string after;
     } cases[] = {
         {"never used: the first-run file", kFirstRunFile, {}, kFirstRunFile},
-        {"chosen: added after the slots", kFirstRunFile, {VisionKind::Deutan, 64},
+        {"chosen: added after the slots",
+         kFirstRunFile,
+         {VisionKind::Deutan, 64},
          kFirstRunFile + "Vision = deutan,64\r\n"},
-        {"only the severity changed", kFirstRunFile, {VisionKind::None, 40},
+        {"only the severity changed",
+         kFirstRunFile,
+         {VisionKind::None, 40},
          kFirstRunFile + "Vision = none,40\r\n"},
         {"there before: updated in its place, also back to none",
          kBom + "\r\n[Light]\r\nvision=mono,3\r\nDefault = 0,0,0,128,0,0,0,0\r\n" +

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "fake_app_actions.h"
 #include "viewer/commands.h"
 #include "viewer/keys.h"
-#include "fake_app_actions.h"
 
 namespace glintra {
 

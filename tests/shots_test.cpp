@@ -239,8 +239,8 @@ std::string StatusAsUnprivilegedUser(const std::function<bool(std::string&)>& sa
             ::close(pipeEnds[0]);
             std::string status;
             if (save(status)) return 1;
-            const bool sent = ::write(pipeEnds[1], status.data(), status.size()) ==
-                              ssize_t(status.size());
+            const bool sent =
+                ::write(pipeEnds[1], status.data(), status.size()) == ssize_t(status.size());
             return sent ? 0 : 2;
         },
         testing::ChildUser::kNotRoot);

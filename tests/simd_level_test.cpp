@@ -32,19 +32,24 @@ TEST(SimdLevelChoice, FollowsTheProcessorAndTheSystem) {
         SimdLevel level;
     };
     const Case cases[] = {
-        {"nothing at all", Features(false, false, false, false, false, false, false), SimdLevel::Plain},
+        {"nothing at all", Features(false, false, false, false, false, false, false),
+         SimdLevel::Plain},
         {"SSE2 only", Features(true, false, false, false, false, false, false), SimdLevel::Sse2},
         {"SSSE3", Features(true, true, false, false, false, false, false), SimdLevel::Ssse3},
-        {"SSSE3 bit without SSE2", Features(false, true, true, true, true, true, true), SimdLevel::Plain},
+        {"SSSE3 bit without SSE2", Features(false, true, true, true, true, true, true),
+         SimdLevel::Plain},
         {"FMA without AVX2", Features(true, true, true, true, true, true, false), SimdLevel::Ssse3},
         {"AVX2 without FMA", Features(true, true, false, true, true, true, true), SimdLevel::Ssse3},
-        {"AVX2 without the AVX bit", Features(true, true, true, false, true, true, true), SimdLevel::Ssse3},
-        {"AVX2 without OS support (no OSXSAVE)", Features(true, true, true, true, false, true, true),
+        {"AVX2 without the AVX bit", Features(true, true, true, false, true, true, true),
          SimdLevel::Ssse3},
+        {"AVX2 without OS support (no OSXSAVE)",
+         Features(true, true, true, true, false, true, true), SimdLevel::Ssse3},
         {"AVX2 with YMM state not saved", Features(true, true, true, true, true, false, true),
          SimdLevel::Ssse3},
-        {"AVX2 with FMA and OS support", Features(true, true, true, true, true, true, true), SimdLevel::Avx2},
-        {"AVX2 and FMA but no SSSE3 bit", Features(true, false, true, true, true, true, true), SimdLevel::Sse2},
+        {"AVX2 with FMA and OS support", Features(true, true, true, true, true, true, true),
+         SimdLevel::Avx2},
+        {"AVX2 and FMA but no SSSE3 bit", Features(true, false, true, true, true, true, true),
+         SimdLevel::Sse2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SimdLevelFor(c.cpu), c.level) << c.what;
@@ -58,10 +63,10 @@ TEST(SimdLevelChoice, TheEnvironmentOnlyLowersTheLevel) {
         SimdLevel level;
     };
     const Case cases[] = {
-        {SimdLevel::Avx2, nullptr, SimdLevel::Avx2},     {SimdLevel::Avx2, "sse2", SimdLevel::Sse2},
-        {SimdLevel::Avx2, "plain", SimdLevel::Plain},    {SimdLevel::Avx2, "ssse3", SimdLevel::Ssse3},
-        {SimdLevel::Sse2, "avx2", SimdLevel::Sse2},      {SimdLevel::Ssse3, "AVX2", SimdLevel::Ssse3},
-        {SimdLevel::Avx2, "", SimdLevel::Avx2},          {SimdLevel::Avx2, "sse", SimdLevel::Avx2},
+        {SimdLevel::Avx2, nullptr, SimdLevel::Avx2},  {SimdLevel::Avx2, "sse2", SimdLevel::Sse2},
+        {SimdLevel::Avx2, "plain", SimdLevel::Plain}, {SimdLevel::Avx2, "ssse3", SimdLevel::Ssse3},
+        {SimdLevel::Sse2, "avx2", SimdLevel::Sse2},   {SimdLevel::Ssse3, "AVX2", SimdLevel::Ssse3},
+        {SimdLevel::Avx2, "", SimdLevel::Avx2},       {SimdLevel::Avx2, "sse", SimdLevel::Avx2},
         {SimdLevel::Plain, "avx2", SimdLevel::Plain},
     };
     for (const Case& c : cases) {

@@ -51,8 +51,9 @@ FrameTables RandomTables(std::mt19937& rng) {
 Image TestPicture(int width, int height, int bits, std::mt19937& rng) {
     Image image = NoiseImage(width, height, bits, rng);
     for (int x = 0; x < width; ++x) {
-        image.SetPixel(x, 0, ComposeColour(unsigned(x) & 255u, unsigned(7 * x + 3) & 255u,
-                                           unsigned(255 - x) & 255u, unsigned(x) & 255u));
+        image.SetPixel(x, 0,
+                       ComposeColour(unsigned(x) & 255u, unsigned(7 * x + 3) & 255u,
+                                     unsigned(255 - x) & 255u, unsigned(x) & 255u));
     }
     return image;
 }
@@ -62,7 +63,7 @@ struct Size {
 };
 // Widths on either side of the 16- and 32-pixel blocks, and a full row of
 // channel values; 24-bit rows of these widths are padded by 1 to 3 bytes.
-const Size kSizes[] = {{1, 1}, {3, 2}, {15, 3}, {16, 2}, {17, 5}, {31, 2}, {32, 3},
+const Size kSizes[] = {{1, 1},  {3, 2},  {15, 3}, {16, 2}, {17, 5}, {31, 2},  {32, 3},
                        {33, 4}, {47, 2}, {63, 3}, {65, 2}, {97, 3}, {256, 2}, {257, 3}};
 
 TEST(SimdPaths, MachineLevelIsReported) {
@@ -126,7 +127,8 @@ TEST(SimdPaths, ColourMappingIntoWordsMatchesPlainAndStaysInside) {
                         ASSERT_EQ(fast, plain)
                             << SimdLevelName(level) << " " << bits << "-bit " << s.width << "x"
                             << s.height << " mode " << mode << " flip " << flip;
-                        for (std::size_t i = pixels; i < fast.size(); ++i) ASSERT_EQ(fast[i], kGuard);
+                        for (std::size_t i = pixels; i < fast.size(); ++i)
+                            ASSERT_EQ(fast[i], kGuard);
                     }
                 }
             }
@@ -175,7 +177,7 @@ TEST(SimdPaths, MitchellResizeMatchesPlain) {
         {150, 40, 10, 10},  // a strong reduction: more taps than the row ring holds
         {9, 7, 23, 19},     // an enlargement
         {5, 3, 1, 1},
-        {40, 34, 40, 34},   // the same size: a pixel is (16 v + left + right) / 18
+        {40, 34, 40, 34},  // the same size: a pixel is (16 v + left + right) / 18
     };
     for (SimdLevel level : VectorLevels()) {
         for (const Resize& r : resizes) {
@@ -186,15 +188,17 @@ TEST(SimdPaths, MitchellResizeMatchesPlain) {
                 Image picture = NoiseImage(r.width, r.height, bits, rng);
                 for (int y = 0; y < r.height / 2; ++y) {
                     for (int x = 0; x < r.width; ++x) {
-                        picture.SetPixel(x, y, ComposeColour(unsigned(4 * x) & 255u, 128u,
-                                                             unsigned(2 * y) & 255u, 255u));
+                        picture.SetPixel(x, y,
+                                         ComposeColour(unsigned(4 * x) & 255u, 128u,
+                                                       unsigned(2 * y) & 255u, 255u));
                     }
                 }
                 const unsigned halves[] = {0, 4, 5, 9};
                 for (int y = 3 * r.height / 4; y < r.height; ++y) {
                     for (int x = 0; x < r.width; ++x) {
-                        picture.SetPixel(x, y, ComposeColour(halves[rng() % 4], halves[rng() % 4],
-                                                             halves[rng() % 4], halves[rng() % 4]));
+                        picture.SetPixel(x, y,
+                                         ComposeColour(halves[rng() % 4], halves[rng() % 4],
+                                                       halves[rng() % 4], halves[rng() % 4]));
                     }
                 }
                 for (bool withoutAlpha : {false, true}) {

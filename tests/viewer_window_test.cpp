@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/viewer_window.h"
 #include "fake_window_system.h"
+#include "viewer/viewer_window.h"
 
 namespace glintra {
 namespace {

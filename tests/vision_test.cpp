@@ -274,9 +274,9 @@ TEST(VisionTest, ColoursAsTheOutsideImplementationSeesThem) {
             Image image(3, 1, bits);
             for (int x = 0; x < 3; ++x) image.SetPixel(x, 0, in);
             ApplyVision(image, {c.kind, c.severity});
-            SCOPED_TRACE(testing::Message() << VisionName(c.kind) << " " << c.severity << " % on ("
-                                            << c.in[0] << ", " << c.in[1] << ", " << c.in[2] << "), "
-                                            << bits << " bits");
+            SCOPED_TRACE(testing::Message()
+                         << VisionName(c.kind) << " " << c.severity << " % on (" << c.in[0] << ", "
+                         << c.in[1] << ", " << c.in[2] << "), " << bits << " bits");
             for (int x = 0; x < 3; ++x) EXPECT_EQ(image.Pixel(x, 0), want) << "pixel " << x;
             EXPECT_EQ(WithoutAlpha(SeeColour(in, {c.kind, c.severity})), WithoutAlpha(want));
         }
@@ -285,14 +285,16 @@ TEST(VisionTest, ColoursAsTheOutsideImplementationSeesThem) {
 
 TEST(VisionTest, NoneAndSeverityZeroLeaveEveryByte) {
     std::mt19937 rng(15);
-    const Vision unchanged[] = {{VisionKind::None, 100}, {VisionKind::None, 0},    {VisionKind::Protan, 0},
-                                {VisionKind::Deutan, 0}, {VisionKind::Tritan, 0}, {VisionKind::Mono, 0}};
+    const Vision unchanged[] = {{VisionKind::None, 100}, {VisionKind::None, 0},
+                                {VisionKind::Protan, 0}, {VisionKind::Deutan, 0},
+                                {VisionKind::Tritan, 0}, {VisionKind::Mono, 0}};
     for (int bits : {24, 32}) {
         const Image before = NoiseImage(37, 5, bits, rng);
         for (Vision v : unchanged) {
             Image image = before;
             ApplyVision(image, v);
-            EXPECT_EQ(image, before) << VisionName(v.kind) << " " << v.severity << " %, " << bits << " bits";
+            EXPECT_EQ(image, before)
+                << VisionName(v.kind) << " " << v.severity << " %, " << bits << " bits";
         }
     }
 }
@@ -300,16 +302,19 @@ TEST(VisionTest, NoneAndSeverityZeroLeaveEveryByte) {
 TEST(VisionTest, RowPaddingAndAlphaStayAsTheyWere) {
     std::mt19937 rng(7);
     for (int bits : {24, 32}) {
-        const Image before = NoiseImage(5, 4, bits, rng);  // 15 bytes of a 24-bit row, one byte of padding
+        const Image before =
+            NoiseImage(5, 4, bits, rng);  // 15 bytes of a 24-bit row, one byte of padding
         Image image = before;
         ApplyVision(image, {VisionKind::Tritan, 100});
         for (int row = 0; row < image.Height(); ++row) {
             const std::uint8_t* was = before.StorageRow(row);
             const std::uint8_t* now = image.StorageRow(row);
-            for (std::size_t i = std::size_t(image.Width()) * image.BytesPerPixel(); i < image.Stride(); ++i) {
+            for (std::size_t i = std::size_t(image.Width()) * image.BytesPerPixel();
+                 i < image.Stride(); ++i) {
                 EXPECT_EQ(now[i], was[i]) << "padding byte " << i << " of row " << row;
             }
-            for (int x = 0; bits == 32 && x < image.Width(); ++x) EXPECT_EQ(now[4 * x + 3], was[4 * x + 3]);
+            for (int x = 0; bits == 32 && x < image.Width(); ++x)
+                EXPECT_EQ(now[4 * x + 3], was[4 * x + 3]);
         }
         EXPECT_NE(image, before);
     }
@@ -320,12 +325,14 @@ TEST(VisionTest, SeverityOutsideItsRangeIsClamped) {
     EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, 250}), SeeColour(red, {VisionKind::Deutan, 100}));
     EXPECT_EQ(SeeColour(red, {VisionKind::Deutan, -5}), red);
     // The matrix itself is the identity at severity 0 and below, for every kind.
-    for (VisionKind kind : {VisionKind::Protan, VisionKind::Deutan, VisionKind::Tritan, VisionKind::Mono}) {
+    for (VisionKind kind :
+         {VisionKind::Protan, VisionKind::Deutan, VisionKind::Tritan, VisionKind::Mono}) {
         for (int severity : {0, -5}) {
             const VisionMatrix vm = VisionMatrixFor({kind, severity});
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
-                    EXPECT_EQ(vm.m[i][j], i == j ? 1.0 : 0.0) << VisionName(kind) << " " << severity << " %";
+                    EXPECT_EQ(vm.m[i][j], i == j ? 1.0 : 0.0)
+                        << VisionName(kind) << " " << severity << " %";
                 }
             }
         }
@@ -340,11 +347,13 @@ TEST(VisionTest, TablesGiveTheDoublePrecisionBytes) {
     constexpr int kColours = (1 << 24) / kStride;
     Image image(512, kColours / 512, 24);
     for (int i = 0; i < kColours; ++i) {
-        const unsigned c = unsigned(i) * kStride + unsigned(i % kStride);  // every low bit pattern too
+        const unsigned c =
+            unsigned(i) * kStride + unsigned(i % kStride);  // every low bit pattern too
         image.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16));
     }
-    const Vision visions[] = {{VisionKind::Protan, 33}, {VisionKind::Deutan, 64}, {VisionKind::Tritan, 95},
-                              {VisionKind::Mono, 55},   {VisionKind::Deutan, 100}, {VisionKind::Tritan, 7}};
+    const Vision visions[] = {{VisionKind::Protan, 33},  {VisionKind::Deutan, 64},
+                              {VisionKind::Tritan, 95},  {VisionKind::Mono, 55},
+                              {VisionKind::Deutan, 100}, {VisionKind::Tritan, 7}};
     for (Vision v : visions) {
         Image seen = image;
         ApplyVision(seen, v);
@@ -359,7 +368,8 @@ TEST(VisionTest, TablesGiveTheDoublePrecisionBytes) {
                 offByOne += d;
             }
         }
-        EXPECT_LE(offByOne * 10000, 3L * kColours) << VisionName(v.kind) << " " << v.severity << " %";
+        EXPECT_LE(offByOne * 10000, 3L * kColours)
+            << VisionName(v.kind) << " " << v.severity << " %";
     }
 }
 
@@ -375,7 +385,8 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
         Image colours(512, 512, bits);
         for (int i = 0; i < 512 * 512; ++i) {
             const unsigned c = unsigned(i) * 64 + unsigned(i % 64);
-            colours.SetPixel(i % 512, i / 512, ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
+            colours.SetPixel(i % 512, i / 512,
+                             ComposeColour(c & 255, (c >> 8) & 255, c >> 16, unsigned(i) & 255));
         }
         pictures.push_back(colours);
     }
@@ -383,8 +394,9 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
         pictures.push_back(NoiseImage(width, 3, 24, rng));
         pictures.push_back(NoiseImage(width, 3, 32, rng));
     }
-    const Vision visions[] = {{VisionKind::Protan, 100}, {VisionKind::Deutan, 64}, {VisionKind::Tritan, 55},
-                              {VisionKind::Mono, 33},    {VisionKind::Tritan, 100}, {VisionKind::Protan, 1}};
+    const Vision visions[] = {{VisionKind::Protan, 100}, {VisionKind::Deutan, 64},
+                              {VisionKind::Tritan, 55},  {VisionKind::Mono, 33},
+                              {VisionKind::Tritan, 100}, {VisionKind::Protan, 1}};
     for (Vision v : visions) {
         for (const Image& picture : pictures) {
             SetActiveSimdLevel(SimdLevel::Plain);
@@ -395,9 +407,10 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
                 SetActiveSimdLevel(level);
                 Image fast = picture;
                 ApplyVision(fast, v);
-                EXPECT_EQ(fast, plain) << SimdLevelName(level) << " " << VisionName(v.kind) << " " << v.severity
-                                       << " % on " << picture.Width() << " x " << picture.Height() << ", "
-                                       << picture.BitsPerPixel() << " bits";
+                EXPECT_EQ(fast, plain)
+                    << SimdLevelName(level) << " " << VisionName(v.kind) << " " << v.severity
+                    << " % on " << picture.Width() << " x " << picture.Height() << ", "
+                    << picture.BitsPerPixel() << " bits";
             }
         }
     }
@@ -409,11 +422,13 @@ TEST(VisionTest, VectorPathsGiveThePlainBytes) {
 // loops (a few seconds).
 TEST(VisionTest, EveryColourGivesThePlainBytes) {
     const SimdLevel machine = ActiveSimdLevel();
-    const Vision visions[] = {{VisionKind::Deutan, 64}, {VisionKind::Protan, 100}, {VisionKind::Tritan, 100},
-                              {VisionKind::Mono, 33},   {VisionKind::Tritan, 55},  {VisionKind::Protan, 7}};
+    const Vision visions[] = {{VisionKind::Deutan, 64},  {VisionKind::Protan, 100},
+                              {VisionKind::Tritan, 100}, {VisionKind::Mono, 33},
+                              {VisionKind::Tritan, 55},  {VisionKind::Protan, 7}};
     for (int bits : {24, 32}) {
         Image colours(4096, 4096, bits);
-        for (int i = 0; i < (1 << 24); ++i) colours.SetPixel(i % 4096, i / 4096, Colour(i) | 0x5A000000u);
+        for (int i = 0; i < (1 << 24); ++i)
+            colours.SetPixel(i % 4096, i / 4096, Colour(i) | 0x5A000000u);
         for (Vision v : visions) {
             SetActiveSimdLevel(SimdLevel::Plain);
             Image plain = colours;
@@ -421,8 +436,8 @@ TEST(VisionTest, EveryColourGivesThePlainBytes) {
             SetActiveSimdLevel(machine);
             Image fast = colours;
             ApplyVision(fast, v);
-            EXPECT_EQ(fast, plain) << SimdLevelName(machine) << " " << VisionName(v.kind) << " " << v.severity
-                                   << " %, " << bits << " bits";
+            EXPECT_EQ(fast, plain) << SimdLevelName(machine) << " " << VisionName(v.kind) << " "
+                                   << v.severity << " %, " << bits << " bits";
         }
     }
 }
@@ -434,7 +449,8 @@ TEST(VisionTest, EveryColourGivesThePlainBytes) {
 TEST(VisionTest, RepeatedColoursAreSeenAsEachAlone) {
     std::mt19937 rng(12);
     std::vector<Colour> palette;
-    for (int i = 0; i < 5000; ++i) palette.push_back(rng() & 0xFFFFFF);  // more than the cache holds
+    for (int i = 0; i < 5000; ++i)
+        palette.push_back(rng() & 0xFFFFFF);  // more than the cache holds
     const Vision v{VisionKind::Deutan, 64};
     for (int bits : {24, 32}) {
         Image picture(613, 120, bits);
@@ -457,7 +473,8 @@ TEST(VisionTest, RepeatedColoursAreSeenAsEachAlone) {
         ApplyVision(seen, v);
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x)
-                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v)) << x << "," << y << ", " << bits << " bits";
+                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v))
+                    << x << "," << y << ", " << bits << " bits";
     }
 }
 
@@ -472,15 +489,17 @@ TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
     const auto picture = [&](int bits, int shift) {
         Image image(300, 6, bits);
         for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, palette[(x / 9 + y + shift) % 12]);
+            for (int x = 0; x < image.Width(); ++x)
+                image.SetPixel(x, y, palette[(x / 9 + y + shift) % 12]);
         return image;
     };
     const struct {
         Vision vision;
         int bits, shift;
     } calls[] = {
-        {{VisionKind::Deutan, 64}, 24, 0}, {{VisionKind::Tritan, 100}, 24, 0}, {{VisionKind::Deutan, 64}, 24, 0},
-        {{VisionKind::Deutan, 65}, 32, 0}, {{VisionKind::Deutan, 65}, 32, 5}, {{VisionKind::Mono, 100}, 24, 5},
+        {{VisionKind::Deutan, 64}, 24, 0}, {{VisionKind::Tritan, 100}, 24, 0},
+        {{VisionKind::Deutan, 64}, 24, 0}, {{VisionKind::Deutan, 65}, 32, 0},
+        {{VisionKind::Deutan, 65}, 32, 5}, {{VisionKind::Mono, 100}, 24, 5},
         {{VisionKind::Deutan, 64}, 24, 5},
     };
     for (const auto& c : calls) {
@@ -490,7 +509,8 @@ TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
         for (int y = 0; y < before.Height(); ++y)
             for (int x = 0; x < before.Width(); ++x)
                 ASSERT_EQ(seen.Pixel(x, y), SeeColour(before.Pixel(x, y), c.vision))
-                    << VisionName(c.vision.kind) << " " << c.vision.severity << " % at " << x << "," << y;
+                    << VisionName(c.vision.kind) << " " << c.vision.severity << " % at " << x << ","
+                    << y;
     }
 }
 
@@ -514,7 +534,8 @@ TEST(VisionTest, AColourIsNotTakenForTheOneItsSlotMapsToIt) {
         ApplyVision(seen, v);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 1024; ++x)
-                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v)) << x << "," << y << ", " << bits << " bits";
+                ASSERT_EQ(seen.Pixel(x, y), SeeColour(picture.Pixel(x, y), v))
+                    << x << "," << y << ", " << bits << " bits";
     }
 }
 
@@ -526,9 +547,15 @@ TEST(VisionTest, AnAreaIsClippedToTheImageAndNothingElseChanges) {
         int left, top, width, height;
         int x0, y0, x1, y1;  // what is mapped
     } cases[] = {
-        {3, 4, 10, 5, 3, 4, 13, 9},     {-5, -5, 10, 10, 0, 0, 5, 5},    {25, 15, 100, 100, 25, 15, 30, 20},
-        {0, 0, 30, 20, 0, 0, 30, 20},   {40, 0, 5, 5, 0, 0, 0, 0},       {5, 5, 0, 7, 0, 0, 0, 0},
-        {5, 5, -3, 7, 0, 0, 0, 0},      {5, 5, 7, 0, 0, 0, 0, 0},        {5, 5, 7, -1, 0, 0, 0, 0},
+        {3, 4, 10, 5, 3, 4, 13, 9},
+        {-5, -5, 10, 10, 0, 0, 5, 5},
+        {25, 15, 100, 100, 25, 15, 30, 20},
+        {0, 0, 30, 20, 0, 0, 30, 20},
+        {40, 0, 5, 5, 0, 0, 0, 0},
+        {5, 5, 0, 7, 0, 0, 0, 0},
+        {5, 5, -3, 7, 0, 0, 0, 0},
+        {5, 5, 7, 0, 0, 0, 0, 0},
+        {5, 5, 7, -1, 0, 0, 0, 0},
         {-2147483647, 0, 2147483647, 20, 0, 0, 0, 0},
         {1, 1, 2147483647, 2147483647, 1, 1, 30, 20},
     };
@@ -538,11 +565,14 @@ TEST(VisionTest, AnAreaIsClippedToTheImageAndNothingElseChanges) {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x) {
                 const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
-                ASSERT_EQ(image.Pixel(x, y), inside ? SeeColour(before.Pixel(x, y), v) : before.Pixel(x, y))
-                    << c.left << "," << c.top << " " << c.width << "x" << c.height << " at " << x << "," << y;
+                ASSERT_EQ(image.Pixel(x, y),
+                          inside ? SeeColour(before.Pixel(x, y), v) : before.Pixel(x, y))
+                    << c.left << "," << c.top << " " << c.width << "x" << c.height << " at " << x
+                    << "," << y;
             }
     }
-    EXPECT_EQ(ApplyVisionToColour(ComposeColour(255, 0, 0, 9), {VisionKind::Tritan, 100}), ComposeColour(255, 0, 15, 9));
+    EXPECT_EQ(ApplyVisionToColour(ComposeColour(255, 0, 0, 9), {VisionKind::Tritan, 100}),
+              ComposeColour(255, 0, 15, 9));
 }
 
 TEST(VisionTest, NamesReadBack) {
@@ -552,7 +582,8 @@ TEST(VisionTest, NamesReadBack) {
         EXPECT_EQ(kind, VisionKind(i));
     }
     VisionKind kind = VisionKind::Mono;
-    for (const char* bad : {"", "Protan", "deutan ", "red"}) EXPECT_FALSE(ParseVisionKind(bad, kind)) << bad;
+    for (const char* bad : {"", "Protan", "deutan ", "red"})
+        EXPECT_FALSE(ParseVisionKind(bad, kind)) << bad;
     EXPECT_EQ(kind, VisionKind::Mono);
 }
 

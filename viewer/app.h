@@ -14,8 +14,8 @@
 //   return RunApp(platform);
 #pragma once
 
-#include "viewer/platform.h"
 #include "settings/pref_storage.h"
+#include "viewer/platform.h"
 
 namespace glintra {
 

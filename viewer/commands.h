@@ -7,9 +7,9 @@
 // Neither renders.
 #pragma once
 
+#include "display/light_settings.h"
 #include "viewer/actions.h"
 #include "viewer/loop_state.h"
-#include "display/light_settings.h"
 
 namespace glintra {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "viewer/slider.h"
 #include "viewer/panel.h"
+#include "viewer/slider.h"
 #include "viewer/status_line.h"
 
 namespace glintra {

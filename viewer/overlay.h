@@ -7,10 +7,10 @@
 // composition left open, which is in the default mode when the overlay begins.
 #pragma once
 
-#include "viewer/loop_state.h"
 #include "display/draw.h"
 #include "display/image.h"
 #include "display/light_settings.h"
+#include "viewer/loop_state.h"
 
 namespace glintra {
 

@@ -33,11 +33,10 @@ constexpr std::array<std::string_view, 2> kGroup4 = {"[Ctrl][Shift][F,G,H] |full
                                                      "[Ctrl][Shift][slider,+,-] |size|scaling"};
 constexpr std::array<std::string_view, 2> kGroup5 = {"[Ctrl][Shift][C,V,B,N]  clearness|presets",
                                                      "[Ctrl][Alt][slider,+,-]  blur|images"};
-constexpr std::array<std::string_view, 5> kGroup6 = {"[Ctrl][C]  copy|image|to clipboard",
-                                                     "[Ctrl][S]  save|image|as PNG",
-                                                     "[Ctrl][Alt][S]  save raw|capture|as PNG",
-                                                     "[Ctrl][Shift][S]  record|captures|on/off",
-                                                     "[O]/[Shift][O] |always-on|meter, heat map"};
+constexpr std::array<std::string_view, 5> kGroup6 = {
+    "[Ctrl][C]  copy|image|to clipboard", "[Ctrl][S]  save|image|as PNG",
+    "[Ctrl][Alt][S]  save raw|capture|as PNG", "[Ctrl][Shift][S]  record|captures|on/off",
+    "[O]/[Shift][O] |always-on|meter, heat map"};
 constexpr std::array<std::string_view, 4> kGroup7 = {"[B]  blue filter", "[L]  LED color mode",
                                                      "[V] |set|color vision",
                                                      "[Alt][slider,+,-] |vision|severity"};
@@ -154,8 +153,8 @@ class PanelPlanner {
 };
 
 // The panel's layout into `plan` (see PlanPanel); `scratch` holds the summary.
-void FillPanelPlan(const MeasureFn& measure, const CanvasGeometry& g,
-                   const LightSettings& settings, PanelPlan& plan, std::string& scratch) {
+void FillPanelPlan(const MeasureFn& measure, const CanvasGeometry& g, const LightSettings& settings,
+                   PanelPlan& plan, std::string& scratch) {
     plan.icon = false;
     plan.iconX = 0;
     plan.iconY = 0;

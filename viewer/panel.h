@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/loop_state.h"
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/light_settings.h"
+#include "viewer/loop_state.h"
 
 namespace glintra {
 

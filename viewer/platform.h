@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "capture/window_system.h"
-#include "viewer/events.h"
-#include "viewer/shortcuts.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/resize.h"
 #include "settings/shots.h"
+#include "viewer/events.h"
+#include "viewer/shortcuts.h"
 
 namespace glintra {
 

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+#include "display/light_settings.h"
 #include "viewer/actions.h"
 #include "viewer/events.h"
 #include "viewer/loop_state.h"
-#include "display/light_settings.h"
 
 namespace glintra {
 

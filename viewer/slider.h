@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "viewer/loop_state.h"
 #include "display/light_settings.h"
+#include "viewer/loop_state.h"
 
 namespace glintra {
 

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/loop_state.h"
 #include "display/draw.h"
 #include "display/image.h"
+#include "viewer/loop_state.h"
 #include "viewer/panel.h"
 
 namespace glintra {

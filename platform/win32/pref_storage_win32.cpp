@@ -89,7 +89,8 @@ std::wstring FolderOf(const std::wstring& path) {
 
 class Win32File final : public PrefFileHandle {
   public:
-    Win32File(const std::wstring& path, HANDLE file) : path_(FinalPathOf(file, path)), file_(file) {}
+    Win32File(const std::wstring& path, HANDLE file)
+        : path_(FinalPathOf(file, path)), file_(file) {}
     ~Win32File() override {
         RemoveTemp();
         CloseIfOpen(file_);

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "viewer/app.h"
 #include "platform/win32/pref_storage_win32.h"
 #include "platform/win32/win32_platform.h"
+#include "viewer/app.h"
 
 int RunGlintraViewer() {
     glintra::win32::Win32Platform platform(GetModuleHandleW(nullptr));

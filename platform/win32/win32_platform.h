@@ -10,11 +10,11 @@
 
 #include <windows.h>
 
-#include "viewer/platform.h"
 #include "platform/win32/event_queue.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/wait_timer.h"
 #include "platform/win32/window_system_win32.h"
+#include "viewer/platform.h"
 
 namespace glintra::win32 {
 

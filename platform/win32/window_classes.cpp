@@ -4,8 +4,8 @@
 
 #include <windowsx.h>
 
-#include "viewer/viewer_window.h"
 #include "platform/win32/dib_image.h"
+#include "viewer/viewer_window.h"
 
 namespace glintra::win32 {
 namespace {

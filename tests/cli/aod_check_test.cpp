@@ -82,7 +82,8 @@ TEST(FrameDurations, TheLongestSequenceFitsExactly) {
     // 2^32 - 1 ms in all: three frames of 1431655765 ms, from any start,
     // also one later than the longest sequence (frames cut from the end of a
     // long recording): only the span counts.
-    for (const std::int64_t start : {std::int64_t(0), std::int64_t(1000), std::int64_t(1'000'000'000'000)}) {
+    for (const std::int64_t start :
+         {std::int64_t(0), std::int64_t(1000), std::int64_t(1'000'000'000'000)}) {
         const auto name = [&](std::int64_t ms) { return std::to_string(start + ms) + ".png"; };
         std::vector<std::uint32_t> durations;
         std::string error;

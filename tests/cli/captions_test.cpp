@@ -81,8 +81,8 @@ TEST(SheetLabels, CaptionRowsFollowEachRowOfTiles) {
     for (int y = 0; y < band; ++y)
         for (int x = 0; x < w; ++x) {
             const int px = w + x, py = h + y;
-            const bool inText = px >= textLeft && px < textLeft + 9 * 6 && py >= textTop &&
-                                py < textTop + 13;
+            const bool inText =
+                px >= textLeft && px < textLeft + 9 * 6 && py >= textTop && py < textTop + 13;
             const Colour c = made.picture.Pixel(px, py) & 0xFFFFFF;
             if (!inText) {
                 ASSERT_EQ(c, kCaptionBackground) << px << "," << py;
@@ -120,12 +120,20 @@ TEST(DrawCaption, ReadsUtf8AndDrawsWhatTheFontLacksAsQuestionMarks) {
         const char* text;
         const char* same_as;
     } cases[] = {
-        {"a\xE2\x86\x92" "b", "a?b"},      // U+2192, three bytes, not in the font
-        {"a\xF0\x9F\x98\x80" "b", "a?b"},  // U+1F600, four bytes
-        {"a\xC4\x80" "b", "a?b"},          // U+0100, just past Latin-1
-        {"a\xFF" "b", "a?b"},              // a byte that starts no sequence
-        {"a\xC3(b", "a?(b"},               // a sequence broken off
-        {"a\xC3", "a?"},                   // ... or cut short
+        {"a\xE2\x86\x92"
+         "b",
+         "a?b"},  // U+2192, three bytes, not in the font
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "a?b"},  // U+1F600, four bytes
+        {"a\xC4\x80"
+         "b",
+         "a?b"},  // U+0100, just past Latin-1
+        {"a\xFF"
+         "b",
+         "a?b"},              // a byte that starts no sequence
+        {"a\xC3(b", "a?(b"},  // a sequence broken off
+        {"a\xC3", "a?"},      // ... or cut short
     };
     for (const Case& c : cases) {
         Image got(60, band, 24), want(60, band, 24);

@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "display/heat_colours.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/peak_memory.h"
-#include "display/heat_colours.h"
 
 namespace glintra::render::testing {
 namespace {
@@ -106,13 +106,29 @@ TEST_F(AodCli, VerdictsWorkedOutByHand) {
          {on, on, off, on, on},
          0,
          "time 2 min <= 3 min: passed"},
-        {"exactly 10 % lit", "", {"a.png", "b.png"}, {Lit(10), Lit(3)}, 0,
+        {"exactly 10 % lit",
+         "",
+         {"a.png", "b.png"},
+         {Lit(10), Lit(3)},
+         0,
          "lit 10 % <= 10 %, time 2 min <= 3 min: passed"},
-        {"one pixel more", "", {"a.png", "b.png"}, {Lit(3), Lit(11)}, 3,
+        {"one pixel more",
+         "",
+         {"a.png", "b.png"},
+         {Lit(3), Lit(11)},
+         3,
          "lit 11 % > 10 %, time 2 min <= 3 min: failed"},
-        {"one frame", "", {"only.png"}, {Lit(5)}, 0,
+        {"one frame",
+         "",
+         {"only.png"},
+         {Lit(5)},
+         0,
          "lit 5 % <= 10 %, time 1 min <= 3 min: passed; luminance 5 %, not checked"},
-        {"nothing lit", "", {"a.png"}, {off}, 0,
+        {"nothing lit",
+         "",
+         {"a.png"},
+         {off},
+         0,
          "lit 0 % <= 10 %, time 0 s <= 3 min: passed; luminance 0 %, not checked"},
         {"a newline in a name", "", {"new\nline.png"}, {on}, 0, "lit 1 % <= 10 %"},
         {"limits of the options",
@@ -121,19 +137,47 @@ TEST_F(AodCli, VerdictsWorkedOutByHand) {
          {Lit(11), Lit(11), Lit(11)},
          0,
          "lit 11 % <= 11 %, time 1.5 s <= 1.5 s: passed"},
-        {"a dim face lit at 40 % fails the lit rule ...", "--rules lit,luminance", {"a.png"},
-         {dim}, 3, "always-on check: lit 40 % > 10 %, luminance 1.8 % <= 10 %: failed\n"},
-        {"... and passes the luminance rule alone", "--rules luminance", {"a.png"}, {dim}, 0,
+        {"a dim face lit at 40 % fails the lit rule ...",
+         "--rules lit,luminance",
+         {"a.png"},
+         {dim},
+         3,
+         "always-on check: lit 40 % > 10 %, luminance 1.8 % <= 10 %: failed\n"},
+        {"... and passes the luminance rule alone",
+         "--rules luminance",
+         {"a.png"},
+         {dim},
+         0,
          "always-on check: luminance 1.8 % <= 10 %: passed\n"},
-        {"exactly 10 % of the light", "--rules luminance", {"a.png", "b.png"}, {off, tenth}, 0,
+        {"exactly 10 % of the light",
+         "--rules luminance",
+         {"a.png", "b.png"},
+         {off, tenth},
+         0,
          "luminance 10 % <= 10 %: passed"},
-        {"the dimmest pixel more", "--rules luminance", {"a.png", "b.png"}, {aboveTenth, off},
-         3, "luminance 10.0001 % > 10 %: failed"},
-        {"a luminance limit of its own (1.80745 %)", "--rules time,luminance --luminance-limit 1.808",
-         {"a.png"}, {dim}, 0, "always-on check: time 1 min <= 3 min, luminance 1.8 % <= 1.808 %"},
-        {"a thousandth below it", "--rules luminance --luminance-limit 1.807", {"a.png"}, {dim},
-         3, "always-on check: luminance 1.81 % > 1.807 %: failed"},
-        {"rules in the order given", "--rules luminance,time,lit", {"a.png"}, {dim}, 3,
+        {"the dimmest pixel more",
+         "--rules luminance",
+         {"a.png", "b.png"},
+         {aboveTenth, off},
+         3,
+         "luminance 10.0001 % > 10 %: failed"},
+        {"a luminance limit of its own (1.80745 %)",
+         "--rules time,luminance --luminance-limit 1.808",
+         {"a.png"},
+         {dim},
+         0,
+         "always-on check: time 1 min <= 3 min, luminance 1.8 % <= 1.808 %"},
+        {"a thousandth below it",
+         "--rules luminance --luminance-limit 1.807",
+         {"a.png"},
+         {dim},
+         3,
+         "always-on check: luminance 1.81 % > 1.807 %: failed"},
+        {"rules in the order given",
+         "--rules luminance,time,lit",
+         {"a.png"},
+         {dim},
+         3,
          "always-on check: luminance 1.8 % <= 10 %, time 1 min <= 3 min, lit 40 % > 10 %: "
          "failed\n"},
     };
@@ -217,7 +261,8 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
         "{\"file\": \"0240000.png\", \"seconds\": 120.000, \"lit_percent\": " +
         FigureAfter(single.out, "\"lit_percent\": ", input) + ", \"mean_luminance_percent\": " +
         FigureAfter(single.out, "\"mean_luminance_percent\": ", input) +
-        ", \"luminance_percent\": " + FigureAfter(single.out, "\"mean_luminance_percent\": ", input) +
+        ", \"luminance_percent\": " +
+        FigureAfter(single.out, "\"mean_luminance_percent\": ", input) +
         ", \"simulated_lit_percent\": " + FigureAfter(single.out, "\"lit_percent\": ", simulated) +
         ", \"simulated_mean_luminance_percent\": " +
         FigureAfter(single.out, "\"mean_luminance_percent\": ", simulated) + "}";
@@ -264,9 +309,8 @@ TEST_F(AodCli, ReportHoldsEveryFrameAndTheVerdict) {
         "100.000, \"worst_frame\": 3, \"passed\": false}}, \"passed\": false}\n";
     EXPECT_NE(rules.out.find(rulesPart), std::string::npos) << rules.out << "\nlacks " << rulesPart;
     // A luminance rule alone that holds passes, though the lit rule would not.
-    const Result lenient =
-        Run("--aod-check --interval names --rules luminance --luminance-limit 30 --report -" +
-            files);
+    const Result lenient = Run(
+        "--aod-check --interval names --rules luminance --luminance-limit 30 --report -" + files);
     EXPECT_EQ(lenient.code, 0) << lenient.err;
     EXPECT_NE(lenient.out.find("\"passed\": true}}, \"passed\": true}\n"), std::string::npos)
         << lenient.out;
@@ -308,8 +352,8 @@ TEST_F(AodCli, WorstFrameMapsTheLightOfTheFrameNearestItsLimit) {
     const Image c = Lit(1);
     const std::string files = Sequence({"a.png", "b.png", "c.png"}, {a, b, c});
     const auto& map = HeatMapColours();
-    const Colour dimBlue = map[std::size_t(HeatStep(std::uint64_t(PixelLuminance(60, 60, 60)),
-                                                    std::uint64_t(kWhiteLuminance)))];
+    const Colour dimBlue = map[std::size_t(
+        HeatStep(std::uint64_t(PixelLuminance(60, 60, 60)), std::uint64_t(kWhiteLuminance)))];
     struct Case {
         const char* what;
         std::string options;
@@ -320,8 +364,10 @@ TEST_F(AodCli, WorstFrameMapsTheLightOfTheFrameNearestItsLimit) {
         {"all held: the lit rule's worst, b", "", 0, &b},
         {"the first rule that broke: luminance, a",
          "--rules lit,luminance,time --luminance-limit 2 --time-limit 1", 3, &a},
-        {"in the order given: time first, c", "--rules time,luminance --time-limit 1 "
-         "--luminance-limit 2", 3, &c},
+        {"in the order given: time first, c",
+         "--rules time,luminance --time-limit 1 "
+         "--luminance-limit 2",
+         3, &c},
         {"the lit rule broken, b", "--lit-limit 5", 3, &b},
     };
     for (const Case& k : cases) {
@@ -334,8 +380,11 @@ TEST_F(AodCli, WorstFrameMapsTheLightOfTheFrameNearestItsLimit) {
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) {
                 const Colour in = WithoutAlpha(k.frame->Pixel(x, y));
-                const Colour expected = in == 0 ? kNeverLitColour : in == 0xFFFFFF ? map[255] : dimBlue;
-                ASSERT_EQ(WithoutAlpha(worst.Pixel(x, y)), expected) << k.what << " at " << x << ", " << y;
+                const Colour expected = in == 0          ? kNeverLitColour
+                                        : in == 0xFFFFFF ? map[255]
+                                                         : dimBlue;
+                ASSERT_EQ(WithoutAlpha(worst.Pixel(x, y)), expected)
+                    << k.what << " at " << x << ", " << y;
             }
     }
     EXPECT_NE(dimBlue, map[0]);
@@ -374,14 +423,16 @@ TEST_F(AodCli, WorstFrameIsNeverAnInputNorAnotherOutput) {
     for (const Case& c : cases) {
         const Result r = Run("--aod-check " + c.args);
         EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
-        EXPECT_NE(r.err.find("glintra-render: " + c.error), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find("glintra-render: " + c.error), std::string::npos)
+            << c.args << ": " << r.err;
         EXPECT_EQ(ReadBytes(dir / "a.png"), a) << c.args;
         EXPECT_EQ(ReadBytes(dir / "old.png"), (Bytes{'o', 'l', 'd'})) << c.args;
     }
     // A worst frame's map that cannot be written leaves the other outputs
     // unwritten too, and the old files as they were.
     fs::create_directory(dir / "folder.png");
-    const Result r = Run("--aod-check --heatmap old.png --report r.json --worst-frame folder.png a.png");
+    const Result r =
+        Run("--aod-check --heatmap old.png --report r.json --worst-frame folder.png a.png");
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("--worst-frame folder.png: "), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(dir / "old.png"), (Bytes{'o', 'l', 'd'}));
@@ -420,8 +471,8 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
         WriteBytes(dir / ("f" + std::to_string(i) + ".png"), EncodePng(frame));
     }
     const auto args = [](int frames) {
-        std::vector<std::string> a = {"--aod-check", "--rules",      "lit,time,luminance",
-                                      "--report",    "r.json",       "--heatmap",
+        std::vector<std::string> a = {"--aod-check", "--rules",       "lit,time,luminance",
+                                      "--report",    "r.json",        "--heatmap",
                                       "h.png",       "--worst-frame", "w.png"};
         for (int i = 0; i < frames; ++i) a.push_back("f" + std::to_string(i % 3) + ".png");
         return a;

@@ -218,7 +218,8 @@ struct ProgressDrawing {
 std::vector<ProgressDrawing> ProgressDrawings(const std::string& shown) {
     const std::string start = "\rglintra-render: ";
     std::vector<ProgressDrawing> found;
-    for (std::size_t at = shown.find(start); at != std::string::npos; at = shown.find(start, at + 1)) {
+    for (std::size_t at = shown.find(start); at != std::string::npos;
+         at = shown.find(start, at + 1)) {
         ProgressDrawing d;
         int parsed = 0;
         if (std::sscanf(shown.c_str() + at + start.size(), "%d/%d files, %lf files/s%n", &d.done,
@@ -242,11 +243,13 @@ TEST_F(RenderBatch, TheProgressLineIsRedrawnAfterEachErrorWithItsCountAndRate) {
     const auto start = std::chrono::steady_clock::now();
     const Result shown = RunOnTerminal(
         {"--jobs", "1", "--out-dir", "out", "bad0.png", "bad1.png", "f0.png", "f1.png", "f2.png"});
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(shown.code, 2);
 
     // Nothing was done before the first error, so no count of 0 comes after it.
-    const std::string first = "glintra-render: bad0.png: not a PNG file\r\n\rglintra-render: 1/5 files, ";
+    const std::string first =
+        "glintra-render: bad0.png: not a PNG file\r\n\rglintra-render: 1/5 files, ";
     EXPECT_EQ(shown.err.substr(0, first.size()), first) << shown.err;
     // The second error clears the line drawn before it (as many blanks as it
     // had characters), stands alone, and the count so far is drawn again.
@@ -376,7 +379,8 @@ TEST_F(RenderBatch, JobsIsTheNumberOfFilesRenderedAtOnce) {
         WriteBytes(dir / names.back(), large);
     }
     const auto args = [&](int jobs) {
-        std::vector<std::string> a = {"--jobs", std::to_string(jobs), "--out-dir", "out" + std::to_string(jobs)};
+        std::vector<std::string> a = {"--jobs", std::to_string(jobs), "--out-dir",
+                                      "out" + std::to_string(jobs)};
         a.insert(a.end(), names.begin(), names.end());
         return a;
     };

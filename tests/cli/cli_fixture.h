@@ -19,8 +19,8 @@
 
 #include "display/image.h"
 #include "display/light_settings.h"
-#include "tests/cli/png_fixtures.h"
 #include "display/png_codec.h"
+#include "tests/cli/png_fixtures.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::testing {

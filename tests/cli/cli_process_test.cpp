@@ -195,7 +195,8 @@ TEST_F(RenderProcess, AHangUpIgnoredAtStartStaysIgnored) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     int written = 0;
-    for (const auto& e : fs::directory_iterator(dir / "out")) written += e.path().extension() == ".png";
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+        written += e.path().extension() == ".png";
     EXPECT_EQ(written, 12);
     EXPECT_EQ(TemporaryFilesIn(dir / "out"), 0);
 }
@@ -215,8 +216,10 @@ TEST_F(RenderProcess, ClosedStandardDescriptorsNeverReceiveOutputs) {
     const Bytes expected = ReadBytes(dir / "expected.png");
     for (const char* closing : {"2>&-", "2>&- 1>&- 0<&-", "0<&- 2>/dev/null"}) {
         SCOPED_TRACE(closing);
-        const std::string command = "cd '" + dir.string() + "' && timeout 60 '" GLINTRA_RENDER_EXE
-                                    "' --jobs 8 --out-dir out" + inputs + " " + closing;
+        const std::string command = "cd '" + dir.string() +
+                                    "' && timeout 60 '" GLINTRA_RENDER_EXE
+                                    "' --jobs 8 --out-dir out" +
+                                    inputs + " " + closing;
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
         for (int i = 0; i < kGood; ++i) {
@@ -242,8 +245,9 @@ TEST_F(RenderProcess, AnOutputToAClosedStandardOutputFailsAndReplacesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const std::string command = "cd '" + dir.string() + "' && timeout 60 '" GLINTRA_RENDER_EXE
-                                    "' " + c.args + " >&- 2>err.txt";
+        const std::string command = "cd '" + dir.string() +
+                                    "' && timeout 60 '" GLINTRA_RENDER_EXE "' " + c.args +
+                                    " >&- 2>err.txt";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
         const Bytes err = ReadBytes(dir / "err.txt");

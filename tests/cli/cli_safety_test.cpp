@@ -413,7 +413,8 @@ TEST_F(RenderSafety, ABatchUnderAThreadOrMemoryLimitRendersEveryFile) {
     // picture finds no room for it is tried again alone.
     const Case cases[] = {{"no thread can be started", Limit::OneTask, {}},
                           {"an address-space limit", Limit::AddressSpace, {}},
-                          {"an address-space limit, --png-level small", Limit::AddressSpace,
+                          {"an address-space limit, --png-level small",
+                           Limit::AddressSpace,
                            {"--png-level", "small"}}};
     for (const Case& c : cases) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -447,15 +448,17 @@ TEST_F(RenderSafety, AFileThatRunsOutOfMemoryFailsAloneAndTheRestAreRendered) {
     const std::uint32_t side = 6000;
     WriteBytes(dir / "huge.png",
                PngFile(Header(side, side, 8, 2), Deflated(Bytes(side * (1 + 3 * side), 0), 9)));
-    for (const char* name : {"a.png", "b.png"}) WriteBytes(dir / name, EncodePng(Screenshot(30, 20)));
-    const Child child =
-        Spawn({"--jobs", "1", "--out-dir", "out", "huge.png", "a.png", "b.png"}, Limit::AddressSpace);
+    for (const char* name : {"a.png", "b.png"})
+        WriteBytes(dir / name, EncodePng(Screenshot(30, 20)));
+    const Child child = Spawn({"--jobs", "1", "--out-dir", "out", "huge.png", "a.png", "b.png"},
+                              Limit::AddressSpace);
     EXPECT_EQ(child.code, 2);
     EXPECT_EQ(child.err,
               "glintra-render: huge.png: out of memory\n"
               "glintra-render: 2 of 3 files rendered, 1 failed\n");
     std::vector<std::string> written;
-    for (const auto& e : fs::directory_iterator(dir / "out")) written.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+        written.push_back(e.path().filename());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"a.png", "b.png"}));
 }

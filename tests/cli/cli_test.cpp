@@ -38,9 +38,12 @@ TEST_F(RenderCli, SheetAndClipSizes) {
         int width, height;
     };
     const Case cases[] = {
-        {"--sheet", 480, 180},          {"--sheet --scale 0", 480, 180},        {"--clip", 120, 90},
-        {"--clip --scale 105", 60, 45}, {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300,
-                                                                                 // 90 * 45 / 300
+        {"--sheet", 480, 180},
+        {"--sheet --scale 0", 480, 180},
+        {"--clip", 120, 90},
+        {"--clip --scale 105", 60, 45},
+        {"--clip --scale 0 --blur 85", 18, 13},  // 120 * 45 / 300,
+                                                 // 90 * 45 / 300
         // A caption row of 13 + 2 * 3 under each row of tiles; the input beside them, 8 apart.
         {"--sheet --labels", 480, 2 * (90 + 19)},
         {"--sheet --labels --compare", 120 + 8 + 480, 2 * (90 + 19)},
@@ -77,10 +80,11 @@ TEST_F(RenderCli, SheetTilesFollowTheDocumentedGrid) {
 TEST_F(RenderCli, VisionsAndTheVisionSheet) {
     const LightSettings dawn = Settings({1, 0, 0, 128, 105, 20, 1, 0});
     const Vision deutan{VisionKind::Deutan, 64};
-    ASSERT_EQ(Run("--light dawn --display amoled --scale 105 --blur 20 --vision deutan --severity 64 "
-                  "face.png out.png")
-                  .code,
-              0);
+    ASSERT_EQ(
+        Run("--light dawn --display amoled --scale 105 --blur 20 --vision deutan --severity 64 "
+            "face.png out.png")
+            .code,
+        0);
     Image expected;
     RenderViewer(input, dawn, expected);
     ApplyVision(expected, deutan);
@@ -101,7 +105,8 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
     }());
 
     ASSERT_EQ(Run("--vision-sheet --severity 64 --scale 180 face.png sheet.png").code, 0);
-    ASSERT_EQ(Run("--vision-sheet --severity 64 --scale 180 --compare face.png compare.png").code, 0);
+    ASSERT_EQ(Run("--vision-sheet --severity 64 --scale 180 --compare face.png compare.png").code,
+              0);
     const Image sheet = Decoded("sheet.png"), compare = Decoded("compare.png");
     ASSERT_EQ(sheet.Width(), 5 * 120);
     ASSERT_EQ(sheet.Height(), 90);
@@ -113,19 +118,23 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
         const Image tile = Decoded("tile.png");
         for (int y = 0; y < 90; y += 7)
             for (int x = 0; x < 120; x += 5) {
-                ASSERT_EQ(sheet.Pixel(kind * 120 + x, y), tile.Pixel(x, y)) << options << " at " << x << "," << y;
-                ASSERT_EQ(compare.Pixel(120 + kCompareGap + kind * 120 + x, y), tile.Pixel(x, y)) << options;
+                ASSERT_EQ(sheet.Pixel(kind * 120 + x, y), tile.Pixel(x, y))
+                    << options << " at " << x << "," << y;
+                ASSERT_EQ(compare.Pixel(120 + kCompareGap + kind * 120 + x, y), tile.Pixel(x, y))
+                    << options;
             }
     }
     for (int y = 0; y < 90; y += 3) ASSERT_EQ(compare.Pixel(0, y), input.Pixel(0, y));
 
     // With captions: a caption row under the same five tiles.
-    ASSERT_EQ(Run("--vision-sheet --labels --severity 64 --scale 180 face.png labelled.png").code, 0);
+    ASSERT_EQ(Run("--vision-sheet --labels --severity 64 --scale 180 face.png labelled.png").code,
+              0);
     const Image labelled = Decoded("labelled.png");
     ASSERT_EQ(labelled.Width(), 5 * 120);
     ASSERT_EQ(labelled.Height(), 90 + CaptionRowHeight());
     for (int y = 0; y < 90; y += 5)
-        for (int x = 0; x < 600; x += 7) ASSERT_EQ(labelled.Pixel(x, y), sheet.Pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 600; x += 7)
+            ASSERT_EQ(labelled.Pixel(x, y), sheet.Pixel(x, y)) << x << "," << y;
     EXPECT_EQ(WithoutAlpha(labelled.Pixel(1, 90)), kCaptionBackground);
 
     // A batch sees through the same eyes.
@@ -137,7 +146,8 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
 TEST_F(RenderCli, ReportHoldsTheVisionObject) {
     const Result r = Run("--vision deutan --severity 64 --report - --min-area 2 face.png out.png");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* text : {"\"vision\": \"deutan\", \"severity\": 64", "\"vision\": {\"severity\": 64, "
+    for (const char* text : {"\"vision\": \"deutan\", \"severity\": 64",
+                             "\"vision\": {\"severity\": 64, "
                              "\"distinct_de\": 10, \"confused_de\": 5, \"min_area_percent\": 2,",
                              "\"colours\": [", "\"confusions\": [", "\"seen\": {\"protan\": \"#"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << " in " << r.out;

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "display/png_codec.h"
 #include "png_fixtures.h"
 #include "tests/counting_allocator.h"
-#include "display/png_codec.h"
 
 namespace glintra::render {
 namespace {
@@ -52,7 +52,9 @@ bool ReferenceDecode(const Bytes& png, Image& out) {
         spng_decode_chunks(ctx.get())) {
         return false;
     }
-    const auto round = [](std::uint16_t v) { return int((std::uint32_t(v) * 255u + 32767u) / 65535u); };
+    const auto round = [](std::uint16_t v) {
+        return int((std::uint32_t(v) * 255u + 32767u) / 65535u);
+    };
     out = Image(int(ihdr.width), int(ihdr.height), 24);
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) {
@@ -142,9 +144,8 @@ TEST(PngDecode, TheChunksFromTheImageDataOnAreCheckedUpToIend) {
         Image out;
         std::string error;
         const bool decoded = DecodePng(c.png, kMax, kMax, out, error);
-        EXPECT_EQ(decoded ? "decoded" : error, c.result == "decoded"
-                                                   ? c.result
-                                                   : "damaged PNG file (" + c.result + ")")
+        EXPECT_EQ(decoded ? "decoded" : error,
+                  c.result == "decoded" ? c.result : "damaged PNG file (" + c.result + ")")
             << c.what;
     }
 }
@@ -255,7 +256,8 @@ Bytes LibspngWrites(int w, int h, int depth, int colourType, int filterChoice, s
     const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     std::vector<std::uint8_t> image(std::size_t(h) * ((std::size_t(w) * channels * depth + 7) / 8));
     // Runs of repeated bytes among the noise, so that each filter meets both.
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = rng() % 4 == 0 ? 0x5A : std::uint8_t(rng());
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = rng() % 4 == 0 ? 0x5A : std::uint8_t(rng());
     EXPECT_EQ(spng_encode_image(ctx.get(), image.data(), image.size(), SPNG_FMT_PNG,
                                 SPNG_ENCODE_FINALIZE),
               0);
@@ -272,10 +274,11 @@ TEST(PngDecode, EachFilterOnEachPixelSizeReadsAsLibspngReadsIt) {
     struct Format {
         int depth, colourType;
     };
-    const Format formats[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}, {8, 2}, {16, 2}, {1, 3},
-                              {4, 3}, {8, 3}, {8, 4}, {16, 4}, {8, 6}, {16, 6}};
-    const int filters[] = {SPNG_FILTER_CHOICE_NONE, SPNG_FILTER_CHOICE_SUB, SPNG_FILTER_CHOICE_UP,
-                           SPNG_FILTER_CHOICE_AVG, SPNG_FILTER_CHOICE_PAETH, SPNG_FILTER_CHOICE_ALL};
+    const Format formats[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}, {8, 2}, {16, 2},
+                              {1, 3}, {4, 3}, {8, 3}, {8, 4}, {16, 4}, {8, 6}, {16, 6}};
+    const int filters[] = {SPNG_FILTER_CHOICE_NONE,  SPNG_FILTER_CHOICE_SUB,
+                           SPNG_FILTER_CHOICE_UP,    SPNG_FILTER_CHOICE_AVG,
+                           SPNG_FILTER_CHOICE_PAETH, SPNG_FILTER_CHOICE_ALL};
     std::mt19937 rng(27);
     for (const Format& f : formats)
         for (const int filter : filters) {
@@ -284,8 +287,8 @@ TEST(PngDecode, EachFilterOnEachPixelSizeReadsAsLibspngReadsIt) {
             std::string error;
             ASSERT_TRUE(ReferenceDecode(png, reference));
             ASSERT_TRUE(DecodePng(png, kMax, kMax, mine, error)) << error;
-            EXPECT_EQ(mine, reference) << f.depth << "-bit colour type " << f.colourType
-                                       << ", filter choice " << filter;
+            EXPECT_EQ(mine, reference)
+                << f.depth << "-bit colour type " << f.colourType << ", filter choice " << filter;
         }
 }
 
@@ -312,7 +315,8 @@ std::size_t LibspngLevel9Bytes(const Image& picture, const Bytes& ours) {
     if (colourType == 3) {
         // PLTE follows IHDR: its colours give each pixel's index.
         const std::size_t count = (std::size_t(ours[33]) << 24 | std::size_t(ours[34]) << 16 |
-                                   std::size_t(ours[35]) << 8 | ours[36]) / 3;
+                                   std::size_t(ours[35]) << 8 | ours[36]) /
+                                  3;
         spng_plte plte{};
         plte.n_entries = std::uint32_t(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -357,10 +361,11 @@ TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultNoLargerThanZlibLevel9Did
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 // Runs and gradients among the noise, as a watch face has them.
-                const int i = (x / 7 + y / 5) % 3 == 0 ? int(rng() % unsigned(colours))
-                                                       : (x + y) % colours;
-                image.SetPixel(x, y, colours > 256 ? ComposeColour(x * 3, y * 5, (x ^ y) & 255)
-                                                   : palette[std::size_t(i)]);
+                const int i =
+                    (x / 7 + y / 5) % 3 == 0 ? int(rng() % unsigned(colours)) : (x + y) % colours;
+                image.SetPixel(x, y,
+                               colours > 256 ? ComposeColour(x * 3, y * 5, (x ^ y) & 255)
+                                             : palette[std::size_t(i)]);
             }
         return image;
     };

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "png_fixtures.h"
 #include "display/png_codec.h"
+#include "png_fixtures.h"
 
 namespace glintra::render {
 namespace {
@@ -63,7 +63,8 @@ TEST(PngGuards, ImageDataLongerThanDeclaredIsRefusedBeyondTheScratchBuffer) {
         {"one byte more, one chunk", PngFile(ihdr, Deflated(longer, 6)), tooLong},
         {"one byte more, stored, 8 KB chunks", PngWithSplitData(ihdr, Deflated(longer, 0), 8192),
          tooLong},
-        {"200 KB more, 8 KB chunks", PngWithSplitData(ihdr, Deflated(muchLonger, 6), 8192), tooLong},
+        {"200 KB more, 8 KB chunks", PngWithSplitData(ihdr, Deflated(muchLonger, 6), 8192),
+         tooLong},
         {"one byte more, 1-byte chunks", PngWithSplitData(ihdr, Deflated(longer, 9), 1), tooLong},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeError(c.png), c.result) << c.what;
@@ -86,7 +87,8 @@ std::pair<Bytes, Bytes> FlushedThenRest(const Bytes& raw, const Bytes& more) {
     deflate(&z, Z_FINISH);
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
-    return {Bytes(out.begin(), out.begin() + long(first)), Bytes(out.begin() + long(first), out.end())};
+    return {Bytes(out.begin(), out.begin() + long(first)),
+            Bytes(out.begin() + long(first), out.end())};
 }
 
 // The picture ends at IEND: image data in chunks after it is not the
@@ -111,8 +113,8 @@ TEST(PngGuards, ImageDataAfterTheEndIsNotThePictures) {
         {"an open stream, its rest of 100 bytes after IEND",
          file({Chunk("IHDR", ihdr), Chunk("IDAT", open), Chunk("IEND", {}), Chunk("IDAT", rest)})},
         {"an open stream, a text chunk and its rest after IEND",
-         file({Chunk("IHDR", ihdr), Chunk("IDAT", open), Chunk("IEND", {}), Chunk("tEXt", {'a', 0, 'b'}),
-               Chunk("IDAT", rest)})},
+         file({Chunk("IHDR", ihdr), Chunk("IDAT", open), Chunk("IEND", {}),
+               Chunk("tEXt", {'a', 0, 'b'}), Chunk("IDAT", rest)})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +209,8 @@ TEST(PngGuards, InterlacedDataIsMeasuredPassByPass) {
     const auto sample = [](int x, int y) { return std::vector<unsigned>{unsigned(x ^ y) & 1u}; };
     const Bytes palette = {1, 2, 3, 4, 5, 6};
     for (int side : {16, 25, 33}) {
-        EXPECT_EQ(DecodeError(MakeInterlacedPng(side, side, 8, 3, sample, palette)), "decoded") << side;
+        EXPECT_EQ(DecodeError(MakeInterlacedPng(side, side, 8, 3, sample, palette)), "decoded")
+            << side;
         EXPECT_NE(DecodeError(MakeInterlacedPng(side, side, 8, 3, sample, palette, 1)), "decoded")
             << side << " with a byte more";
         EXPECT_EQ(DecodeError(MakeInterlacedPng(side, side + 7, 1, 0, sample)), "decoded") << side;
@@ -219,8 +222,8 @@ TEST(PngGuards, AFileCutInsideAChunkChecksumIsRefusedSafely) {
     // first one's checksum: the length pass must stop at the end of the file.
     const Bytes z = Deflated(Scanlines({{1, 2, 3}, {4, 5, 6}}), 0);
     Bytes png = kSignature;
-    for (const Bytes& c : {Chunk("IHDR", Header(1, 2, 8, 2)),
-                           Chunk("IDAT", Bytes(z.begin(), z.begin() + 5))})
+    for (const Bytes& c :
+         {Chunk("IHDR", Header(1, 2, 8, 2)), Chunk("IDAT", Bytes(z.begin(), z.begin() + 5))})
         png.insert(png.end(), c.begin(), c.end());
     for (std::size_t cut = 1; cut <= 4; ++cut) {
         const Bytes shorter(png.begin(), png.end() - long(cut));

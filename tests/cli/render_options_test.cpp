@@ -105,12 +105,12 @@ TEST(RenderOptions, EachOptionSetsItsValue) {
 }
 
 TEST(RenderOptions, PngLevelNamesHowHardOutputsAreCompressed) {
-    const std::pair<Args, PngLevel> cases[] = {{{}, PngLevel::kDefault},
-                                               {{"--png-level", "fast"}, PngLevel::kFast},
-                                               {{"--png-level=default"}, PngLevel::kDefault},
-                                               {{"--png-level", "small"}, PngLevel::kSmall},
-                                               {{"--png-level", "small", "--png-level", "fast"},
-                                                PngLevel::kFast}};
+    const std::pair<Args, PngLevel> cases[] = {
+        {{}, PngLevel::kDefault},
+        {{"--png-level", "fast"}, PngLevel::kFast},
+        {{"--png-level=default"}, PngLevel::kDefault},
+        {{"--png-level", "small"}, PngLevel::kSmall},
+        {{"--png-level", "small", "--png-level", "fast"}, PngLevel::kFast}};
     for (const auto& [options, level] : cases) {
         Args args = options;
         args.push_back("a.png");
@@ -215,8 +215,8 @@ TEST(RenderOptions, HelpFitsEightyColumnsAndHasItsSections) {
 
 TEST(RenderOptions, VersionNamesTheLibrariesAndTheLicence) {
     const std::string version = VersionText();
-    for (const char* text :
-         {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "libdeflate 1.", "zlib 1.", "CLI11 2."})
+    for (const char* text : {"glintra-render 1.3.0", "licence: MIT", "libspng 0.", "libdeflate 1.",
+                             "zlib 1.", "CLI11 2."})
         EXPECT_NE(version.find(text), std::string::npos) << text << " in " << version;
 }
 
@@ -350,16 +350,19 @@ TEST(RenderOptions, VisionAndTheReportThresholds) {
         EXPECT_EQ(o.output, OutputKind::Viewer);
     }
     // The vision is no setting of a preset: a preset after it leaves it.
-    ASSERT_TRUE(Parse({"--vision", "tritan", "--preset", "G.ini:2", "a.png", "b.png"}, o, error)) << error;
+    ASSERT_TRUE(Parse({"--vision", "tritan", "--preset", "G.ini:2", "a.png", "b.png"}, o, error))
+        << error;
     EXPECT_EQ(o.vision.kind, VisionKind::Tritan);
 
-    ASSERT_TRUE(Parse({"--vision-sheet", "--severity", "40", "--compare", "a.png", "b.png"}, o, error)) << error;
+    ASSERT_TRUE(
+        Parse({"--vision-sheet", "--severity", "40", "--compare", "a.png", "b.png"}, o, error))
+        << error;
     EXPECT_EQ(o.output, OutputKind::VisionSheet);
     EXPECT_EQ(o.vision.severity, 40);
     EXPECT_TRUE(o.compare);
 
-    ASSERT_TRUE(Parse({"--report", "r.json", "--distinct-de", "12.5", "--confused-de=0", "--min-area",
-                       "100", "a.png", "b.png"},
+    ASSERT_TRUE(Parse({"--report", "r.json", "--distinct-de", "12.5", "--confused-de=0",
+                       "--min-area", "100", "a.png", "b.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.thresholds.distinctDe, 12.5);
@@ -400,7 +403,10 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
         {{"--aod-check", "--interval=0.5", "--lit-limit", "12.25", "a"}, 500, 12'250, 180'000, 1},
         {{"--aod-check", "--time-limit", "0", "--lit-limit=100", "a"}, 60'000, 100'000, 0, 1},
         {{"--aod-check", "--interval", "86400", "--time-limit", "1000000", "a"},
-         86'400'000, 10'000, 1'000'000'000, 1},
+         86'400'000,
+         10'000,
+         1'000'000'000,
+         1},
         {{"--display", "mip", "--aod-check", "a"}, 60'000, 10'000, 180'000, 0},
         {{"--aod-check", "--preset", "x.ini:2", "a"}, 60'000, 10'000, 180'000, 1},  // its AMOLED
     };
@@ -465,8 +471,7 @@ TEST(RenderOptions, AodRulesErrors) {
         {{"--aod-check", "--rules", "lit,", "a"},
          "--rules: 'lit,' has an empty name (allowed lit, time, luminance, split by commas)"},
         {{"--aod-check", "--rules", "lit,time,lit", "a"}, "--rules: 'lit' is named twice"},
-        {{"--aod-check", "a", "--rules"},
-         "--rules needs a value (allowed lit, time, luminance)"},
+        {{"--aod-check", "a", "--rules"}, "--rules needs a value (allowed lit, time, luminance)"},
         {{"--rules", "lit", "a", "b"}, "--rules works only with --aod-check"},
         {{"--luminance-limit", "5", "a", "b"}, "--luminance-limit works only with --aod-check"},
         {{"--aod-check", "--luminance-limit", "5", "a"},

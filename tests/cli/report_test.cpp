@@ -85,8 +85,7 @@ TEST(RenderReport, JsonStringsAreEscapedAndValidUtf8) {
 // escape character. Valid text passes byte for byte, everything else is
 // U+FFFD per byte.
 TEST(RenderReport, JsonStringsKeepExactlyTheValidUtf8) {
-    const std::string bad1 = "\\ufffd", bad2 = bad1 + bad1, bad3 = bad2 + bad1,
-                      bad4 = bad3 + bad1;
+    const std::string bad1 = "\\ufffd", bad2 = bad1 + bad1, bad3 = bad2 + bad1, bad4 = bad3 + bad1;
     const struct {
         const char* what;
         std::string text;
@@ -115,7 +114,10 @@ TEST(RenderReport, JsonStringsKeepExactlyTheValidUtf8) {
         {"FF", "\xFF", bad1},
         {"escape character", "\x1b[31m", "\\u001b[31m"},
         {"DEL stays", "\x7f", "\x7f"},
-        {"two bytes where three are needed", "\xE2\x82" "a", bad2 + "a"},
+        {"two bytes where three are needed",
+         "\xE2\x82"
+         "a",
+         bad2 + "a"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JsonString(c.text), "\"" + c.inner + "\"") << c.what;
@@ -160,7 +162,8 @@ TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
         "        {\"rgb\": \"#3CA028\", \"percent\": 62.500, \"seen\": {\"protan\": \"#91903C\", "
         "\"deutan\": \"#958844\", \"tritan\": \"#009C8B\"}}],\n"
         "      \"confusions\": [\n"
-        "        {\"vision\": \"tritan\", \"a\": \"#3CA028\", \"b\": \"#FF0000\", \"delta_e\": 12.35, "
+        "        {\"vision\": \"tritan\", \"a\": \"#3CA028\", \"b\": \"#FF0000\", \"delta_e\": "
+        "12.35, "
         "\"delta_e_seen\": 5.00}]}},\n"
         "    {\"input\": \"b.png\", \"output\": \"out/b.png\",\n"
         "     \"error\": \"b.png: not a PNG file\"}\n"
@@ -186,7 +189,8 @@ Image HandMadeFace() {
         for (int i = 0; i < part.pixels; ++i, ++at) {
             // Spread over the picture, so no colour is one run of pixels.
             const int spread = (at * 7) % 400;
-            face.SetPixel(spread % 20, spread / 20, part.colour | 0xAB000000u);  // alpha is not looked at
+            face.SetPixel(spread % 20, spread / 20,
+                          part.colour | 0xAB000000u);  // alpha is not looked at
         }
     }
     return face;
@@ -199,7 +203,8 @@ TEST(VisionFigures, MainColoursAndConfusionsOfAHandMadePicture) {
         const char* json;
         std::vector<double> deltas;  // delta_e and delta_e_seen of each confusion, to six places
     } cases[] = {
-        {100, {10, 5, 0.5},
+        {100,
+         {10, 5, 0.5},
          R"({"severity": 100, "distinct_de": 10, "confused_de": 5, "min_area_percent": 0.5,
  "colours": [
    {"rgb": "#6E7D28", "percent": 40.000, "seen": {"protan": "#85761C", "deutan": "#84762E", "tritan": "#74766C"}},
@@ -212,7 +217,8 @@ TEST(VisionFigures, MainColoursAndConfusionsOfAHandMadePicture) {
  "confusions": [
    {"vision": "deutan", "a": "#6E7D28", "b": "#C84632", "delta_e": 45.18, "delta_e_seen": 2.94}]})",
          {45.175839, 2.935276}},
-        {64, {20, 25, 1},
+        {64,
+         {20, 25, 1},
          R"({"severity": 64, "distinct_de": 20, "confused_de": 25, "min_area_percent": 1,
  "colours": [
    {"rgb": "#6E7D28", "percent": 40.000, "seen": {"protan": "#807822", "deutan": "#80782C", "tritan": "#707A53"}},
@@ -228,13 +234,8 @@ TEST(VisionFigures, MainColoursAndConfusionsOfAHandMadePicture) {
    {"vision": "deutan", "a": "#C84632", "b": "#FA8214", "delta_e": 23.87, "delta_e_seen": 18.45},
    {"vision": "deutan", "a": "#6E7D28", "b": "#FA8214", "delta_e": 38.88, "delta_e_seen": 20.55},
    {"vision": "protan", "a": "#C84632", "b": "#FA8214", "delta_e": 23.87, "delta_e_seen": 22.64}]})",
-         {45.175839, 10.121993,
-          38.879190, 16.607919,
-          45.175839, 16.828158,
-          23.874045, 17.851720,
-          23.874045, 18.447254,
-          38.879190, 20.552989,
-          23.874045, 22.635989}},
+         {45.175839, 10.121993, 38.879190, 16.607919, 45.175839, 16.828158, 23.874045, 17.851720,
+          23.874045, 18.447254, 38.879190, 20.552989, 23.874045, 22.635989}},
     };
     const Image face = HandMadeFace();
     for (const auto& c : cases) {
@@ -257,7 +258,8 @@ TEST(VisionFigures, EveryPixelCountsOnEitherSideOfTwoTo24Pixels) {
         SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side));
         Image halves(side, side, 24);
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) halves.SetPixel(x, y, x < side / 2 ? 0x000000 : 0xFFFFFF);
+            for (int x = 0; x < side; ++x)
+                halves.SetPixel(x, y, x < side / 2 ? 0x000000 : 0xFFFFFF);
         const VisionFigures f = MeasureVision(halves, 100, {10, 5, 0});
         ASSERT_EQ(f.colours.size(), 2u);
         const double black = 100.0 * (side / 2) / side;

@@ -157,9 +157,8 @@ int main() {
         const struct {
             const char* name;
             const char* why;
-        } names[] = {{"NUL", device},          {"con.ini", device},
-                     {"COM1.ini", device},     {"lpt9", device},
-                     {"Glintra.ini.", dropped}, {"Glintra.ini ", dropped}};
+        } names[] = {{"NUL", device},  {"con.ini", device},       {"COM1.ini", device},
+                     {"lpt9", device}, {"Glintra.ini.", dropped}, {"Glintra.ini ", dropped}};
         for (const auto& n : names) {
             PresetTable t = SampleTable();
             t.Slot(0)[kBlur] = 17;
@@ -181,9 +180,11 @@ int main() {
     // link keeps the old content.
     {
         const auto saved = [](const wchar_t* path) {
-            return ReadBytes(path).find("\r\nPreset2 = 3,1,0,200,105,85,1,4\r\n") != std::string::npos;
+            return ReadBytes(path).find("\r\nPreset2 = 3,1,0,200,105,85,1,4\r\n") !=
+                   std::string::npos;
         };
-        Check("save through a symbolic link", WritePresetFile(SampleTable(), storage, "Linked.ini"));
+        Check("save through a symbolic link",
+              WritePresetFile(SampleTable(), storage, "Linked.ini"));
         Check("linked file saved", saved(L"Linked-target.ini"));
         Check("save over one of two hard links",
               WritePresetFile(SampleTable(), storage, "Hard-a.ini"));

@@ -26,10 +26,10 @@
 
 #include "display/frame.h"
 #include "display/frame_tables.h"
+#include "display/light_settings.h"
 #include "display/palettes.h"
 #include "display/pixel_map.h"
 #include "display/vision.h"
-#include "display/light_settings.h"
 #include "settings/preset_file.h"
 #include "tools/standin-sim/test_pattern.h"
 

@@ -10,10 +10,10 @@
 
 #include "display/draw.h"
 #include "display/frame.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/path_claims.h"
-#include "display/png_codec.h"
 #include "tools/glintra-render/render_report.h"
 #include "tools/glintra-render/render_run.h"
 #include "tools/glintra-render/run_outputs.h"
@@ -178,10 +178,9 @@ void AodFrames::KeepWorstFrames() {
     const int latest = progress.frames - 1;
     for (const AodRule rule : kAllRules) {
         const bool wanted = rule == AodRule::Lit ||
-                            std::find(options_.aod.rules.begin(), options_.aod.rules.end(),
-                                      rule) != options_.aod.rules.end();
-        if (wanted && progress.WorstFrameOf(rule) == latest)
-            worst_[std::size_t(rule)] = frame_;
+                            std::find(options_.aod.rules.begin(), options_.aod.rules.end(), rule) !=
+                                options_.aod.rules.end();
+        if (wanted && progress.WorstFrameOf(rule) == latest) worst_[std::size_t(rule)] = frame_;
     }
 }
 
@@ -195,9 +194,7 @@ bool AodFrames::Add(const std::vector<std::uint8_t>& png, std::uint32_t duration
                     std::string& error) {
     if (!DecodePng(png, kMaxSide, kMaxSide, frame_, error, reading_)) return false;
     if (!check_) {
-        check_ = std::make_unique<AodCheck>(
-            frame_.Width(), frame_.Height(),
-            options_.aod.limits);
+        check_ = std::make_unique<AodCheck>(frame_.Width(), frame_.Height(), options_.aod.limits);
         if (measure_) {
             screen_ = std::make_unique<ScreenSimulation>(options_.settings, frame_.Width(),
                                                          frame_.Height());
@@ -231,8 +228,9 @@ int RunAodCheck(const RenderOptions& options) {
     // frames and the others, opened before the first frame is read, and put
     // in place with the others once all are written whole.
     RunOutputs outputs;
-    outputs.Add("--heatmap", aod.heatmapPath,
-                [&](std::string& why) { return HeatmapPng(frames.Check(), options.pngLevel, why); });
+    outputs.Add("--heatmap", aod.heatmapPath, [&](std::string& why) {
+        return HeatmapPng(frames.Check(), options.pngLevel, why);
+    });
     outputs.Add("--worst-frame", aod.worstFramePath, [&](std::string& why) {
         return WorstFramePng(frames, summary, options.pngLevel, why);
     });

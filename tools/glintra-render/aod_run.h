@@ -20,9 +20,9 @@
 
 #include "display/frame.h"
 #include "display/image.h"
+#include "display/png_codec.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/picture_figures.h"
-#include "display/png_codec.h"
 #include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_run.h"
 

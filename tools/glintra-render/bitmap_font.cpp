@@ -189,9 +189,8 @@ bool ReadBitmapLayout(const Table& table, BitmapLayout& out) {
 // Each row is padded to a multiple of padBytes.
 std::optional<bool> GlyphInk(const Table& table, const BitmapLayout& layout, std::size_t offset,
                              const GlyphMetrics& metrics, int x, int y) {
-    const std::size_t rowBytes =
-        (std::size_t(metrics.Width()) + 8 * layout.padBytes - 1) / (8 * layout.padBytes) *
-        layout.padBytes;
+    const std::size_t rowBytes = (std::size_t(metrics.Width()) + 8 * layout.padBytes - 1) /
+                                 (8 * layout.padBytes) * layout.padBytes;
     const std::size_t byte = std::size_t(y) * rowBytes + std::size_t(x) / 8;
     if (offset > layout.dataSize || layout.dataSize - offset <= byte) return std::nullopt;
     const auto b = std::uint8_t(table.bytes[layout.dataStart + offset + byte]);

@@ -24,10 +24,11 @@ std::vector<unsigned> CodePoints(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = std::uint8_t(text[i]);
-        const std::size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1
-                                                : lead >= 0xE0 && lead < 0xF0   ? 2
-                                                : lead >= 0xF0 && lead < 0xF5   ? 3
-                                                                                : 4;
+        const std::size_t extra = lead < 0x80                   ? 0
+                                  : lead >= 0xC2 && lead < 0xE0 ? 1
+                                  : lead >= 0xE0 && lead < 0xF0 ? 2
+                                  : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                                : 4;
         bool ok = extra < 4 && text.size() - i > extra;
         for (std::size_t k = 1; ok && k <= extra; ++k) ok = (std::uint8_t(text[i + k]) >> 6) == 2;
         if (!ok) {

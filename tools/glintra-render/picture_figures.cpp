@@ -30,7 +30,8 @@ PictureFigures MeasurePicture(const Image& image) {
     for (int y = 0; y < image.Height(); ++y) {
         const std::uint8_t* p = image.Row(y);
         for (int x = 0; x < image.Width(); ++x, p += bytes) {
-            const std::uint32_t key = p[2] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[0]) << 16);
+            const std::uint32_t key =
+                p[2] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[0]) << 16);
             seen[key >> 6] |= std::uint64_t(1) << (key & 63);
         }
     }

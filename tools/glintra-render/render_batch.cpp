@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#include "display/png_codec.h"
 #include "files/file_identity.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/path_claims.h"
-#include "display/png_codec.h"
 #include "tools/glintra-render/render_run.h"
 #include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"

@@ -190,7 +190,7 @@ struct ParseState {
     bool displayGiven = false;  // --display or --preset chose the display mode
     bool visionSheet = false;
     bool visionGiven = false;
-    std::string thresholdGiven;  // the first report threshold option given, if any
+    std::string thresholdGiven;      // the first report threshold option given, if any
     std::vector<std::string> given;  // the options read, in the order given
     std::vector<std::string> positional;
     // What each value option allows, for "needs a value" errors.
@@ -394,8 +394,8 @@ std::vector<AodRule> ParseRules(const std::string& text) {
         const std::size_t comma = text.find(',', at);
         const std::string name = text.substr(at, comma == std::string::npos ? comma : comma - at);
         if (name.empty()) {
-            throw OptionError("--rules: '" + text + "' has an empty name (allowed " +
-                              RuleNames() + ", split by commas)");
+            throw OptionError("--rules: '" + text + "' has an empty name (allowed " + RuleNames() +
+                              ", split by commas)");
         }
         const auto* found = std::find_if(std::begin(kAllRules), std::end(kAllRules),
                                          [&name](AodRule r) { return RuleName(r) == name; });
@@ -455,14 +455,15 @@ void DeclareAodOptions(CLI::App& app, ParseState& state) {
                 });
     ValueOption(app, state, "--luminance-limit", "P", litAllowed, kAodGroup,
                 "luminance: the most light of a frame, in per cent of an "
-                "all-white frame's, " + litAllowed + " with at most three decimals (default " +
+                "all-white frame's, " +
+                    litAllowed + " with at most three decimals (default " +
                     MilliText(defaults.limits.luminanceLimitMilli) +
                     "): its mean relative luminance, Rec. 709 weights on linear sRGB. This is "
                     "the physical measure; the watches' own is not published",
                 [&aod, litAllowed](const std::string& v) {
                     aod.limits.luminanceLimitMilli =
-                        ThousandthsFor("--luminance-limit", v, 0, 100'000, "a per cent",
-                                       litAllowed, PercentSign::Taken);
+                        ThousandthsFor("--luminance-limit", v, 0, 100'000, "a per cent", litAllowed,
+                                       PercentSign::Taken);
                 });
     const std::string timeAllowed = Range(0, kMaxTimeLimitSeconds);
     ValueOption(app, state, "--time-limit", "S", timeAllowed, kAodGroup,
@@ -602,19 +603,19 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                [&out] { out.labels = true; });
     static constexpr std::array<const char*, 3> kPngLevelNames = {"fast", "default", "small"};
     const std::string levelsAllowed = JoinNames(kPngLevelNames);
-    ValueOption(app, state, "--png-level", "LEVEL", levelsAllowed, kOutputGroup,
-                "how hard the PNG files written are compressed: fast,\n"
-                "default (as small as ever) or small (slowest)",
-                [&out, levelsAllowed](const std::string& v) {
-                    const auto index = FindName(v, kPngLevelNames);
-                    if (!index) {
-                        throw OptionError("--png-level: '" + v + "' is not a level (allowed " +
-                                          levelsAllowed + ")");
-                    }
-                    constexpr PngLevel kLevels[] = {PngLevel::kFast, PngLevel::kDefault,
-                                                    PngLevel::kSmall};
-                    out.pngLevel = kLevels[*index];
-                });
+    ValueOption(
+        app, state, "--png-level", "LEVEL", levelsAllowed, kOutputGroup,
+        "how hard the PNG files written are compressed: fast,\n"
+        "default (as small as ever) or small (slowest)",
+        [&out, levelsAllowed](const std::string& v) {
+            const auto index = FindName(v, kPngLevelNames);
+            if (!index) {
+                throw OptionError("--png-level: '" + v + "' is not a level (allowed " +
+                                  levelsAllowed + ")");
+            }
+            constexpr PngLevel kLevels[] = {PngLevel::kFast, PngLevel::kDefault, PngLevel::kSmall};
+            out.pngLevel = kLevels[*index];
+        });
     ValueOption(app, state, "--report", "FILE", "a file name or - for standard output",
                 kOutputGroup,
                 "write a JSON report to FILE (- for standard output): per\n"
@@ -715,9 +716,10 @@ void CheckAodForm(ParseState& state) {
         throw OptionError(std::string("--worst-frame -: standard output already takes the ") +
                           (out.reportPath == "-" ? "report" : "heat map"));
     }
-    const std::pair<const char*, AodRule> limitOptions[] = {{"--lit-limit", AodRule::Lit},
-                                                            {"--time-limit", AodRule::Time},
-                                                            {"--luminance-limit", AodRule::Luminance}};
+    const std::pair<const char*, AodRule> limitOptions[] = {
+        {"--lit-limit", AodRule::Lit},
+        {"--time-limit", AodRule::Time},
+        {"--luminance-limit", AodRule::Luminance}};
     const std::vector<AodRule>& rules = out.aod.rules;
     for (const auto& [option, rule] : limitOptions) {
         const auto& given = state.given;
@@ -746,7 +748,8 @@ void CheckForms(ParseState& state) {
                           " cannot be combined");
     }
     if (state.visionSheet && state.visionGiven) {
-        throw OptionError("--vision and --vision-sheet cannot be combined (the sheet shows every vision)");
+        throw OptionError(
+            "--vision and --vision-sheet cannot be combined (the sheet shows every vision)");
     }
     if (!state.thresholdGiven.empty() && out.reportPath.empty()) {
         throw OptionError(state.thresholdGiven + " works only with --report FILE");
@@ -1138,8 +1141,7 @@ std::string VersionText() {
            "built with libspng " +
            std::to_string(SPNG_VERSION_MAJOR) + "." + std::to_string(SPNG_VERSION_MINOR) + "." +
            std::to_string(SPNG_VERSION_PATCH) + ", libdeflate " + LIBDEFLATE_VERSION_STRING +
-           ", zlib " + ZLIB_VERSION + ", CLI11 " +
-           CLI11_VERSION + "\n";
+           ", zlib " + ZLIB_VERSION + ", CLI11 " + CLI11_VERSION + "\n";
 }
 
 LightSettings DefaultRenderSettings() {

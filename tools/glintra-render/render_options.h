@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "display/always_on.h"
-#include "display/vision.h"
-#include "glintra_version.h"
 #include "display/light_settings.h"
 #include "display/png_codec.h"
+#include "display/vision.h"
+#include "glintra_version.h"
 
 namespace glintra::render {
 
@@ -45,9 +45,9 @@ inline constexpr int kSheetRows = 2;
 inline constexpr int kMaxJobs = 256;
 
 enum class OutputKind {
-    Viewer,  // the picture as the viewer shows it, at the input's size
-    Clip,    // the reduced picture alone, as the clipboard copy exports it
-    Sheet,   // the picture under all four lights in both display modes
+    Viewer,       // the picture as the viewer shows it, at the input's size
+    Clip,         // the reduced picture alone, as the clipboard copy exports it
+    Sheet,        // the picture under all four lights in both display modes
     VisionSheet,  // the viewer's picture through each colour vision, in one row
 };
 
@@ -132,17 +132,17 @@ struct RenderOptions {
     Vision vision{VisionKind::None, kMaxSeverity};  // how the pictures are seen
     ConfusionThresholds thresholds;                 // of the report's vision figures
     OutputKind output = OutputKind::Viewer;
-    bool compare = false;             // the input beside what is made of it
-    bool labels = false;              // captions under the tiles of a sheet
-    std::vector<std::string> inputs;  // one, or several in a batch; "-" is standard input
-    std::string outputPath;           // the single form's OUTPUT; "-" is standard output
-    std::string outDir;               // a batch's folder; empty in the single form
-    std::string suffix;               // put before a batch output's extension
-    int jobs = 0;                     // worker threads of a batch; 0 = one per core
-    std::string reportPath;           // where the JSON report goes; "-" is standard output
+    bool compare = false;                    // the input beside what is made of it
+    bool labels = false;                     // captions under the tiles of a sheet
+    std::vector<std::string> inputs;         // one, or several in a batch; "-" is standard input
+    std::string outputPath;                  // the single form's OUTPUT; "-" is standard output
+    std::string outDir;                      // a batch's folder; empty in the single form
+    std::string suffix;                      // put before a batch output's extension
+    int jobs = 0;                            // worker threads of a batch; 0 = one per core
+    std::string reportPath;                  // where the JSON report goes; "-" is standard output
     PngLevel pngLevel = PngLevel::kDefault;  // how hard the PNG files written are compressed
-    std::vector<std::string> presetFiles;  // the files --preset read, inputs of the run
-    AodOptions aod;                   // the always-on check instead of rendering
+    std::vector<std::string> presetFiles;    // the files --preset read, inputs of the run
+    AodOptions aod;                          // the always-on check instead of rendering
     bool showHelp = false;
     bool showVersion = false;
 

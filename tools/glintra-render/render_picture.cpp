@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "display/clip_image.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/palettes.h"
-#include "display/clip_image.h"
 #include "tools/glintra-render/captions.h"
 
 namespace glintra::render {
@@ -133,8 +133,7 @@ int MaxInputHeight(PictureKind kind) {
     return kMaxSide / CellRows(kind) - CaptionRows(kind);
 }
 
-void RenderViewer(const Image& capture, const LightSettings& settings, Image& out,
-                  Vision vision) {
+void RenderViewer(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
     Image work;
@@ -150,8 +149,7 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
     ClipOf(work, settings, out, vision);
 }
 
-void RenderSheet(const Image& capture, const LightSettings& settings, Image& out,
-                 Vision vision) {
+void RenderSheet(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     const PictureKind kind{OutputKind::Sheet, false, false, vision};
     out.Reset(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()), 24);
     DisplaySimulation sim;
@@ -168,8 +166,8 @@ void RenderVisionSheet(const Image& capture, const LightSettings& settings, Imag
     DrawVisionSheet(sim, capture, settings, kind, out, 0);
 }
 
-void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
-                   Image& out, Vision vision) {
+void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind, Image& out,
+                   Vision vision) {
     switch (kind) {
         case OutputKind::Viewer:
             RenderViewer(capture, settings, out, vision);
@@ -223,8 +221,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // beside an input lower than that the picture is as high as the clip.
     // The picture is no wider than it needs to be.
     const int left = width + kCompareGap;
-    const int rightWidth = kind.output == OutputKind::Clip ? clip.Width()
-                                                           : width * (CellColumns(kind) - 1);
+    const int rightWidth =
+        kind.output == OutputKind::Clip ? clip.Width() : width * (CellColumns(kind) - 1);
     const int rightHeight =
         kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);

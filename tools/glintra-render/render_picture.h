@@ -62,8 +62,8 @@ void RenderVisionSheet(const Image& capture, const LightSettings& settings, Imag
                        Vision vision = {});
 
 // One of the four, as `kind` says.
-void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind,
-                   Image& out, Vision vision = {});
+void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind, Image& out,
+                   Vision vision = {});
 
 // The picture of `kind`, with the input beside it when kind.compare is set:
 // the input at the top left, kCompareGap columns of the background colour,

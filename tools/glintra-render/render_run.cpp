@@ -9,10 +9,10 @@
 #include <exception>
 #include <new>
 
+#include "display/png_codec.h"
 #include "settings/preset_file.h"
 #include "tools/glintra-render/aod_run.h"
 #include "tools/glintra-render/file_io.h"
-#include "display/png_codec.h"
 #include "tools/glintra-render/render_batch.h"
 #include "tools/glintra-render/render_picture.h"
 #include "tools/glintra-render/run_outputs.h"

@@ -65,7 +65,8 @@ std::string Hex(Colour c) {
 
 std::string Decimals(double value, int decimals) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return std::string(buffer, result.ptr);
 }
 
@@ -78,7 +79,8 @@ std::string Shortest(double value) {
 
 }  // namespace
 
-VisionFigures MeasureVision(const Image& simulated, int severity, const ConfusionThresholds& thresholds) {
+VisionFigures MeasureVision(const Image& simulated, int severity,
+                            const ConfusionThresholds& thresholds) {
     VisionFigures figures;
     figures.severity = severity;
     figures.thresholds = thresholds;
@@ -125,7 +127,9 @@ VisionFigures MeasureVision(const Image& simulated, int severity, const Confusio
         }
     }
     std::stable_sort(figures.confusions.begin(), figures.confusions.end(),
-                     [](const ColourConfusion& x, const ColourConfusion& y) { return x.deltaESeen < y.deltaESeen; });
+                     [](const ColourConfusion& x, const ColourConfusion& y) {
+                         return x.deltaESeen < y.deltaESeen;
+                     });
     return figures;
 }
 
@@ -133,15 +137,15 @@ std::string VisionFiguresJson(const VisionFigures& f, const std::string& indent)
     std::string json = "{\"severity\": " + std::to_string(f.severity) +
                        ", \"distinct_de\": " + Shortest(f.thresholds.distinctDe) +
                        ", \"confused_de\": " + Shortest(f.thresholds.confusedDe) +
-                       ", \"min_area_percent\": " + Shortest(f.thresholds.minAreaPercent) + ",\n" + indent +
-                       " \"colours\": [";
+                       ", \"min_area_percent\": " + Shortest(f.thresholds.minAreaPercent) + ",\n" +
+                       indent + " \"colours\": [";
     for (std::size_t i = 0; i < f.colours.size(); ++i) {
         const MainColour& c = f.colours[i];
         json += (i == 0 ? "\n" : ",\n") + indent + "   {\"rgb\": \"" + Hex(c.rgb) +
                 "\", \"percent\": " + Decimals(c.percent, 3) + ", \"seen\": {";
         for (std::size_t k = 0; k < kReportedVisions.size(); ++k) {
-            json += std::string(k == 0 ? "" : ", ") + "\"" + VisionName(kReportedVisions[k]) + "\": \"" +
-                    Hex(c.seen[k]) + "\"";
+            json += std::string(k == 0 ? "" : ", ") + "\"" + VisionName(kReportedVisions[k]) +
+                    "\": \"" + Hex(c.seen[k]) + "\"";
         }
         json += "}}";
     }

@@ -26,8 +26,8 @@ namespace glintra::render {
 inline constexpr int kMaxReportedColours = 32;
 
 // The kinds the report compares, in its order.
-inline constexpr std::array<VisionKind, 3> kReportedVisions = {VisionKind::Protan, VisionKind::Deutan,
-                                                              VisionKind::Tritan};
+inline constexpr std::array<VisionKind, 3> kReportedVisions = {
+    VisionKind::Protan, VisionKind::Deutan, VisionKind::Tritan};
 
 struct MainColour {
     Colour rgb = 0;  // alpha 0
@@ -37,7 +37,7 @@ struct MainColour {
 
 struct ColourConfusion {
     VisionKind vision = VisionKind::None;
-    Colour a = 0, b = 0;  // a is the larger of the two
+    Colour a = 0, b = 0;    // a is the larger of the two
     double deltaE = 0;      // with normal sight
     double deltaESeen = 0;  // as `vision` sees them
 };
@@ -49,7 +49,8 @@ struct VisionFigures {
     std::vector<ColourConfusion> confusions;
 };
 
-VisionFigures MeasureVision(const Image& simulated, int severity, const ConfusionThresholds& thresholds);
+VisionFigures MeasureVision(const Image& simulated, int severity,
+                            const ConfusionThresholds& thresholds);
 
 // The report's "vision" object; continuation lines start with `indent`.
 std::string VisionFiguresJson(const VisionFigures& figures, const std::string& indent);

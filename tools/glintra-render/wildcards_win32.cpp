@@ -18,7 +18,8 @@ namespace {
 // system as it stands, or a device): its '?' is no wildcard.
 std::size_t RawPrefixLength(const std::wstring& text) {
     const bool slashes = text.size() >= 4 && (text[0] == L'\\' || text[0] == L'/') &&
-                         (text[1] == L'\\' || text[1] == L'/') && (text[3] == L'\\' || text[3] == L'/');
+                         (text[1] == L'\\' || text[1] == L'/') &&
+                         (text[3] == L'\\' || text[3] == L'/');
     return slashes && (text[2] == L'?' || text[2] == L'.') ? 4 : 0;
 }
 
@@ -85,7 +86,8 @@ std::vector<std::wstring> FilesMatching(const std::wstring& pattern) {
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         const DWORD attributes = data.dwFileAttributes;
-        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        if ((attributes &
+             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
             continue;
         }
         const bool longMatch = MatchesLongName(data.cFileName, namePattern.c_str());
@@ -150,7 +152,8 @@ void WaitForEnter() {
     DWORD read = 0;
     // One line read in cooked mode ends with Enter; a closed console ends it too.
     while (ReadConsoleW(input, buffer, 64, &read, nullptr) && read > 0) {
-        if (std::wmemchr(buffer, L'\n', read) != nullptr || std::wmemchr(buffer, L'\r', read) != nullptr) {
+        if (std::wmemchr(buffer, L'\n', read) != nullptr ||
+            std::wmemchr(buffer, L'\r', read) != nullptr) {
             break;
         }
     }

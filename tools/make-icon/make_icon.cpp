@@ -5,8 +5,8 @@
 // viewer draws cannot drift apart. The icon holds the sizes Windows asks
 // for: 256 pixels for Explorer's large views, stored as a PNG as Windows
 // expects at that size (the badge's pixels made four times as wide and
-// high, then reduced; the PNG's pixel runs compressed as copies), and 64, 48, 40, 32, 24 and 16 pixels reduced from
-// the badge's own 68, each a 32-bit picture with its AND mask. Reductions
+// high, then reduced; the PNG's pixel runs compressed as copies), and 64, 48, 40, 32, 24 and 16
+// pixels reduced from the badge's own 68, each a 32-bit picture with its AND mask. Reductions
 // average the area each target pixel covers, colours weighted by alpha.
 //
 //   glintra-make-icon OUT.ico [BADGE.pam]
@@ -82,7 +82,8 @@ Image Reduce(const Image& badge, int size) {
 Image Enlarge(const Image& picture, int factor) {
     Image out(picture.Width() * factor, picture.Height() * factor, 32);
     for (int y = 0; y < out.Height(); ++y) {
-        for (int x = 0; x < out.Width(); ++x) out.SetPixel(x, y, picture.Pixel(x / factor, y / factor));
+        for (int x = 0; x < out.Width(); ++x)
+            out.SetPixel(x, y, picture.Pixel(x / factor, y / factor));
     }
     return out;
 }
@@ -123,7 +124,7 @@ void PutChunk(Bytes& out, const char* type, const Bytes& data) {
 // Bits in deflate's order: values from the lowest bit up, Huffman codes
 // from their highest bit.
 class BitWriter {
-public:
+  public:
     explicit BitWriter(Bytes& out) : out_(out) {}
     void Value(std::uint32_t value, int bits) {
         for (int i = 0; i < bits; ++i) Bit((value >> i) & 1u);
@@ -137,7 +138,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     void Bit(std::uint32_t bit) {
         current_ = std::uint8_t(current_ | bit << used_);
         if (++used_ == 8) Flush();

@@ -8,8 +8,8 @@
 #include "tools/standin-sim/standin_sim.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 
 #include "platform/win32/dpi_awareness.h"
@@ -287,8 +287,8 @@ HWND CreateStandInWindow() {
     HWND parent = reinterpret_cast<HWND>(o.parentWindow);
     const DWORD style = parent ? (kStyle | WS_CHILD) : kStyle;
     HWND hwnd = CreateWindowExW(0, o.className.c_str(), o.title.c_str(), style, o.x, o.y,
-                                outer.right - outer.left, outer.bottom - outer.top, parent,
-                                nullptr, wc.hInstance, nullptr);
+                                outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
+                                wc.hInstance, nullptr);
     if (!hwnd) {
         g_state.windowError = GetLastError();
         g_state.failedStep = L"CreateWindowExW";
@@ -370,10 +370,10 @@ bool ParseStandInOptions(const std::vector<std::wstring>& args, StandInOptions& 
             options.minimised = true;
         } else if (name == L"--dpi-aware") {
             options.dpiAware = true;
-        } else if (!hasValue && (name == L"--size" || name == L"--pos" || name == L"--title" ||
-                                 name == L"--flip-file" || name == L"--class" ||
-                                 name == L"--close-after" || name == L"--hang-after" ||
-                                 name == L"--parent-window")) {
+        } else if (!hasValue &&
+                   (name == L"--size" || name == L"--pos" || name == L"--title" ||
+                    name == L"--flip-file" || name == L"--class" || name == L"--close-after" ||
+                    name == L"--hang-after" || name == L"--parent-window")) {
             error = name + L" needs a value";
             return false;
         } else if (name == L"--size") {
@@ -441,9 +441,9 @@ unsigned long long WallClockMs() {
 
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring result = n && text ? std::wstring(text, n) : std::wstring();
     if (text) LocalFree(text);
     // The system's texts end in a full stop and a line break; one line is wanted.

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "viewer/app.h"
 #include "display/image.h"
 #include "platform/win32/pref_storage_win32.h"
 #include "platform/win32/win32_platform.h"
 #include "tools/common/command_line.h"
 #include "tools/standin-sim/standin_sim.h"
+#include "viewer/app.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ int main() {
         }
         WatchPoint p;
         if (i + 1 >= args.size() || !ParseWatchPoint(args[i + 1], p)) {
-            std::fwprintf(stderr, L"glintra-testhost: --watch wants X,Y (canvas pixels), e.g. 200,300\n");
+            std::fwprintf(stderr,
+                          L"glintra-testhost: --watch wants X,Y (canvas pixels), e.g. 200,300\n");
             return 2;
         }
         points.push_back(p);
