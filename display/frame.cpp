@@ -55,8 +55,8 @@ ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
     return {ShownSide(scale, width), ShownSide(scale, height)};
 }
 
-Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff) {
-    return filtersOff == 0 ? WithoutAlpha(frame.framePalette[kMipWhite]) : kWhite;
+Colour BackgroundColour(const FrameTables& frame, bool filtersOff) {
+    return filtersOff ? kWhite : WithoutAlpha(frame.framePalette[kMipWhite]);
 }
 
 void DisplaySimulation::Prepare(int width, int height) {
@@ -66,19 +66,19 @@ void DisplaySimulation::Prepare(int width, int height) {
 
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas, Vision vision) {
-    const std::int64_t blur = settings[kBlur];
-    const std::int64_t filtersOff = settings[kFiltersOff];
+    const std::int64_t blur = settings.Blur();
+    const std::int64_t display = std::int64_t(settings.Display());
 
-    if (filtersOff == 0) {
-        const std::int64_t blueFilter = settings[kBlueFilter];
-        BuildFramePalette(sim.colours, settings[kFilterMode], settings[kIntensity], blueFilter,
-                          sim.frame);
+    if (!settings.FiltersOff()) {
+        const std::int64_t blueFilter = settings.BlueFilter();
+        BuildFramePalette(sim.colours, std::int64_t(settings.Light()), settings.Intensity(),
+                          blueFilter, sim.frame);
         BuildLevelLut(blueFilter, sim.frame);
         if (blur != 0 && !capture.Empty()) {
-            MapAndBlur(sim, capture, settings[kDisplayMode], blur, work);
+            MapAndBlur(sim, capture, display, blur, work);
         } else {
             MakeWorkImage(capture, blur, work);
-            ApplyColourFilter(work, sim.frame, settings[kDisplayMode]);
+            ApplyColourFilter(work, sim.frame, display);
         }
     } else {
         MakeWorkImage(capture, blur, work);
@@ -88,8 +88,9 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
     // background is one colour, so it is seen once and filled in that colour.
     canvas.SetMode(DrawMode::Default);
     Image& target = canvas.Target();
-    const std::int64_t scale = settings[kScale];
-    const Colour background = ApplyVisionToColour(BackgroundColour(sim.frame, filtersOff), vision);
+    const std::int64_t scale = settings.Scale();
+    const Colour background =
+        ApplyVisionToColour(BackgroundColour(sim.frame, settings.FiltersOff()), vision);
     if (work.Empty()) {
         // Nothing was captured: show the background alone.
         canvas.FillBox(0, 0, target.Width(), target.Height(), background);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ class CommandsTest : public ::testing::Test {
   protected:
     CommandsTest() {
         presets.SetStartValues();
-        loop.redrawRequest = kRedrawNone;  // a loop iteration after the first frame
+        loop.redrawRequest = Redraw::None;  // a loop iteration after the first frame
         actions.mapKey = UsLayout;
     }
 
@@ -58,7 +59,7 @@ class CommandsTest : public ::testing::Test {
         EXPECT_EQ(loop.statusText, text);
         EXPECT_EQ(loop.statusCountdown, 6);
         EXPECT_EQ(loop.panelVisible, 0);
-        EXPECT_EQ(loop.redrawRequest, kRedrawClosePanel);
+        EXPECT_EQ(loop.redrawRequest, Redraw::ClosePanel);
     }
 
     LoopState loop;
@@ -213,7 +214,7 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     EXPECT_EQ(loop.statusText, "Auto update on");
     EXPECT_EQ(loop.statusCountdown, 2);
     EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    EXPECT_EQ(loop.redrawRequest, Redraw::None);
 }
 
 // Control+S saves the simulated picture, Control+Alt+S the raw capture.
@@ -233,12 +234,12 @@ TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
 
         actions.savePicture = false;
         loop.statusCountdown = 2;
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         loop.panelVisible = 1;
         Run(save.command);
         EXPECT_EQ(loop.statusCountdown, 2);
         EXPECT_EQ(loop.panelVisible, 1);
-        EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+        EXPECT_EQ(loop.redrawRequest, Redraw::None);
     }
 }
 
@@ -336,7 +337,7 @@ TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
     Run(kCmdLeave);
     EXPECT_EQ(actions.calls, Calls{"Leave"});
     EXPECT_EQ(loop.statusCountdown, 0);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    EXPECT_EQ(loop.redrawRequest, Redraw::None);
 }
 
 TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
@@ -345,30 +346,30 @@ TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
 
     Run(kCmdTogglePanel);
     EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
     EXPECT_EQ(loop.statusText, "Display refreshed");
 
-    loop.redrawRequest = kRedrawNone;
+    loop.redrawRequest = Redraw::None;
     Run(kCmdTogglePanel);
     EXPECT_EQ(loop.panelVisible, 0);
-    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
 }
 
 TEST_F(CommandsTest, CommandsBeforeTheFirstFrameKeepItsRequestToShowTheWindow) {
-    loop.redrawRequest = kRedrawFirstFrame;
+    loop.redrawRequest = Redraw::FirstFrame;
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    EXPECT_EQ(loop.redrawRequest, Redraw::FirstFrame);
     Run(kCmdSizeFull);
-    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    EXPECT_EQ(loop.redrawRequest, Redraw::FirstFrame);
     EXPECT_EQ(loop.statusText, "Size set to 100%");
 }
 
 TEST_F(CommandsTest, ANewStatusReplacesTheShownOneAndRestartsItsCount) {
     Run(kCmdSizeFull);
     loop.statusCountdown = 1;
-    loop.redrawRequest = kRedrawNone;
+    loop.redrawRequest = Redraw::None;
     Run(kCmdBlurClear);
     ExpectStatus("Clear visibility");
 }
@@ -381,7 +382,7 @@ TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMod
     }
     presets.Current() = LightSettings{};
     for (int n = 1; n <= 9; ++n) {
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         Run(kCmdLoadPresetBase + n);
         ExpectStatus("Preset '" + std::to_string(n) + "' loaded");
         EXPECT_EQ(presets.Current(),
@@ -410,7 +411,7 @@ TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
     };
     for (const Case c : {Case{kCmdLoadPresetBase, "Preset '0' loaded"},
                          Case{kCmdSavePresetBase, "Settings saved to preset '0'"}}) {
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         Run(c.command);
         EXPECT_EQ(presets, before) << c.command;
         ExpectStatus(c.status);
@@ -424,7 +425,7 @@ TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
-        EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;
+        EXPECT_EQ(loop.redrawRequest, Redraw::None) << command;
         EXPECT_EQ(loop.statusCountdown, 0) << command;
         EXPECT_EQ(loop.panelVisible, 1) << command;
     }
@@ -435,33 +436,37 @@ struct StepCase {
     const char* name;
     int virtualKey;
     int (*layout)(int);
-    std::int64_t target;
+    SliderTarget target;
     std::int64_t before;
     std::int64_t after;
 };
 
 const StepCase kStepCases[] = {
-    {"main_plus_key_whose_character_is_equals", vk::kOemPlus, UsLayout, kTargetIntensity, 128, 129},
-    {"keypad_plus", vk::kAdd, UsLayout, kTargetIntensity, 128, 129},
-    {"main_minus_key", vk::kOemMinus, UsLayout, kTargetIntensity, 128, 127},
-    {"keypad_minus", vk::kSubtract, UsLayout, kTargetIntensity, 128, 127},
-    {"plus_found_by_its_character", kPlusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
-     8},
-    {"minus_found_by_its_character", kMinusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
-     6},
-    {"plus_on_scale", vk::kAdd, UsLayout, kTargetScale, 0, 1},
-    {"minus_on_blur", vk::kSubtract, UsLayout, kTargetBlur, 255, 254},
-    {"plus_at_the_top_stays", vk::kAdd, UsLayout, kTargetIntensity, 255, 255},
-    {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, kTargetScale, 255, 255},
-    {"minus_at_zero_stays", vk::kOemMinus, UsLayout, kTargetBlur, 0, 0},
-    {"minus_from_one_reaches_zero", vk::kSubtract, UsLayout, kTargetIntensity, 1, 0},
+    {"main_plus_key_whose_character_is_equals", vk::kOemPlus, UsLayout, SliderTarget::Intensity,
+     128, 129},
+    {"keypad_plus", vk::kAdd, UsLayout, SliderTarget::Intensity, 128, 129},
+    {"main_minus_key", vk::kOemMinus, UsLayout, SliderTarget::Intensity, 128, 127},
+    {"keypad_minus", vk::kSubtract, UsLayout, SliderTarget::Intensity, 128, 127},
+    {"plus_found_by_its_character", kPlusKeyElsewhere, LayoutWithOwnPlusKey,
+     SliderTarget::Intensity, 7, 8},
+    {"minus_found_by_its_character", kMinusKeyElsewhere, LayoutWithOwnPlusKey,
+     SliderTarget::Intensity, 7, 6},
+    {"plus_on_scale", vk::kAdd, UsLayout, SliderTarget::Scale, 0, 1},
+    {"minus_on_blur", vk::kSubtract, UsLayout, SliderTarget::Blur, 255, 254},
+    {"plus_at_the_top_stays", vk::kAdd, UsLayout, SliderTarget::Intensity, 255, 255},
+    {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, SliderTarget::Scale, 255, 255},
+    {"minus_at_zero_stays", vk::kOemMinus, UsLayout, SliderTarget::Blur, 0, 0},
+    {"minus_from_one_reaches_zero", vk::kSubtract, UsLayout, SliderTarget::Intensity, 1, 0},
     // Keys whose character the layout does not make '+' or '-' still step by their own code.
-    {"main_plus_key_by_its_code", vk::kOemPlus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
-    {"keypad_plus_by_its_code", vk::kAdd, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
-    {"main_minus_key_by_its_code", vk::kOemMinus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
-    {"keypad_minus_by_its_code", vk::kSubtract, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
-    {"other_key_does_nothing", 'M', UsLayout, kTargetIntensity, 128, 128},
-    {"unmapped_key_does_nothing", 0xDD, UsLayout, kTargetIntensity, 128, 128},
+    {"main_plus_key_by_its_code", vk::kOemPlus, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     8},
+    {"keypad_plus_by_its_code", vk::kAdd, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7, 8},
+    {"main_minus_key_by_its_code", vk::kOemMinus, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     6},
+    {"keypad_minus_by_its_code", vk::kSubtract, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     6},
+    {"other_key_does_nothing", 'M', UsLayout, SliderTarget::Intensity, 128, 128},
+    {"unmapped_key_does_nothing", 0xDD, UsLayout, SliderTarget::Intensity, 128, 128},
 };
 
 class PlusMinusTest : public CommandsTest, public ::testing::WithParamInterface<StepCase> {};
@@ -471,7 +476,11 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
     actions.mapKey = c.layout;
     loop.sliderTarget = c.target;
     loop.panelVisible = 1;
-    const int index = kIntensity + int(c.target);
+    // The setting each target stands for.
+    const std::map<SliderTarget, int> settingOf = {{SliderTarget::Intensity, kIntensity},
+                                                   {SliderTarget::Scale, kScale},
+                                                   {SliderTarget::Blur, kBlur}};
+    const int index = settingOf.at(c.target);
     presets.Current()[index] = c.before;
     LightSettings expected = presets.Current();
     expected[index] = c.after;
@@ -479,7 +488,7 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
     Press(c.virtualKey);
 
     EXPECT_EQ(presets.Current(), expected);
-    EXPECT_EQ(loop.redrawRequest, c.after != c.before ? kRedrawRender : kRedrawNone);
+    EXPECT_EQ(loop.redrawRequest, c.after != c.before ? Redraw::Render : Redraw::None);
     EXPECT_EQ(loop.panelVisible, 1);
     EXPECT_EQ(loop.statusCountdown, 0);
     EXPECT_TRUE(loop.statusText.empty());
@@ -489,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, AutoRepeatStepsOncePerKeyDown) {
-    loop.sliderTarget = kTargetScale;
+    loop.sliderTarget = SliderTarget::Scale;
     presets.Current()[kScale] = 250;
     for (int i = 0; i < 8; ++i) Press(vk::kAdd);
     EXPECT_EQ(presets.Current()[kScale], 255);
@@ -522,7 +531,7 @@ TEST_F(CommandsTest, VStepsTheColourVisionRoundAndShiftVBack) {
     const PresetTable before = presets;
     for (const Step& s : steps) {
         actions.down = s.shift ? std::set<int>{vk::kShift} : std::set<int>{};
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         loop.panelVisible = 1;
         Run(kCmdVision);
         EXPECT_EQ(loop.vision.kind, s.after) << s.status;
@@ -559,8 +568,8 @@ TEST_F(CommandsTest, AltPlusAndMinusStepTheSeverityByTen) {
     };
     for (const Case& c : cases) {
         loop = LoopState{};
-        loop.redrawRequest = kRedrawNone;
-        loop.sliderTarget = kTargetSeverity;
+        loop.redrawRequest = Redraw::None;
+        loop.sliderTarget = SliderTarget::Severity;
         loop.vision = {c.kind, c.before};
         const PresetTable before = presets;
         Press(c.key);
@@ -569,7 +578,7 @@ TEST_F(CommandsTest, AltPlusAndMinusStepTheSeverityByTen) {
         if (c.status != nullptr) {
             ExpectStatus(c.status);
         } else {
-            EXPECT_EQ(loop.redrawRequest, kRedrawNone) << c.before;
+            EXPECT_EQ(loop.redrawRequest, Redraw::None) << c.before;
             EXPECT_EQ(loop.statusCountdown, 0) << c.before;
         }
     }

@@ -55,7 +55,7 @@ class OverlayTest : public ::testing::Test {
   protected:
     OverlayTest() : canvas(400, 300, 24) {
         settings[kIntensity] = 128;
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
     }
 
     // Paints a picture of one colour (white unless asked) and draws the overlay over it.
@@ -270,7 +270,7 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
 // Alt alone gives the severity its own purple knob, at severity * 255 / 100.
 TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
     settings[kIntensity] = 255;
-    loop.sliderTarget = kTargetSeverity;
+    loop.sliderTarget = SliderTarget::Severity;
     const std::pair<int, int> cases[] = {{0, 74}, {50, 75 + 300 * 127 / 256 - 1}, {100, 372}};
     for (const auto& [severity, lightX] : cases) {
         loop.vision = {VisionKind::Protan, severity};
@@ -278,17 +278,6 @@ TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
         EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;       // light edge
         EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;   // face
         EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity;  // dark edge
-    }
-}
-
-// A slider target outside 0..3 counts as intensity: the orange knob at its value.
-TEST_F(OverlayTest, AnUnknownSliderTargetShowsTheIntensityKnob) {
-    settings[kIntensity] = 0;
-    for (const std::int64_t target : {std::int64_t(-1), std::int64_t(4), std::int64_t(7)}) {
-        loop.sliderTarget = target;
-        Draw();
-        EXPECT_EQ(At(74, 259), 0x658AE9u) << target;
-        EXPECT_EQ(At(75, 260), 0x426BD3u) << target;
     }
 }
 
@@ -361,36 +350,35 @@ TEST_F(OverlayTest, FiltersOffSlashIsExactlyItsSixLines) {
 }
 
 struct KnobCase {
-    std::int64_t target;
+    SliderTarget target;
+    int setting;  // the value the knob must show
     Colour light, dark, face;
 };
 const KnobCase kKnobCases[] = {
-    {kTargetIntensity, 0x658AE9, 0x2C4EA5, 0x426BD3},
-    {kTargetScale, 0xE7A04E, 0xAE640A, 0xC48138},
-    {kTargetBlur, 0xA4E34E, 0x6BA70A, 0x81C438},
+    {SliderTarget::Intensity, kIntensity, 0x658AE9, 0x2C4EA5, 0x426BD3},
+    {SliderTarget::Scale, kScale, 0xE7A04E, 0xAE640A, 0xC48138},
+    {SliderTarget::Blur, kBlur, 0xA4E34E, 0x6BA70A, 0x81C438},
 };
 
 TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
     for (const KnobCase& c : kKnobCases) {
         // Every other setting is non-zero, so that the knob shows which one it reads.
-        settings = LightSettings{{2, 1, 1, 0, 0, 0, 1, 5}};
-        settings[kIntensity + int(c.target)] = 0;
-        settings[kIntensity + int((c.target + 1) % 3)] = 255;  // the others must not move it
-        settings[kIntensity + int((c.target + 2) % 3)] = 128;
+        settings = LightSettings{{2, 1, 1, 255, 128, 200, 1, 5}};
+        settings[c.setting] = 0;
         loop.sliderTarget = c.target;
         Draw();
-        EXPECT_EQ(At(74, 259), c.light) << c.target;  // the light edge at x 74 for 0
-        EXPECT_EQ(At(74, 288), c.light) << c.target;
-        EXPECT_EQ(At(85, 259), c.light) << c.target;
-        EXPECT_EQ(At(85, 270), c.dark) << c.target;  // right edge
-        EXPECT_EQ(At(85, 260), c.dark) << c.target;  // from the face's top row
-        EXPECT_EQ(At(80, 288), c.dark) << c.target;  // bottom edge
-        EXPECT_EQ(At(74, 289), kWhite) << c.target;  // nothing below the knob
-        EXPECT_EQ(At(80, 289), kWhite) << c.target;
-        EXPECT_EQ(At(86, 289), kWhite) << c.target;
-        EXPECT_EQ(At(75, 260), c.face) << c.target;
-        EXPECT_EQ(At(84, 287), c.face) << c.target;
-        EXPECT_EQ(At(86, 270), 0xD0D0D0u) << c.target;  // the groove beside the knob
+        EXPECT_EQ(At(74, 259), c.light) << int(c.target);  // the light edge at x 74 for 0
+        EXPECT_EQ(At(74, 288), c.light) << int(c.target);
+        EXPECT_EQ(At(85, 259), c.light) << int(c.target);
+        EXPECT_EQ(At(85, 270), c.dark) << int(c.target);  // right edge
+        EXPECT_EQ(At(85, 260), c.dark) << int(c.target);  // from the face's top row
+        EXPECT_EQ(At(80, 288), c.dark) << int(c.target);  // bottom edge
+        EXPECT_EQ(At(74, 289), kWhite) << int(c.target);  // nothing below the knob
+        EXPECT_EQ(At(80, 289), kWhite) << int(c.target);
+        EXPECT_EQ(At(86, 289), kWhite) << int(c.target);
+        EXPECT_EQ(At(75, 260), c.face) << int(c.target);
+        EXPECT_EQ(At(84, 287), c.face) << int(c.target);
+        EXPECT_EQ(At(86, 270), 0xD0D0D0u) << int(c.target);  // the groove beside the knob
     }
 }
 

@@ -122,7 +122,7 @@ TEST(ShortcutTable, NoTwoRowsShareAKeyAndModifiers) {
 TEST(ShortcutTable, EveryRowRaisesACommandTheHandlerKnows) {
     for (const Shortcut& s : ShortcutTable()) {
         LoopState loop;
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         PresetTable presets;
         testing::FakeAppActions actions(loop);
         CommandContext context{loop, presets, actions};

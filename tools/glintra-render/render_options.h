@@ -181,8 +181,9 @@ std::string UsageText(HelpSystem system = kThisSystem);
 // headers) and the licence.
 std::string VersionText();
 
-// The names of the choices of --light and --display, by setting value.
-const char* LightName(std::int64_t filterMode);
-const char* DisplayName(std::int64_t displayMode);
+// The names of the choices of --light and --display, by setting value; a
+// value out of range is named as the nearest one in range.
+std::string LightName(std::int64_t filterMode);
+std::string DisplayName(std::int64_t displayMode);
 
 }  // namespace glintra::render
