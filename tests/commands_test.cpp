@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "fake_app_actions.h"
+#include "tests/support/settings_builder.h"
 #include "viewer/keys.h"
 
 namespace glintra {
 namespace {
+
+using test_support::Settings;
 
 using testing::FakeAppActions;
 using Calls = std::vector<std::string>;
@@ -132,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, SettingCommandTest, ::testing::ValuesIn(kSett
 TEST_F(CommandsTest, ShiftHeldDoesNotChangeCommandsWithoutAShiftVariant) {
     // Shift is read only by 5, 6 and 15; Control+Shift+B (19) must leave the blue filter alone.
     actions.down.insert(vk::kShift);
-    presets.Current()[kBlueFilter] = 2;
+    presets.Current().SetBlueFilter(2);
     Run(kCmdBlur66);
-    EXPECT_EQ(presets.Current()[kBlur], 170);
-    EXPECT_EQ(presets.Current()[kBlueFilter], 2);
+    EXPECT_EQ(presets.Current().Blur(), 170);
+    EXPECT_EQ(presets.Current().BlueFilter(), 2);
     Run(kCmdToggleAutoUpdate);
     EXPECT_EQ(loop.statusText, "Auto update on");
 }
@@ -148,7 +151,7 @@ TEST_F(CommandsTest, FourFilterModeStepsVisitEveryPresetAndComeBack) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Color filter 'dawn'", "Color filter 'cloudy'",
                                                "Color filter 'icy'", "Color filter 'bright sun'"}));
-    EXPECT_EQ(presets.Current()[kFilterMode], 0);
+    EXPECT_EQ(presets.Current().Light(), Lighting::BrightSun);
 }
 
 struct WindowCase {
@@ -249,20 +252,20 @@ TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
     EXPECT_EQ(actions.calls, Calls{"Record start"});
     ExpectStatus("recording");
     LightSettings expected = before;
-    expected[kAutoUpdate] = 1;
+    expected.SetAutoUpdate(true);
     EXPECT_EQ(presets.Current(), expected);
 
     Run(kCmdToggleRecording);
     EXPECT_EQ(actions.calls, (Calls{"Record start", "Record stop"}));
     ExpectStatus("stopped");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+    EXPECT_TRUE(presets.Current().AutoUpdate());  // stopping leaves auto update on
 }
 
 TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
     actions.recordingStarts = false;
     Run(kCmdToggleRecording);
     ExpectStatus("not recording");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
+    EXPECT_FALSE(presets.Current().AutoUpdate());
 }
 
 TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
@@ -277,7 +280,7 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     Run(kCmdAodMeter);
     EXPECT_EQ(actions.calls, Calls{"Meter start"});
     ExpectStatus("Always-on meter on");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);
+    EXPECT_TRUE(presets.Current().AutoUpdate());
 
     actions.down = {vk::kShift};
     Run(kCmdAodMeter);
@@ -294,7 +297,7 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     EXPECT_EQ(actions.calls, (Calls{"Meter start", "Meter stop"}));
     ExpectStatus("Always-on meter off: verdict");
     EXPECT_EQ(loop.meterHeatmap, 0);
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+    EXPECT_TRUE(presets.Current().AutoUpdate());  // stopping leaves auto update on
 }
 
 // A recording takes its frames from auto update: a command that turns auto
@@ -325,7 +328,7 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
         SCOPED_TRACE(c.what);
         actions.recording = c.recording;
         presets.Current()[kAutoUpdate] = c.autoUpdate;
-        presets.Current()[kDisplayMode] = 0;
+        presets.Current().SetDisplay(DisplayKind::Mip);
         presets.Slot(2) = presets.Current();
         presets.Slot(2)[kAutoUpdate] = c.preset2AutoUpdate;
         Run(c.command);
@@ -375,8 +378,20 @@ TEST_F(CommandsTest, ANewStatusReplacesTheShownOneAndRestartsItsCount) {
 }
 
 TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMode) {
+    // Each preset n different in every value from the others.
+    const auto presetFor = [](int n) -> LightSettings {
+        return Settings()
+            .Light(Lighting(n % 4))
+            .FiltersOff(n % 2 != 0)
+            .AutoUpdate()
+            .Intensity(10 + n)
+            .Scale(20 + n)
+            .Blur(30 + n)
+            .Amoled()
+            .BlueFilter(n % 6);
+    };
     for (int n = 1; n <= 9; ++n) {
-        presets.Current() = LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}};
+        presets.Current() = presetFor(n);
         Run(kCmdSavePresetBase + n);
         ExpectStatus("Settings saved to preset '" + std::to_string(n) + "'");
     }
@@ -385,15 +400,21 @@ TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMod
         loop.redrawRequest = Redraw::None;
         Run(kCmdLoadPresetBase + n);
         ExpectStatus("Preset '" + std::to_string(n) + "' loaded");
-        EXPECT_EQ(presets.Current(),
-                  (LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}}))
-            << "preset " << n;
+        EXPECT_EQ(presets.Current(), presetFor(n)) << "preset " << n;
         EXPECT_EQ(presets.Slot(n), presets.Current());
     }
 }
 
 TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
-    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
+    presets.Current() = Settings()
+                            .Light(Lighting::Cloudy)
+                            .FiltersOff()
+                            .AutoUpdate()
+                            .Intensity(200)
+                            .FullSize()
+                            .Blur(85)
+                            .Amoled()
+                            .BlueFilter(3);
     Run(kCmdLoadPresetBase + 7);
     EXPECT_EQ(presets.Current(), LightSettings{});
     ExpectStatus("Preset '7' loaded");
@@ -402,8 +423,17 @@ TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
 // 23 and 33 copy slot 0 onto itself: no key raises them, but they are
 // commands like their neighbours, with the slot number 0 in their message.
 TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
-    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
-    presets.Slot(9) = LightSettings{{1, 0, 0, 10, 20, 30, 0, 1}};
+    presets.Current() = Settings()
+                            .Light(Lighting::Cloudy)
+                            .FiltersOff()
+                            .AutoUpdate()
+                            .Intensity(200)
+                            .FullSize()
+                            .Blur(85)
+                            .Amoled()
+                            .BlueFilter(3);
+    presets.Slot(9) =
+        Settings().Light(Lighting::Dawn).Intensity(10).Scale(20).Blur(30).BlueFilter(1);
     const PresetTable before = presets;
     struct Case {
         int command;
@@ -419,7 +449,7 @@ TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
 }
 
 TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
-    presets.Current()[kBlur] = 85;
+    presets.Current().SetBlur(85);
     loop.panelVisible = 1;
     const PresetTable before = presets;
     for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
@@ -499,9 +529,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest, ::testing::ValuesIn(kStepCases),
 
 TEST_F(CommandsTest, AutoRepeatStepsOncePerKeyDown) {
     loop.sliderTarget = SliderTarget::Scale;
-    presets.Current()[kScale] = 250;
+    presets.Current().SetScale(250);
     for (int i = 0; i < 8; ++i) Press(vk::kAdd);
-    EXPECT_EQ(presets.Current()[kScale], 255);
+    EXPECT_EQ(presets.Current().Scale(), 255);
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     DisplaySimulation sim;
     sim.Prepare(kWidth, kHeight);
     LightSettings settings;
-    settings[kFilterMode] = 2;
-    settings[kIntensity] = 128;
+    settings.SetLight(Lighting::Cloudy);
+    settings.SetIntensity(128);
     settings[kFiltersOff] = c.filtersOff;
     settings[kDisplayMode] = c.displayMode;
-    settings[kBlur] = c.blur;
-    settings[kScale] = c.scale;
+    settings.SetBlur(c.blur);
+    settings.SetScale(c.scale);
     LoopState loop;
     loop.panelVisible = c.panel ? 1 : 0;
     if (c.status) {

@@ -17,11 +17,11 @@ LightSettings Settings(std::int64_t filterMode, std::int64_t filtersOff, std::in
     LightSettings s;
     s[kFilterMode] = filterMode;
     s[kFiltersOff] = filtersOff;
-    s[kIntensity] = intensity;
-    s[kScale] = scale;
-    s[kBlur] = blur;
+    s.SetIntensity(intensity);
+    s.SetScale(scale);
+    s.SetBlur(blur);
     s[kDisplayMode] = displayMode;
-    s[kBlueFilter] = blueFilter;
+    s.SetBlueFilter(blueFilter);
     return s;
 }
 
@@ -44,8 +44,8 @@ Image Screenshot(int w, int h) {
 
 FrameTables TablesFor(const DisplaySimulation& sim, const LightSettings& s) {
     FrameTables t;
-    BuildFramePalette(sim.colours, s[kFilterMode], s[kIntensity], s[kBlueFilter], t);
-    BuildLevelLut(s[kBlueFilter], t);
+    BuildFramePalette(sim.colours, s[kFilterMode], s.Intensity(), s.BlueFilter(), t);
+    BuildLevelLut(s.BlueFilter(), t);
     return t;
 }
 

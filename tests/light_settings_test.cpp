@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "display/light_settings.h"
+#include "tests/support/settings_builder.h"
 
 namespace glintra {
 namespace {
+
+using test_support::Settings;
 
 TEST(ClampSetting, KeepsEveryValueInsideItsBounds) {
     struct Case {
@@ -24,9 +27,9 @@ TEST(ClampSetting, KeepsEveryValueInsideItsBounds) {
 
 TEST(PresetTable, StartValuesAreThoseOfAFirstRun) {
     PresetTable table;
-    table.Slot(4)[kBlur] = 99;
+    table.Slot(4).SetBlur(99);
     table.SetStartValues();
-    EXPECT_EQ(table.Current(), (LightSettings{{0, 0, 0, 128, 0, 0, 0, 0}}));
+    EXPECT_EQ(table.Current(), (Settings().Intensity(128)));
     for (int s = 1; s < kSlotCount; ++s) EXPECT_EQ(table.Slot(s), LightSettings{}) << s;
 }
 
@@ -36,7 +39,7 @@ TEST(PresetTable, SaveThenLoadRestoresAllEightValues) {
     const LightSettings saved{{2, 1, 1, 17, 180, 85, 1, 4}};
     table.Current() = saved;
     SavePreset(table, 7);
-    table.Current() = LightSettings{{3, 0, 0, 255, 255, 255, 0, 0}};
+    table.Current() = Settings().Light(Lighting::Icy).Intensity(255).FullSize().Blur(255);
     LoadPreset(table, 7);
     EXPECT_EQ(table.Current(), saved);
     EXPECT_EQ(table.Slot(7), saved);

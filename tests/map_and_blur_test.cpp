@@ -45,17 +45,17 @@ TEST(BlurredFrame, MatchesTheStagesOneAfterTheOther) {
     for (const Case& c : cases) {
         const Image capture = NoiseImage(c.width, c.height, c.bits, rng);
         LightSettings s;
-        s[kFilterMode] = 2;
-        s[kIntensity] = 140;
-        s[kBlueFilter] = 1;
-        s[kScale] = kFullScale;
-        s[kBlur] = c.blur;
+        s.SetLight(Lighting::Cloudy);
+        s.SetIntensity(140);
+        s.SetBlueFilter(1);
+        s.SetScale(kFullScale);
+        s.SetBlur(c.blur);
         s[kDisplayMode] = c.displayMode;
         DisplaySimulation sim;
         sim.Prepare(c.width, c.height);
         FrameTables tables;
-        BuildFramePalette(sim.colours, s[kFilterMode], s[kIntensity], s[kBlueFilter], tables);
-        BuildLevelLut(s[kBlueFilter], tables);
+        BuildFramePalette(sim.colours, s[kFilterMode], s.Intensity(), s.BlueFilter(), tables);
+        BuildLevelLut(s.BlueFilter(), tables);
 
         Image work, canvas(c.width, c.height, 32);
         DrawPass pass(canvas);

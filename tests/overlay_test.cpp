@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "fake_font.h"
+#include "tests/support/settings_builder.h"
 #include "viewer/badge_icon.h"
 
 namespace glintra {
 namespace {
+
+using test_support::Settings;
 
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
@@ -54,7 +57,7 @@ bool AnyCovers(const std::vector<Diagonal>& lines, int x, int y) {
 class OverlayTest : public ::testing::Test {
   protected:
     OverlayTest() : canvas(400, 300, 24) {
-        settings[kIntensity] = 128;
+        settings.SetIntensity(128);
         loop.redrawRequest = Redraw::None;
     }
 
@@ -153,8 +156,8 @@ TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
         EXPECT_EQ(At(44, 275), 0x606060u) << mode;      // the rim, radius 14
         EXPECT_EQ(At(30, 261), 0x606060u) << mode;
     }
-    settings[kFiltersOff] = 1;
-    settings[kFilterMode] = 1;
+    settings.SetFiltersOff(true);
+    settings.SetLight(Lighting::Dawn);
     Draw();
     EXPECT_EQ(At(42, 275), 0x619EFFu);
 }
@@ -179,10 +182,10 @@ TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
     for (const BadgeCase& c : kBadgeCases) {
         font.charWidth[1] = c.charWidth;
         font.height[1] = c.height;
-        settings[kAutoUpdate] = 0;
+        settings.SetAutoUpdate(false);
         Draw();
         const Image before = canvas;
-        settings[kAutoUpdate] = 1;
+        settings.SetAutoUpdate(true);
         Draw();
         for (int dx = -2; dx <= 2; ++dx) {
             for (int dy = -2; dy <= 2; ++dy) {
@@ -213,7 +216,7 @@ TEST(OverlayBadgeOnALowCanvas, ANegativeYRoundsToTheNearestRow) {
         DrawPass pass(plain, &font);
         DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
     }
-    settings[kAutoUpdate] = 1;
+    settings.SetAutoUpdate(true);
     Image canvas(100, 30, 24);
     DrawPass pass(canvas, &font);
     DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
@@ -244,7 +247,7 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
          {{55, 259}, {58, 269}, {62, 259}, {65, 269}},
          {{59, 264}, {61, 259}, {60, 270}}},
     };
-    settings[kIntensity] = 0;
+    settings.SetIntensity(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings[kAutoUpdate] = c.autoUpdate;
@@ -269,7 +272,7 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
 
 // Alt alone gives the severity its own purple knob, at severity * 255 / 100.
 TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
-    settings[kIntensity] = 255;
+    settings.SetIntensity(255);
     loop.sliderTarget = SliderTarget::Severity;
     const std::pair<int, int> cases[] = {{0, 74}, {50, 75 + 300 * 127 / 256 - 1}, {100, 372}};
     for (const auto& [severity, lightX] : cases) {
@@ -338,7 +341,7 @@ TEST_F(OverlayTest, FiltersOffSlashIsExactlyItsSixLines) {
     }
     Draw();
     const Image before = canvas;
-    settings[kFiltersOff] = 1;
+    settings.SetFiltersOff(true);
     Draw();
     for (int y = barTop; y < 300; ++y) {
         for (int x = 0; x < 60; ++x) {
@@ -363,7 +366,15 @@ const KnobCase kKnobCases[] = {
 TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
     for (const KnobCase& c : kKnobCases) {
         // Every other setting is non-zero, so that the knob shows which one it reads.
-        settings = LightSettings{{2, 1, 1, 255, 128, 200, 1, 5}};
+        settings = Settings()
+                       .Light(Lighting::Cloudy)
+                       .FiltersOff()
+                       .AutoUpdate()
+                       .Intensity(255)
+                       .Scale(128)
+                       .Blur(200)
+                       .Amoled()
+                       .BlueFilter(5);
         settings[c.setting] = 0;
         loop.sliderTarget = c.target;
         Draw();
@@ -383,7 +394,7 @@ TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
 }
 
 TEST_F(OverlayTest, KnobAtTheTopValueAndTheTrackEnds) {
-    settings[kIntensity] = 255;
+    settings.SetIntensity(255);
     Draw();
     EXPECT_EQ(At(373, 270), 0x426BD3u);  // 75 + 300 * 255 / 256 = 373
     EXPECT_EQ(At(372, 270), 0x658AE9u);
@@ -489,9 +500,9 @@ TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
 TEST(OverlayOnTinyCanvas, EveryItemStaysInside) {
     testing::FakeFont font;
     LightSettings settings;
-    settings[kAutoUpdate] = 1;
-    settings[kFiltersOff] = 1;
-    settings[kIntensity] = 255;
+    settings.SetAutoUpdate(true);
+    settings.SetFiltersOff(true);
+    settings.SetIntensity(255);
     LoopState loop;
     loop.statusCountdown = 6;
     loop.statusText = "Size set to 100%";

@@ -135,7 +135,7 @@ class PointerTest : public ::testing::Test {
         EXPECT_EQ(loop.pressZone, -1);
     }
 
-    std::int64_t Intensity() const { return presets.Current()[kIntensity]; }
+    std::int64_t Intensity() const { return presets.Current().Intensity(); }
 
     LoopState loop;
     PresetTable presets;
@@ -181,7 +181,7 @@ TEST_F(PointerTest, SliderValueZeroIsReachedByPressDragAndRelease) {
     // A press at 64 released at 0, and a press at 0 (the current value) released on it.
     Run({{kPress, 150, 275, 9}, {kRelease, 65, 275, 9}});
     EXPECT_EQ(Intensity(), 64);
-    presets.Current()[kIntensity] = 0;
+    presets.Current().SetIntensity(0);
     Run({{kPress, 75, 275, 0}, {kRelease, 75, 275, 9}});
     EXPECT_EQ(Intensity(), 0);
     ExpectIdle();
@@ -195,7 +195,7 @@ TEST_F(PointerTest, ReleaseOutsideTheZoneEndsTheDragWithoutTheClosingRedraw) {
 }
 
 TEST_F(PointerTest, PressAtTheCurrentValueStartsNoDrag) {
-    presets.Current()[kIntensity] = 64;
+    presets.Current().SetIntensity(64);
     Run({{kPress, 150, 275, 0}});
     EXPECT_EQ(loop.dragMode, DragMode::Idle);
     EXPECT_EQ(loop.pressZone, 64);
@@ -315,7 +315,7 @@ TEST_F(PointerTest, ModeDotClickPostsTheCommandTheModifiersChoose) {
         ExpectIdle();
     }
     // The press and release themselves never change a setting.
-    EXPECT_EQ(presets.Current()[kFilterMode], 0);
+    EXPECT_EQ(presets.Current().Light(), Lighting::BrightSun);
 }
 
 // A release whose press did not reach the canvas (the button went down

@@ -314,8 +314,10 @@ TEST_F(RenderBatch, EachFileOfABatchSeesThroughItsOwnVisions) {
         const char* options;
         LightSettings settings;
     } cases[] = {
-        {"--vision-sheet --severity 20 --filters-off", Settings({0, 1, 0, 128, 255, 0, 0, 0})},
-        {"--vision-sheet --severity 20 --light dawn", Settings({1, 0, 0, 128, 255, 0, 0, 0})},
+        {"--vision-sheet --severity 20 --filters-off",
+         Settings().FiltersOff().Intensity(128).FullSize()},
+        {"--vision-sheet --severity 20 --light dawn",
+         Settings().Light(Lighting::Dawn).Intensity(128).FullSize()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -413,7 +415,8 @@ TEST_F(RenderBatch, AnOutDirThatCannotBeMadeOrComesAfterABadNameIsNotMade) {
 }
 
 TEST_F(RenderBatch, CompareLaysTheInputBesideThePicture) {
-    const LightSettings settings = Settings({2, 0, 0, 128, 150, 0, 1, 0});
+    const LightSettings settings =
+        Settings().Light(Lighting::Cloudy).Intensity(128).Scale(150).Amoled();
     const std::string options = "--light cloudy --display amoled --scale 150 ";
     Image viewer;
     RenderViewer(input, settings, viewer);

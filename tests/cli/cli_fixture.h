@@ -21,6 +21,7 @@
 #include "display/light_settings.h"
 #include "display/png_codec.h"
 #include "tests/cli/png_fixtures.h"
+#include "tests/support/settings_builder.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::testing {
@@ -117,8 +118,6 @@ class RenderCli : public ::testing::Test {
     Image input;
 };
 
-inline LightSettings Settings(std::array<std::int64_t, kSettingCount> v) {
-    return LightSettings{v};
-}
+using test_support::Settings;
 
 }  // namespace glintra::render::testing

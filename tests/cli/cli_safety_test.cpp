@@ -378,7 +378,7 @@ TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
 TEST_F(RenderSafety, CompareClipIsAsHighAsTheTallerPart) {
     const Image low = Screenshot(60, 4);
     WriteBytes(dir / "low.png", EncodePng(low));
-    const LightSettings settings = Settings({0, 0, 0, 128, 0, 0, 0, 0});
+    const LightSettings settings = Settings().Intensity(128);
     Image clip;
     RenderClip(low, settings, clip);
     ASSERT_GT(clip.Height(), low.Height());  // a clip is at least 10 pixels high
