@@ -61,7 +61,7 @@ class CommandsTest : public ::testing::Test {
     void ExpectStatus(const std::string& text) {
         EXPECT_EQ(loop.statusText, text);
         EXPECT_EQ(loop.statusCountdown, 6);
-        EXPECT_EQ(loop.panelVisible, 0);
+        EXPECT_FALSE(loop.panelVisible);
         EXPECT_EQ(loop.redrawRequest, Redraw::ClosePanel);
     }
 
@@ -116,7 +116,7 @@ TEST_P(SettingCommandTest, ChangesOneSettingAndSetsItsStatus) {
     const SettingCase& c = GetParam();
     presets.Current()[c.index] = c.before;
     if (c.shift) actions.down.insert(vk::kShift);
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     LightSettings expected = presets.Current();
     expected[c.index] = c.after;
     const LightSettings slot1 = presets.Slot(1);
@@ -158,11 +158,11 @@ struct WindowCase {
     const char* name;
     int command;
     bool shift;
-    std::int64_t onTopBefore;
-    std::int64_t captionBefore;
+    bool onTopBefore;
+    bool captionBefore;
     Calls calls;
-    std::int64_t onTopAfter;
-    std::int64_t captionAfter;
+    bool onTopAfter;
+    bool captionAfter;
     const char* status;
 };
 
@@ -192,7 +192,7 @@ TEST_P(WindowCommandTest, CallsTheWindowOperationAndSetsItsStatus) {
     loop.onTop = c.onTopBefore;
     loop.captionShown = c.captionBefore;
     if (c.shift) actions.down.insert(vk::kShift);
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     const PresetTable before = presets;
 
     Run(c.command);
@@ -211,12 +211,12 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     actions.copyResult = false;
     loop.statusText = "Auto update on";
     loop.statusCountdown = 2;
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     Run(kCmdCopy);
     EXPECT_EQ(actions.calls, Calls{"Copy"});
     EXPECT_EQ(loop.statusText, "Auto update on");
     EXPECT_EQ(loop.statusCountdown, 2);
-    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_TRUE(loop.panelVisible);
     EXPECT_EQ(loop.redrawRequest, Redraw::None);
 }
 
@@ -238,10 +238,10 @@ TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
         actions.savePicture = false;
         loop.statusCountdown = 2;
         loop.redrawRequest = Redraw::None;
-        loop.panelVisible = 1;
+        loop.panelVisible = true;
         Run(save.command);
         EXPECT_EQ(loop.statusCountdown, 2);
-        EXPECT_EQ(loop.panelVisible, 1);
+        EXPECT_TRUE(loop.panelVisible);
         EXPECT_EQ(loop.redrawRequest, Redraw::None);
     }
 }
@@ -273,7 +273,7 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     actions.down = {vk::kShift};
     Run(kCmdAodMeter);
     ExpectStatus("Always-on meter off: press O to start it");
-    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_FALSE(loop.meterHeatmap);
     EXPECT_TRUE(actions.calls.empty());
 
     actions.down = {};
@@ -285,10 +285,10 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     actions.down = {vk::kShift};
     Run(kCmdAodMeter);
     ExpectStatus("Always-on heat map on");
-    EXPECT_EQ(loop.meterHeatmap, 1);
+    EXPECT_TRUE(loop.meterHeatmap);
     Run(kCmdAodMeter);
     ExpectStatus("Always-on heat map off");
-    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_FALSE(loop.meterHeatmap);
     Run(kCmdAodMeter);
 
     // O stops the meter, gives its verdict and takes the heat map away.
@@ -296,7 +296,7 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     Run(kCmdAodMeter);
     EXPECT_EQ(actions.calls, (Calls{"Meter start", "Meter stop"}));
     ExpectStatus("Always-on meter off: verdict");
-    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_FALSE(loop.meterHeatmap);
     EXPECT_TRUE(presets.Current().AutoUpdate());  // stopping leaves auto update on
 }
 
@@ -348,14 +348,14 @@ TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
     loop.statusCountdown = 3;
 
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_TRUE(loop.panelVisible);
     EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
     EXPECT_EQ(loop.statusText, "Display refreshed");
 
     loop.redrawRequest = Redraw::None;
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.panelVisible, 0);
+    EXPECT_FALSE(loop.panelVisible);
     EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
 }
@@ -450,14 +450,14 @@ TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
 
 TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
     presets.Current().SetBlur(85);
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     const PresetTable before = presets;
     for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
         EXPECT_EQ(loop.redrawRequest, Redraw::None) << command;
         EXPECT_EQ(loop.statusCountdown, 0) << command;
-        EXPECT_EQ(loop.panelVisible, 1) << command;
+        EXPECT_TRUE(loop.panelVisible) << command;
     }
     EXPECT_TRUE(actions.calls.empty());
 }
@@ -505,7 +505,7 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
     const StepCase& c = GetParam();
     actions.mapKey = c.layout;
     loop.sliderTarget = c.target;
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     // The setting each target stands for.
     const std::map<SliderTarget, int> settingOf = {{SliderTarget::Intensity, kIntensity},
                                                    {SliderTarget::Scale, kScale},
@@ -519,7 +519,7 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
 
     EXPECT_EQ(presets.Current(), expected);
     EXPECT_EQ(loop.redrawRequest, c.after != c.before ? Redraw::Render : Redraw::None);
-    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_TRUE(loop.panelVisible);
     EXPECT_EQ(loop.statusCountdown, 0);
     EXPECT_TRUE(loop.statusText.empty());
 }
@@ -562,7 +562,7 @@ TEST_F(CommandsTest, VStepsTheColourVisionRoundAndShiftVBack) {
     for (const Step& s : steps) {
         actions.down = s.shift ? std::set<int>{vk::kShift} : std::set<int>{};
         loop.redrawRequest = Redraw::None;
-        loop.panelVisible = 1;
+        loop.panelVisible = true;
         Run(kCmdVision);
         EXPECT_EQ(loop.vision.kind, s.after) << s.status;
         ExpectStatus(s.status);

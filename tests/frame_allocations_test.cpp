@@ -38,12 +38,12 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     LightSettings settings;
     settings.SetLight(Lighting::Cloudy);
     settings.SetIntensity(128);
-    settings[kFiltersOff] = c.filtersOff;
-    settings[kDisplayMode] = c.displayMode;
+    settings.SetFiltersOff(c.filtersOff != 0);
+    settings.SetDisplay(DisplayKind(c.displayMode));
     settings.SetBlur(c.blur);
     settings.SetScale(c.scale);
     LoopState loop;
-    loop.panelVisible = c.panel ? 1 : 0;
+    loop.panelVisible = c.panel;
     if (c.status) {
         // A message of two lines, so that the status line's layout is planned too.
         loop.statusText =

@@ -251,10 +251,10 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings[kAutoUpdate] = c.autoUpdate;
-        loop.recording = 0;
+        loop.recording = false;
         Draw();
         const Image without = canvas;
-        loop.recording = 1;
+        loop.recording = true;
         Draw();
         for (const auto& [x, y] : c.red) EXPECT_EQ(At(x, y), 0x0000FFu) << x << "," << y;
         for (const auto& [x, y] : c.white) EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
@@ -484,8 +484,8 @@ TEST_F(OverlayTest, NoStatusLineOnceTheCountIsOver) {
 TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
     Draw();
     EXPECT_EQ(At(40, 40), kWhite);
-    loop.panelVisible = 1;
-    loop.closeHover = 1;
+    loop.panelVisible = true;
+    loop.closeHover = true;
     Draw();
     EXPECT_EQ(At(40, 40), 0x808080u);  // the panel's frame
     // The sheet covers the cross: amber blended with white at alpha 0xE0.
@@ -506,7 +506,7 @@ TEST(OverlayOnTinyCanvas, EveryItemStaysInside) {
     LoopState loop;
     loop.statusCountdown = 6;
     loop.statusText = "Size set to 100%";
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     for (const auto& [width, height] :
          {std::pair{1, 1}, std::pair{60, 40}, std::pair{90, 120}, std::pair{100, 49}}) {
         Image canvas(width, height, 24);

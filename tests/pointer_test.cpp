@@ -188,7 +188,7 @@ TEST_F(PointerTest, SliderValueZeroIsReachedByPressDragAndRelease) {
 }
 
 TEST_F(PointerTest, ReleaseOutsideTheZoneEndsTheDragWithoutTheClosingRedraw) {
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     Run({{kPress, 150, 275, 9}, {kMove, 150, 200, 0}, {kRelease, 150, 200, 0}});
     EXPECT_EQ(Intensity(), 64);
     ExpectIdle();
@@ -339,11 +339,11 @@ TEST_F(PointerTest, ModeDotReleasedElsewherePostsNothing) {
 
 TEST_F(PointerTest, HoveringTheCloseZoneRedrawsOnlyWhenItChanges) {
     Run({{kMove, 360, 20, 1}});
-    EXPECT_EQ(loop.closeHover, 1);
+    EXPECT_TRUE(loop.closeHover);
     Run({{kMove, 370, 30, 0}, {kOther, 100, 100, 0}});
-    EXPECT_EQ(loop.closeHover, 1);  // leaving the canvas is not a move
+    EXPECT_TRUE(loop.closeHover);  // leaving the canvas is not a move
     Run({{kMove, 100, 100, 1}});
-    EXPECT_EQ(loop.closeHover, 0);
+    EXPECT_FALSE(loop.closeHover);
 }
 
 TEST_F(PointerTest, ABarWithoutTrackIgnoresPressesOnIt) {

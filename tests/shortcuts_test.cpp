@@ -127,8 +127,8 @@ TEST(ShortcutTable, EveryRowRaisesACommandTheHandlerKnows) {
         testing::FakeAppActions actions(loop);
         CommandContext context{loop, presets, actions};
         HandleCommand(s.command, context);
-        const bool acted = loop.statusCountdown == kStatusTicks || loop.panelVisible == 1 ||
-                           !actions.calls.empty();
+        const bool acted =
+            loop.statusCountdown == kStatusTicks || loop.panelVisible || !actions.calls.empty();
         EXPECT_TRUE(acted) << s;
     }
 }
