@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "fake_pref_storage.h"
 #include "settings/pref_file.h"
 #include "settings/preset_file.h"
+#include "tests/support/fake_pref_storage.h"
 
 namespace glintra::testing {
 
