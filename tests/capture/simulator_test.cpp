@@ -11,9 +11,9 @@
 namespace glintra {
 namespace {
 
-using testing::ClientPixel;
-using testing::FakeWindowSystem;
-using testing::kFrameGrey;
+using test_support::ClientPixel;
+using test_support::FakeWindowSystem;
+using test_support::kFrameGrey;
 
 // A window with a title bar whose client area is width x height at (x + 4, y + 23).
 Rect32 FramedAt(int x, int y, int width, int height) {

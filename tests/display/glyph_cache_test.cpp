@@ -15,7 +15,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakeFont;
+using test_support::FakeFont;
 using Renders = std::vector<std::pair<int, std::string>>;
 
 TEST(GlyphCache, RendersEachSlotAndTextOnce) {

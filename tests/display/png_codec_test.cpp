@@ -217,7 +217,7 @@ long PeakKilobytesDecoding(const Bytes& png) {
         DecodePng(png, kMax, kMax, out, error);
         ::_exit(0);
     }
-    return glintra::testing::WaitWithPeak(pid).kib;
+    return glintra::test_support::WaitWithPeak(pid).kib;
 }
 
 TEST(PngCodec, DecompressionBombStopsWithinAFewMegabytes) {
@@ -275,7 +275,7 @@ TEST(PngCodec, EveryKeptFuzzInputPassesTheChecks) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const Bytes data{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(testing::CheckPngInput(data), "") << entry.path().filename();
+        EXPECT_EQ(test_support::CheckPngInput(data), "") << entry.path().filename();
         ++replayed;
     }
     EXPECT_GT(replayed, 10);

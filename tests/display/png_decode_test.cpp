@@ -223,9 +223,9 @@ TEST(PngDecode, PicturesAfterTheFirstReuseTheReadersMemoryAndReadAsTheirOwn) {
     for (std::size_t i = 0; i < std::size(frames); ++i) {
         const Bytes png = EncodePng(frames[i]);
         std::string error;
-        const std::size_t before = testing::AllocatedBytes();
+        const std::size_t before = test_support::AllocatedBytes();
         ASSERT_TRUE(DecodePng(png, kMax, kMax, reused, error, buffers)) << i << ": " << error;
-        const std::size_t taken = testing::AllocatedBytes() - before;
+        const std::size_t taken = test_support::AllocatedBytes() - before;
         EXPECT_EQ(reused, frames[i]) << "frame " << i;
         if (i == 1 || i == 3) {
             EXPECT_LT(taken, std::size_t(16) << 10) << "frame " << i;

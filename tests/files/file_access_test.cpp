@@ -112,13 +112,13 @@ TEST_F(FileReplacementTest, AFileIsReplacedOnlyWhenTheProcessCouldWriteIt) {
         const char* what;
         mode_t mode;
         bool otherOwner;  // owned by root, the child being nobody (only as root)
-        testing::ChildUser user;
+        test_support::ChildUser user;
         int expected;
     } cases[] = {
-        {"read-only file", 0444, false, testing::ChildUser::kNotRoot, 1},
-        {"another user's file", 0644, true, testing::ChildUser::kNotRoot, 1},
-        {"writable file", 0644, false, testing::ChildUser::kNotRoot, 0},
-        {"read-only file, own process", 0444, false, testing::ChildUser::kSame, root ? 0 : 1},
+        {"read-only file", 0444, false, test_support::ChildUser::kNotRoot, 1},
+        {"another user's file", 0644, true, test_support::ChildUser::kNotRoot, 1},
+        {"writable file", 0644, false, test_support::ChildUser::kNotRoot, 0},
+        {"read-only file, own process", 0444, false, test_support::ChildUser::kSame, root ? 0 : 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,12 +126,12 @@ TEST_F(FileReplacementTest, AFileIsReplacedOnlyWhenTheProcessCouldWriteIt) {
         const fs::path file = dir / "target.png";
         std::ofstream(file) << "old";
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        const bool toNobody = root && !c.otherOwner && c.user == testing::ChildUser::kNotRoot;
+        const bool toNobody = root && !c.otherOwner && c.user == test_support::ChildUser::kNotRoot;
         if (toNobody) {
-            ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+            ASSERT_EQ(::chown(file.c_str(), test_support::kNobody, test_support::kNoGroup), 0);
         }
-        const testing::ChildEnd end =
-            testing::RunInChild([&] { return ReplaceWithNew(file); }, c.user);
+        const test_support::ChildEnd end =
+            test_support::RunInChild([&] { return ReplaceWithNew(file); }, c.user);
         EXPECT_EQ(end.code, c.expected);
         EXPECT_EQ(Read(file), c.expected == 0 ? "new" : "old");
         struct stat st;
@@ -154,8 +154,9 @@ TEST_F(FileReplacementTest, AReplacementKeepsTheGroupWhereTheWriterBelongsToIt) 
         mode_t mode;      // what lets the writer write it
         gid_t keptGroup;  // the replacement's group
     } cases[] = {
-        {"the writer is in the file's group", testing::kUsersGroup, 0664, testing::kUsersGroup},
-        {"the writer is not", 0, 0666, testing::kNoGroup},
+        {"the writer is in the file's group", test_support::kUsersGroup, 0664,
+         test_support::kUsersGroup},
+        {"the writer is not", 0, 0666, test_support::kNoGroup},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,13 +164,13 @@ TEST_F(FileReplacementTest, AReplacementKeepsTheGroupWhereTheWriterBelongsToIt) 
         std::ofstream(file) << "old";
         ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        const testing::ChildEnd end = testing::RunInChild([&] { return ReplaceWithNew(file); },
-                                                          testing::ChildUser::kNotRootInUsers);
+        const test_support::ChildEnd end = test_support::RunInChild(
+            [&] { return ReplaceWithNew(file); }, test_support::ChildUser::kNotRootInUsers);
         EXPECT_EQ(end.code, 0);
         EXPECT_EQ(Read(file), "new");
         struct stat st;
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, testing::kNobody);
+        EXPECT_EQ(st.st_uid, test_support::kNobody);
         EXPECT_EQ(st.st_gid, c.keptGroup);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         fs::remove(file);
@@ -208,11 +209,13 @@ TEST_F(FileReplacementTest, LinksInAFolderOpenToAllFollowTheKernelsRule) {
         uid_t linkOwner;
         bool followed;
     } cases[] = {
-        {"another user's link in a sticky folder open to all", 01777, 0, testing::kNobody, false},
+        {"another user's link in a sticky folder open to all", 01777, 0, test_support::kNobody,
+         false},
         {"own link in a sticky folder open to all", 01777, 0, 0, true},
-        {"the folder owner's link", 01777, testing::kNobody, testing::kNobody, true},
-        {"another user's link, folder not sticky", 0777, 0, testing::kNobody, true},
-        {"another user's link, sticky folder not open to all", 01775, 0, testing::kNobody, true},
+        {"the folder owner's link", 01777, test_support::kNobody, test_support::kNobody, true},
+        {"another user's link, folder not sticky", 0777, 0, test_support::kNobody, true},
+        {"another user's link, sticky folder not open to all", 01775, 0, test_support::kNobody,
+         true},
     };
     std::ofstream(dir / "real.txt") << "real";
     for (const auto& c : cases) {
@@ -220,10 +223,10 @@ TEST_F(FileReplacementTest, LinksInAFolderOpenToAllFollowTheKernelsRule) {
         const fs::path shared = dir / "shared";
         fs::create_directory(shared);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
-        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, testing::kNoGroup), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, test_support::kNoGroup), 0);
         const fs::path link = shared / "out.txt";
         fs::create_symlink("../real.txt", link);
-        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, testing::kNoGroup), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, test_support::kNoGroup), 0);
 
         FileReplacement out;
         std::string error;
@@ -248,13 +251,13 @@ TEST_F(FileReplacementTest, AFifoIsWrittenOnlyWhenSomeoneReadsIt) {
     const fs::path fifo = dir / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     // In a child, so that a writer waiting for a reader shows as a failure.
-    const testing::ChildEnd alone = testing::RunInChild(
+    const test_support::ChildEnd alone = test_support::RunInChild(
         [&] {
             FileReplacement out;
             std::string error;
             return !out.Begin(fifo, error) && error == "is a FIFO that nobody reads" ? 0 : 1;
         },
-        testing::ChildUser::kSame, 5);
+        test_support::ChildUser::kSame, 5);
     EXPECT_FALSE(alone.timedOut);
     EXPECT_EQ(alone.code, 0);
 
@@ -286,7 +289,7 @@ TEST_F(FileReplacementTest, AFifoIsWrittenOnlyWhenSomeoneReadsIt) {
 
 TEST_F(FileReplacementTest, PendingTemporaryFilesAreRemovedForASignal) {
     // In a child: after the removal no replacement may start, as the process is ending.
-    const testing::ChildEnd end = testing::RunInChild([&] {
+    const test_support::ChildEnd end = test_support::RunInChild([&] {
         FileReplacement first;
         FileReplacement second;
         std::string error;
@@ -308,7 +311,7 @@ TEST_F(FileReplacementTest, TheTableOfTemporaryFilesHoldsAnyNameAndAnyNumber) {
     // In a child, on a fresh table: a name of any length never spills into the
     // entry of another write, and more writes at once than the table has room
     // for still begin (the last ones are only not listed) without harm to it.
-    const testing::ChildEnd end = testing::RunInChild([&] {
+    const test_support::ChildEnd end = test_support::RunInChild([&] {
         FileReplacement before;
         FileReplacement freed;
         FileReplacement after;  // the entry right behind the long name's

@@ -21,7 +21,7 @@
 #include "settings/preset_file.h"
 #include "tests/support/fake_pref_storage.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 inline bool AllInRange(const LightSettings& s) {
     for (int k = 0; k < kSettingCount; ++k) {
@@ -91,4 +91,4 @@ inline std::string CheckPrefInput(std::string_view data) {
     return {};
 }
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

@@ -8,7 +8,7 @@
 #include "tests/support/cli_fixture.h"
 #include "tests/support/peak_memory.h"
 
-namespace glintra::render::testing {
+namespace glintra::render::test_support {
 namespace {
 
 // A frame drawn as text, one string per row: '#' lit white, '+' lit with
@@ -453,7 +453,7 @@ long PeakKilobytes(const fs::path& dir, const std::vector<std::string>& args) {
         ::execv(GLINTRA_RENDER_EXE, argv.data());
         ::_exit(127);
     }
-    const ::glintra::testing::ChildPeak end = ::glintra::testing::WaitWithPeak(pid);
+    const ::glintra::test_support::ChildPeak end = ::glintra::test_support::WaitWithPeak(pid);
     if (!WIFEXITED(end.status) || (WEXITSTATUS(end.status) != 0 && WEXITSTATUS(end.status) != 3))
         return -1;
     return end.kib;
@@ -488,4 +488,4 @@ TEST_F(AodCli, MemoryOfALongSequenceStaysWithinAFewPictures) {
 }
 
 }  // namespace
-}  // namespace glintra::render::testing
+}  // namespace glintra::render::test_support

@@ -22,7 +22,7 @@
 
 namespace glintra::render {
 namespace {
-using namespace glintra::render::testing;
+using namespace glintra::render::test_support;
 
 using Names = std::vector<std::string>;
 

@@ -18,7 +18,7 @@
 
 namespace glintra::render {
 namespace {
-using namespace glintra::render::testing;
+using namespace glintra::render::test_support;
 
 int TemporaryFilesIn(const fs::path& folder) {
     int n = 0;

@@ -22,7 +22,7 @@
 
 namespace glintra::render {
 namespace {
-using namespace glintra::render::testing;
+using namespace glintra::render::test_support;
 
 // Every regular file under `root` with its bytes.
 std::map<std::string, Bytes> Snapshot(const fs::path& root) {
@@ -112,7 +112,7 @@ class RenderSafety : public RenderCli {
             ::_exit(127);
         }
         Child child;
-        const ::glintra::testing::ChildPeak end = ::glintra::testing::WaitWithPeak(pid);
+        const ::glintra::test_support::ChildPeak end = ::glintra::test_support::WaitWithPeak(pid);
         if (end.kib >= 0) {
             child.code =
                 WIFEXITED(end.status) ? WEXITSTATUS(end.status) : 128 + WTERMSIG(end.status);

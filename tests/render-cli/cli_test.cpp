@@ -15,7 +15,7 @@
 
 namespace glintra::render {
 namespace {
-using namespace glintra::render::testing;
+using namespace glintra::render::test_support;
 
 TEST_F(RenderCli, ViewerPictureIsTheFrameAtTheInputSize) {
     const Result r = Run("--light dawn --display amoled --scale 105 --blur 20 face.png out.png");

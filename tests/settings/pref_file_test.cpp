@@ -13,8 +13,8 @@
 namespace glintra {
 namespace {
 
-using testing::FakePrefStorage;
-using testing::SaveStep;
+using test_support::FakePrefStorage;
+using test_support::SaveStep;
 using namespace std::string_literals;
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -100,9 +100,9 @@ TEST(PrefDocumentTest, ReadsAFileOfTheShortestLinesInASmallMultipleOfItsSize) {
             in += line.in;
             out += line.out;
         }
-        const std::size_t before = testing::AllocatedBytes();
+        const std::size_t before = test_support::AllocatedBytes();
         const PrefDocument doc = PrefDocument::Parse(in, nullptr);
-        const std::size_t used = testing::AllocatedBytes() - before;
+        const std::size_t used = test_support::AllocatedBytes() - before;
         EXPECT_LE(used, 12 * in.size()) << "lines of " << ::testing::PrintToString(line.in);
         EXPECT_TRUE(doc.Serialize() == out) << "lines of " << ::testing::PrintToString(line.in);
     }

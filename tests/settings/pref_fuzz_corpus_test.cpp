@@ -22,8 +22,8 @@ TEST(PrefFuzzCorpusTest, EveryKeptInputPassesTheChecks) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string data{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(testing::CheckPrefReading(data), "") << entry.path().filename();
-        EXPECT_EQ(testing::CheckPrefInput(data), "") << entry.path().filename();
+        EXPECT_EQ(test_support::CheckPrefReading(data), "") << entry.path().filename();
+        EXPECT_EQ(test_support::CheckPrefInput(data), "") << entry.path().filename();
         ++replayed;
     }
     EXPECT_GT(replayed, 0);
@@ -47,8 +47,8 @@ TEST(PrefFuzzCorpusTest, EdgeShapesPassTheChecks) {
         "[\0Light]"s,
     };
     for (const std::string& c : cases) {
-        EXPECT_EQ(testing::CheckPrefReading(c), "") << c;
-        EXPECT_EQ(testing::CheckPrefInput(c), "") << c;
+        EXPECT_EQ(test_support::CheckPrefReading(c), "") << c;
+        EXPECT_EQ(test_support::CheckPrefInput(c), "") << c;
     }
 }
 

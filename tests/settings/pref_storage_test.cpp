@@ -278,16 +278,16 @@ TEST_F(PortableStorageTest, AFileThatMayNotBeWrittenKeepsItsContent) {
         WriteFile(file, old_bytes);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         if (RunningAsRoot() && !c.othersFile) {
-            ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+            ASSERT_EQ(::chown(file.c_str(), test_support::kNobody, test_support::kNoGroup), 0);
         }
-        const testing::ChildEnd end = testing::RunInChild(
+        const test_support::ChildEnd end = test_support::RunInChild(
             [&] {
                 PresetTable t;
                 ReadPresetFile(t, storage, file.string());
                 if (t.Slot(0)[0] != 1) return 1;  // it is still read
                 return WritePresetFile(Table(), storage, file.string()) ? 2 : 0;
             },
-            testing::ChildUser::kNotRoot);
+            test_support::ChildUser::kNotRoot);
         EXPECT_EQ(end.code, 0);
         EXPECT_EQ(ReadFile(file), old_bytes);
         EXPECT_EQ(Names(), std::vector<std::string>{"Glintra.ini"});
@@ -310,9 +310,9 @@ TEST_F(PortableStorageTest, OpeningForUpdateTellsWhetherWritingWasGranted) {
         WriteFile(file, "[Light]\nDefault=1\n");
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         if (RunningAsRoot()) {
-            ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+            ASSERT_EQ(::chown(file.c_str(), test_support::kNobody, test_support::kNoGroup), 0);
         }
-        const testing::ChildEnd end = testing::RunInChild(
+        const test_support::ChildEnd end = test_support::RunInChild(
             [&] {
                 bool readOnly = false;
                 const auto handle = storage.Open(file.string(), PrefAccess::kUpdate, readOnly);
@@ -320,7 +320,7 @@ TEST_F(PortableStorageTest, OpeningForUpdateTellsWhetherWritingWasGranted) {
                 if (!handle || !handle->ReadAll(bytes) || bytes != "[Light]\nDefault=1\n") return 2;
                 return readOnly ? 0 : 1;
             },
-            testing::ChildUser::kNotRoot);
+            test_support::ChildUser::kNotRoot);
         EXPECT_EQ(end.code, c.expected);
         fs::remove(file);
     }
@@ -330,12 +330,12 @@ TEST_F(PortableStorageTest, AFolderWithoutWriteAccessIsSavedInPlace) {
     // The long value is replaced by a short one, so the old tail must be cut.
     WriteFile(file, "[Light]\nDefault=1,0,0,0,0,0,0,0," + std::string(2000, '9') + "\n");
     if (RunningAsRoot()) {
-        ASSERT_EQ(::chown(file.c_str(), testing::kNobody, testing::kNoGroup), 0);
+        ASSERT_EQ(::chown(file.c_str(), test_support::kNobody, test_support::kNoGroup), 0);
     }
     ::chmod(dir.c_str(), 0555);
-    const testing::ChildEnd end = testing::RunInChild(
+    const test_support::ChildEnd end = test_support::RunInChild(
         [&] { return WritePresetFile(Table(), storage, file.string()) ? 0 : 1; },
-        testing::ChildUser::kNotRoot);
+        test_support::ChildUser::kNotRoot);
     ::chmod(dir.c_str(), 0755);
     ASSERT_EQ(end.code, 0);
     const std::string out = ReadFile(file);
@@ -362,7 +362,7 @@ TEST_F(PortableStorageTest, LinksAreFollowedOnlyWhereTheyMayBe) {
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     const fs::path link = shared / "Glintra.ini";
     fs::create_symlink("../Glintra.ini", link);
-    ASSERT_EQ(::lchown(link.c_str(), testing::kNobody, testing::kNoGroup), 0);
+    ASSERT_EQ(::lchown(link.c_str(), test_support::kNobody, test_support::kNoGroup), 0);
     PrefFile foreign(storage);
     EXPECT_FALSE(foreign.Open(link.string()));
     EXPECT_NE(foreign.OpenError().find("not followed"), std::string::npos) << foreign.OpenError();

@@ -15,7 +15,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakePrefStorage;
+using test_support::FakePrefStorage;
 using namespace std::string_literals;
 
 const std::string kBom = "\xEF\xBB\xBF";

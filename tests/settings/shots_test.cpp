@@ -234,7 +234,7 @@ TEST_F(ShotsTest, APictureThatCouldNotBeEncodedIsNotSaved) {
 std::string StatusAsUnprivilegedUser(const std::function<bool(std::string&)>& save) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return "no pipe";
-    const testing::ChildEnd end = testing::RunInChild(
+    const test_support::ChildEnd end = test_support::RunInChild(
         [&] {
             ::close(pipeEnds[0]);
             std::string status;
@@ -243,7 +243,7 @@ std::string StatusAsUnprivilegedUser(const std::function<bool(std::string&)>& sa
                 ::write(pipeEnds[1], status.data(), status.size()) == ssize_t(status.size());
             return sent ? 0 : 2;
         },
-        testing::ChildUser::kNotRoot);
+        test_support::ChildUser::kNotRoot);
     ::close(pipeEnds[1]);
     std::string status;
     char buffer[256];
@@ -278,7 +278,8 @@ TEST_F(ShotsTest, AFolderThatRefusesWritingGivesItsReason) {
             fs::create_directory(shots_);
             fs::permissions(shots_, fs::perms::owner_read | fs::perms::owner_exec);
             if (::geteuid() == 0) {
-                ASSERT_EQ(::chown(shots_.c_str(), testing::kNobody, testing::kNoGroup), 0);
+                ASSERT_EQ(::chown(shots_.c_str(), test_support::kNobody, test_support::kNoGroup),
+                          0);
             }
         }
         EXPECT_EQ(StatusAsUnprivilegedUser([&](std::string& status) {

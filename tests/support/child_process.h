@@ -20,7 +20,7 @@
 
 #include <functional>
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 enum class ChildUser { kSame, kNotRoot, kNotRootInUsers };
 
@@ -57,4 +57,4 @@ inline ChildEnd RunInChild(const std::function<int()>& body, ChildUser user = Ch
     return end;
 }
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

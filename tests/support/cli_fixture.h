@@ -23,7 +23,7 @@
 #include "tests/support/png_fixtures.h"
 #include "tools/glintra-render/render_picture.h"
 
-namespace glintra::render::testing {
+namespace glintra::render::test_support {
 namespace fs = std::filesystem;
 using namespace fixtures;
 
@@ -121,4 +121,4 @@ inline LightSettings Settings(std::array<std::int64_t, kSettingCount> v) {
     return LightSettings{v};
 }
 
-}  // namespace glintra::render::testing
+}  // namespace glintra::render::test_support

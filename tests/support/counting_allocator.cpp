@@ -10,14 +10,14 @@ std::atomic<long> g_allocations{0};
 std::atomic<std::size_t> g_bytes{0};
 }  // namespace
 
-namespace glintra::testing {
+namespace glintra::test_support {
 long AllocationCount() {
     return g_allocations.load();
 }
 std::size_t AllocatedBytes() {
     return g_bytes.load();
 }
-}  // namespace glintra::testing
+}  // namespace glintra::test_support
 
 // The replacements pair malloc with free; GCC cannot see that once they are
 // inlined into their callers and would warn of a mismatch.

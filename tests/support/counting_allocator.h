@@ -8,9 +8,9 @@
 
 #include <cstddef>
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 long AllocationCount();
 std::size_t AllocatedBytes();
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

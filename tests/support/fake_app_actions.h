@@ -11,7 +11,7 @@
 #include "viewer/actions.h"
 #include "viewer/loop_state.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 class FakeAppActions final : public AppActions {
   public:
@@ -87,4 +87,4 @@ class FakeAppActions final : public AppActions {
     LoopState& loop_;
 };
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

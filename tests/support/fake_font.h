@@ -13,7 +13,7 @@
 
 #include "display/font.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 class FakeFont final : public FontSource {
   public:
@@ -40,4 +40,4 @@ class FakeFont final : public FontSource {
     }
 };
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

@@ -12,7 +12,7 @@
 
 #include "settings/pref_storage.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 enum class SaveStep { kNone, kMakeTemp, kWriteTemp, kFlushTemp, kReplace, kInPlace };
 
@@ -99,4 +99,4 @@ class FakePrefStorage final : public PrefStorage {
     };
 };
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

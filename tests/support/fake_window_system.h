@@ -21,7 +21,7 @@
 #include "capture/window_system.h"
 #include "display/colour.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 inline constexpr Colour kFrameGrey = 0x404040;
 inline Colour ClientPixel(int x, int y) {
@@ -304,4 +304,4 @@ class FakeWindowSystem : public WindowSystem {
     WindowHandle adopted_ = kNoWindow;  // the window whose DPI awareness the caller took
 };
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

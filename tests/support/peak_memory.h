@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
@@ -36,7 +36,7 @@ inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
 
 #define SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS()                                        \
     do {                                                                                    \
-        if (!::glintra::testing::kPeakMemoryIsTheProgramsOwn)                               \
+        if (!::glintra::test_support::kPeakMemoryIsTheProgramsOwn)                          \
             GTEST_SKIP() << "a sanitizer build's peak memory is the sanitizer's own; this " \
                             "bound is checked in the plain build";                          \
     } while (0)
@@ -55,4 +55,4 @@ inline ChildPeak WaitWithPeak(pid_t pid) {
     return peak;
 }
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

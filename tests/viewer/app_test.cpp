@@ -27,8 +27,8 @@
 namespace glintra {
 namespace {
 
-using testing::FakePrefStorage;
-using testing::FakeWindowSystem;
+using test_support::FakePrefStorage;
+using test_support::FakeWindowSystem;
 
 constexpr int kW = 200;
 constexpr int kH = 200;
@@ -175,10 +175,10 @@ class ScriptedPlatform : public Platform {
     ShotTime LocalTime() override { return {2026, 12, 30, 17, 5, 9, 123}; }
     // Every wait takes a quarter of a second.
     std::int64_t ClockMs() override { return 250 * std::int64_t(waits.size()); }
-    testing::FakeFont& Font() { return fonts_; }
+    test_support::FakeFont& Font() { return fonts_; }
 
   private:
-    testing::FakeFont fonts_;
+    test_support::FakeFont fonts_;
 };
 
 class AppTest : public ::testing::Test {
@@ -468,7 +468,7 @@ TEST_F(AppTest, TheColourVisionIsShownAndKeptBesideTheSlots) {
     // Filters off, full size: the first frame is the capture, the later ones
     // are seen as a green-weak eye sees them.
     ASSERT_GE(platform.frames.size(), 4u);
-    const Colour plain = testing::ClientPixel(10, 20);
+    const Colour plain = test_support::ClientPixel(10, 20);
     EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), plain);
     Image deutan(1, 1, 24);
     deutan.SetPixel(0, 0, plain);
@@ -513,7 +513,7 @@ TEST_F(AppTest, AnAutomaticCaptureShowsTheSimulatorsNewPicture) {
     Script({Nothing(), stop});
     Run();
     ASSERT_EQ(platform.frames.size(), 2u);
-    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), testing::ClientPixel(10, 20));
+    EXPECT_EQ(WithoutAlpha(platform.frames[0].Pixel(10, 20)), test_support::ClientPixel(10, 20));
     EXPECT_EQ(WithoutAlpha(platform.frames[1].Pixel(10, 20)), 0u);
 }
 
@@ -608,7 +608,7 @@ TEST_F(AppTest, AWindowDragPlacesTheViewerTopmostByThePointersOffset) {
     });
     Run();
     const WindowHandle viewer = platform.simulator + 2;
-    using testing::SetWindowPosCall;
+    using test_support::SetWindowPosCall;
     // The viewer starts with its outer corner on the simulator's client origin (104, 123).
     EXPECT_EQ(platform.windows.placements,
               (std::vector<SetWindowPosCall>{
@@ -752,7 +752,7 @@ TEST_F(AppShotsTest, ControlAltSSavesTheCaptureBeforeAnyFilter) {
     EXPECT_EQ(dib[8] | dib[9] << 8, kH);
     for (const auto& [x, y] :
          {std::pair{10, 20}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
-        EXPECT_EQ(DibPixel(dib, x, y), testing::ClientPixel(x, y)) << x << "," << y;
+        EXPECT_EQ(DibPixel(dib, x, y), test_support::ClientPixel(x, y)) << x << "," << y;
     }
     ASSERT_EQ(platform.frames.size(), 2u);
     EXPECT_TRUE(StatusShown(platform.frames[1]));
@@ -773,8 +773,8 @@ TEST_F(AppShotsTest, ARecordingSavesEachChangedCaptureAndTurnsAutoUpdateOn) {
     const std::vector<std::uint8_t> second = SavedDib(folder / "000000500.png");
     ASSERT_GT(first.size(), 40u);
     ASSERT_GT(second.size(), 40u);
-    EXPECT_EQ(DibPixel(first, 10, 20), testing::ClientPixel(10, 20));
-    EXPECT_EQ(DibPixel(first, kW - 1, kH - 1), testing::ClientPixel(kW - 1, kH - 1));
+    EXPECT_EQ(DibPixel(first, 10, 20), test_support::ClientPixel(10, 20));
+    EXPECT_EQ(DibPixel(first, kW - 1, kH - 1), test_support::ClientPixel(kW - 1, kH - 1));
     EXPECT_EQ(DibPixel(second, 10, 20), 0u);
     EXPECT_EQ(DefaultLine(), "Default = 0,0,1,128,0,0,0,0");
 }
@@ -935,11 +935,11 @@ TEST_F(AppStatusLineTest, AReasonAtTheEndStaysVisibleAt240Pixels) {
     std::filesystem::permissions("Glintra shots", std::filesystem::perms(0555));
     const std::vector<std::string> expected = {"Screen not saved: cannot write",
                                                "in 'Glintra shots' (Permission", "denied)"};
-    const testing::ChildEnd end = testing::RunInChild(
+    const test_support::ChildEnd end = test_support::RunInChild(
         [&] {
             return LinesShown(240, {Nothing(), Command(kCmdSaveShot)}) == expected ? 0 : 1;
         },
-        testing::ChildUser::kNotRoot);
+        test_support::ChildUser::kNotRoot);
     std::filesystem::permissions("Glintra shots", std::filesystem::perms(0755));
     EXPECT_EQ(end.code, 0);
 }

@@ -14,7 +14,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakeAppActions;
+using test_support::FakeAppActions;
 using Calls = std::vector<std::string>;
 
 // The US layout's unshifted characters for the keys these tests press.

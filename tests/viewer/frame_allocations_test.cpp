@@ -31,7 +31,7 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     constexpr int kWidth = 420, kHeight = 440;  // room for the whole panel and its icon
     std::mt19937 rng(7);
     const Image capture = NoiseImage(kWidth, kHeight, c.captureBits, rng);
-    testing::FakeFont font;
+    test_support::FakeFont font;
     GlyphCache glyphs(font);
     DisplaySimulation sim;
     sim.Prepare(kWidth, kHeight);
@@ -56,11 +56,11 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     Image work;
     long last = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const long before = testing::AllocationCount();
+        const long before = test_support::AllocationCount();
         DrawPass pass(canvas, &glyphs);
         RenderFrame(sim, capture, settings, work, pass, c.vision);
         DrawOverlay(pass, geometry, loop, settings, BadgeIcon());
-        last = testing::AllocationCount() - before;
+        last = test_support::AllocationCount() - before;
     }
     return last;
 }

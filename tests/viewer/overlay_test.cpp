@@ -71,7 +71,7 @@ class OverlayTest : public ::testing::Test {
 
     const CanvasGeometry geometry = CanvasGeometry::For(400, 300);  // bar at 250, track 75..384
     Image canvas;
-    testing::FakeFont font;
+    test_support::FakeFont font;
     LoopState loop;
     LightSettings settings;
 };
@@ -204,7 +204,7 @@ TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
 // rounding of a negative y still goes to the nearest integer: with a letter
 // 11 rows high, 5 - 6.27 = -1.27 gives -1, so the halo's last row is 10.
 TEST(OverlayBadgeOnALowCanvas, ANegativeYRoundsToTheNearestRow) {
-    testing::FakeFont font;
+    test_support::FakeFont font;
     font.height[1] = 11;
     LightSettings settings;
     LoopState loop;
@@ -499,7 +499,7 @@ TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
 // Canvases smaller than the bar or the cross: every item is clipped, the
 // track has no length, and nothing is written outside the canvas.
 TEST(OverlayOnTinyCanvas, EveryItemStaysInside) {
-    testing::FakeFont font;
+    test_support::FakeFont font;
     LightSettings settings;
     settings[kAutoUpdate] = 1;
     settings[kFiltersOff] = 1;

@@ -14,7 +14,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakeFont;
+using test_support::FakeFont;
 
 MeasureFn MeasureWith(FakeFont& font) {
     return [&font](int slot, std::string_view text) { return font.Measure(slot, text); };

@@ -13,7 +13,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakeAppActions;
+using test_support::FakeAppActions;
 using Calls = std::vector<std::string>;
 
 struct HitCase {

@@ -124,7 +124,7 @@ TEST(ShortcutTable, EveryRowRaisesACommandTheHandlerKnows) {
         LoopState loop;
         loop.redrawRequest = kRedrawNone;
         PresetTable presets;
-        testing::FakeAppActions actions(loop);
+        test_support::FakeAppActions actions(loop);
         CommandContext context{loop, presets, actions};
         HandleCommand(s.command, context);
         const bool acted = loop.statusCountdown == kStatusTicks || loop.panelVisible == 1 ||

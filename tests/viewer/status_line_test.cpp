@@ -21,14 +21,14 @@ namespace {
 constexpr int kTextX = 48;
 constexpr int kRightMargin = 10;
 
-testing::FakeFont ViewerLikeFont() {
-    testing::FakeFont font;
+test_support::FakeFont ViewerLikeFont() {
+    test_support::FakeFont font;
     font.charWidth = {9, 8, 8, 7, 6};
     font.height = {24, 19, 19, 16, 14};
     return font;
 }
 
-MeasureFn MeasureWith(testing::FakeFont& font) {
+MeasureFn MeasureWith(test_support::FakeFont& font) {
     return [&font](int slot, std::string_view text) { return font.Measure(slot, text); };
 }
 
@@ -66,7 +66,7 @@ const char* const kLongestTexts[] = {
 // taken the next word; the lines are stacked inside a strip that ends at
 // the bar; and the smaller font is taken only when the first is too wide.
 TEST(StatusLine, EveryMessageFitsWholeAt240_320And454Pixels) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     const MeasureFn measure = MeasureWith(font);
     for (const int width : {240, 320, 454}) {
         const CanvasGeometry g = CanvasGeometry::For(width, width);
@@ -111,7 +111,7 @@ TEST(StatusLine, EveryMessageFitsWholeAt240_320And454Pixels) {
 // What the user reads at each width: the cases of the clipped lines that
 // were seen, and a short message in the first font, where it always stood.
 TEST(StatusLine, LinesAsTheUserReadsThem) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     const MeasureFn measure = MeasureWith(font);
     const struct {
         int width;
@@ -159,7 +159,7 @@ TEST(StatusLine, LinesAsTheUserReadsThem) {
 // (never inside a UTF-8 sequence), and always moves on: on a canvas with no
 // room at all each line holds one character.
 TEST(StatusLine, AWordWiderThanTheRoomIsBrokenBetweenCharacters) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     const MeasureFn measure = MeasureWith(font);
     const struct {
         int width;
@@ -200,7 +200,7 @@ TEST(StatusLine, AWordWiderThanTheRoomIsBrokenBetweenCharacters) {
 // system's reason that ends in a line break) ends its line and is never
 // drawn, in whichever font the message fits.
 TEST(StatusLine, AControlCharacterEndsALineAndIsNotDrawn) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     const MeasureFn measure = MeasureWith(font);
     const struct {
         std::string text;
@@ -224,7 +224,7 @@ TEST(StatusLine, AControlCharacterEndsALineAndIsNotDrawn) {
 }
 
 TEST(StatusLine, AnEmptyMessageIsTheStripAlone) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     StatusLinePlan plan;
     plan.lines.push_back({});  // what an earlier message left
     PlanStatusLine(MeasureWith(font), CanvasGeometry::For(240, 240), "", plan);
@@ -236,7 +236,7 @@ TEST(StatusLine, AnEmptyMessageIsTheStripAlone) {
 // Drawn: the strip grows by the lines it holds, every text pixel lies inside
 // the room beside the badge, and each line is drawn whole, in the smaller font.
 TEST(StatusLine, AWrappedMessageIsDrawnWholeInsideTheWindow) {
-    testing::FakeFont font = ViewerLikeFont();
+    test_support::FakeFont font = ViewerLikeFont();
     Image canvas(240, 240, 24);
     const std::string text =
         "Screen not saved: cannot write in 'Glintra shots' (Permission denied)";

@@ -10,7 +10,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakeWindowSystem;
+using test_support::FakeWindowSystem;
 
 std::string H(WindowHandle h) {
     return std::to_string(h);
@@ -52,7 +52,7 @@ TEST_F(ViewerWindowTest, OpensHiddenFramelessTopmostExactlyOverTheClientArea) {
     };
     EXPECT_EQ(windows.calls, expected);
 
-    const testing::FakeWindow& window = windows.Get(w);
+    const test_support::FakeWindow& window = windows.Get(w);
     EXPECT_FALSE(window.visible);
     EXPECT_EQ(window.style, win::kWsSysMenu);
     EXPECT_EQ(window.title, u"Glintra Light by Quillborne");
