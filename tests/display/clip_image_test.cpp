@@ -14,14 +14,6 @@
 namespace glintra {
 namespace {
 
-Image Filled(int width, int height, int bits, Colour colour) {
-    Image image(width, height, bits);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.SetPixel(x, y, colour);
-    }
-    return image;
-}
-
 // A picture whose every pixel differs, to tell a copy from a resample.
 Image Gradient(int width, int height, int bits) {
     Image image(width, height, bits);

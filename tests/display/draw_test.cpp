@@ -13,16 +13,10 @@
 #include "display/frame_tables.h"
 #include "display/palettes.h"
 #include "display/pixel_map.h"
+#include "tests/support/test_images.h"
 
 namespace glintra {
 namespace {
-
-Image Filled(int w, int h, int bits, Colour c) {
-    Image img(w, h, bits);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.SetPixel(x, y, c);
-    return img;
-}
 
 // The picture as rows of characters: '#' where the pixel differs from
 // `background`, '.' elsewhere.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/pixel_map.h"
+#include "tests/support/test_images.h"
 
 namespace glintra {
 namespace {
@@ -23,23 +24,6 @@ LightSettings Settings(std::int64_t filterMode, std::int64_t filtersOff, std::in
     s[kDisplayMode] = displayMode;
     s[kBlueFilter] = blueFilter;
     return s;
-}
-
-Image Filled(int w, int h, int bits, Colour c) {
-    Image img(w, h, bits);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.SetPixel(x, y, c);
-    return img;
-}
-
-// A capture with some structure: colour bands across, a white right half.
-Image Screenshot(int w, int h) {
-    Image img(w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.SetPixel(x, y,
-                         x >= w / 2 ? 0xFFFFFF : ComposeColour(13 * x % 256, 7 * y % 256, 90));
-    return img;
 }
 
 FrameTables TablesFor(const DisplaySimulation& sim, const LightSettings& s) {
@@ -133,7 +117,7 @@ TEST_F(RenderFrameTest, FirstStartShowsABlackPictureSmallOnTheLightOfMipWhite) {
 }
 
 TEST_F(RenderFrameTest, FullScaleCopiesTheFilteredPictureOverTheWholeCanvas) {
-    const Image capture = Screenshot(30, 20);
+    const Image capture = BandedScreenshot(30, 20);
     const LightSettings s = Settings(0, 0, 128, 255, 0, 1, 0);
     Render(capture, s, 30, 20);
     const FrameTables t = TablesFor(sim, s);
@@ -147,7 +131,7 @@ TEST_F(RenderFrameTest, FullScaleCopiesTheFilteredPictureOverTheWholeCanvas) {
 }
 
 TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
-    const Image capture = Screenshot(16, 8);
+    const Image capture = BandedScreenshot(16, 8);
     for (std::int64_t displayMode : {0, 1}) {
         for (std::int64_t filterMode = 0; filterMode < 4; ++filterMode) {
             const LightSettings s =
@@ -209,7 +193,7 @@ TEST_F(RenderFrameTest, APictureShownAtItsOwnSizeIsStillFiltered) {
 }
 
 TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
-    const Image capture = Screenshot(24, 24);  // a hard edge down the middle
+    const Image capture = BandedScreenshot(24, 24);  // a hard edge down the middle
     Render(capture, Settings(0, 1, 128, 255, 170, 0, 0), 24, 24);
     ASSERT_EQ(work.BitsPerPixel(), 32);
     for (int y = 0; y < 24; ++y)
@@ -218,7 +202,7 @@ TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
 }
 
 TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
-    const Image capture = Screenshot(32, 24);
+    const Image capture = BandedScreenshot(32, 24);
     const LightSettings s = Settings(1, 0, 128, 255, 85, 0, 2);
     Render(capture, s, 32, 24);
     ASSERT_EQ(work.BitsPerPixel(), 32);
@@ -239,7 +223,7 @@ TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
 }
 
 TEST_F(RenderFrameTest, WorkStorageIsReusedFromFrameToFrame) {
-    const Image capture = Screenshot(50, 40);
+    const Image capture = BandedScreenshot(50, 40);
     for (std::int64_t blur : {0, 170}) {
         const LightSettings s = Settings(0, 0, 128, 180, blur, 0, 0);
         Render(capture, s, 50, 40);
@@ -282,7 +266,7 @@ TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
         {0, 105, 85, {VisionKind::Tritan, 33}}, {1, 180, 170, {VisionKind::Mono, 95}},
         {1, 255, 0, {VisionKind::Deutan, 100}},
     };
-    const Image capture = Screenshot(90, 84);
+    const Image capture = BandedScreenshot(90, 84);
     for (const Case& c : cases) {
         const LightSettings s = Settings(1, c.filtersOff, 160, c.scale, c.blur, 0, 1);
         Render(capture, s, 90, 84);

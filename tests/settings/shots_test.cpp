@@ -17,6 +17,7 @@
 
 #include "settings/shots.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_images.h"
 
 namespace glintra {
 namespace {
@@ -49,14 +50,6 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 // can tell which picture a file holds.
 std::vector<std::uint8_t> FakeEncode(const Image& picture) {
     return Bytes("png:" + std::to_string(picture.Pixel(0, 0)));
-}
-
-Image Filled(Colour c) {
-    Image image(4, 3, 24);
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 4; ++x) image.SetPixel(x, y, c);
-    }
-    return image;
 }
 
 constexpr ShotTime kMoment{2026, 12, 30, 17, 5, 9, 123};
@@ -306,8 +299,8 @@ TEST_F(ShotsTest, ARecordingKeepsEachChangedCaptureUnderItsTime) {
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording to '2026-12-30 17-05-09.123'");
     EXPECT_TRUE(rec.Active());
-    const Image red = Filled(0x0000FF);
-    const Image blue = Filled(0xFF0000);
+    const Image red = Filled(4, 3, 24, 0x0000FF);
+    const Image blue = Filled(4, 3, 24, 0xFF0000);
     // Each step: the capture at a time; repeated pictures are left out.
     const std::pair<std::int64_t, const Image*> captures[] = {
         {5000, &red}, {5250, &red}, {5500, &blue}, {65500, &blue}, {245500, &red}};
@@ -332,12 +325,12 @@ TEST_F(ShotsTest, EveryRecordingGetsANewFolderAndStartsAfresh) {
     ShotRecording rec;
     std::string status;
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
-    EXPECT_TRUE(rec.Record(Filled(0x00FF00), 10, FakeEncode, status));
+    EXPECT_TRUE(rec.Record(Filled(4, 3, 24, 0x00FF00), 10, FakeEncode, status));
     EXPECT_EQ(rec.Stop(), "Recording stopped, 1 frame");
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording to '2026-12-30 17-05-09.123 (2)'");
     // The same picture as the last one of the recording before is a new first frame.
-    EXPECT_TRUE(rec.Record(Filled(0x00FF00), 1000, FakeEncode, status));
+    EXPECT_TRUE(rec.Record(Filled(4, 3, 24, 0x00FF00), 1000, FakeEncode, status));
     EXPECT_EQ(rec.Frames(), 1);
     EXPECT_EQ(Names(shots_ / "2026-12-30 17-05-09.123 (2)"),
               std::vector<std::string>{"000000000.png"});
@@ -351,7 +344,8 @@ TEST_F(ShotsTest, ARecordingThatCannotStartSaysWhy) {
     EXPECT_FALSE(rec.Start(shots_, kMoment, status));
     EXPECT_EQ(status, "Recording not started: 'Glintra shots' is not a folder");
     EXPECT_FALSE(rec.Active());
-    EXPECT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));  // nothing runs, nothing written
+    EXPECT_TRUE(
+        rec.Record(Filled(4, 3, 24, 1), 0, FakeEncode, status));  // nothing runs, nothing written
     EXPECT_EQ(Read(shots_), "not a folder");
 }
 
@@ -359,9 +353,9 @@ TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefor
     ShotRecording rec;
     std::string status;
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
-    ASSERT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));
+    ASSERT_TRUE(rec.Record(Filled(4, 3, 24, 1), 0, FakeEncode, status));
     const auto failing = [](const Image&) { return std::vector<std::uint8_t>{}; };
-    EXPECT_FALSE(rec.Record(Filled(2), 250, failing, status));
+    EXPECT_FALSE(rec.Record(Filled(4, 3, 24, 2), 250, failing, status));
     EXPECT_EQ(status, "Recording stopped, 1 frame: a picture could not be made into a PNG");
     EXPECT_FALSE(rec.Active());
     EXPECT_EQ(Names(rec.Folder()), std::vector<std::string>{"000000000.png"});
@@ -370,15 +364,15 @@ TEST_F(ShotsTest, AFrameThatCannotBeSavedStopsTheRecordingAndKeepsTheFramesBefor
     ShotRecording empty;
     ASSERT_TRUE(empty.Start(shots_, {2027, 1, 1, 0, 0, 0, 0}, status));
     const fs::path emptyFolder = empty.Folder();
-    EXPECT_FALSE(empty.Record(Filled(1), 0, failing, status));
+    EXPECT_FALSE(empty.Record(Filled(4, 3, 24, 1), 0, failing, status));
     EXPECT_EQ(status, "Recording stopped, 0 frames: a picture could not be made into a PNG");
     EXPECT_FALSE(fs::exists(emptyFolder));
 
     // The folder taken away under a running recording.
     ASSERT_TRUE(rec.Start(shots_, kMoment, status));
-    ASSERT_TRUE(rec.Record(Filled(1), 0, FakeEncode, status));
+    ASSERT_TRUE(rec.Record(Filled(4, 3, 24, 1), 0, FakeEncode, status));
     fs::remove_all(rec.Folder());
-    EXPECT_FALSE(rec.Record(Filled(2), 250, FakeEncode, status));
+    EXPECT_FALSE(rec.Record(Filled(4, 3, 24, 2), 250, FakeEncode, status));
     EXPECT_EQ(status,
               "Recording stopped, 1 frame: cannot write in '2026-12-30 17-05-09.123 (2)' "
               "(No such file or directory)");
@@ -405,7 +399,7 @@ TEST_F(ShotsTest, AFullDiskStopsTheRecordingWithWholeFramesBehind) {
         if (rec.Start(shots_, kMoment, status)) {
             code = 2;
             for (int i = 1; i <= 5 && rec.Active(); ++i) {
-                if (!rec.Record(Filled(Colour(i)), i * 100, big, status)) code = 0;
+                if (!rec.Record(Filled(4, 3, 24, Colour(i)), i * 100, big, status)) code = 0;
             }
         }
         WriteText(statusFile, status);

@@ -21,6 +21,7 @@
 #include "display/light_settings.h"
 #include "display/png_codec.h"
 #include "tests/support/png_fixtures.h"
+#include "tests/support/test_images.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::test_support {
@@ -39,22 +40,6 @@ inline void WriteBytes(const fs::path& p, const Bytes& bytes) {
 
 inline void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
-}
-
-// A screenshot-like picture: a dark face with coloured bands, a white dial
-// and a few pure colours, `w` x `h`.
-inline Image Screenshot(int w, int h) {
-    Image img(w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int dx = x - w / 2, dy = y - h / 2;
-            Colour c = ComposeColour(20, 20, 30);
-            if (y < h / 4) c = ComposeColour(255 * x / w, 40, 255 - 255 * x / w);
-            if (dx * dx + dy * dy < (h / 4) * (h / 4)) c = 0xFFFFFF;
-            if (y > h - 8) c = x < w / 3 ? 0x0000FF : x < 2 * w / 3 ? 0x00FF00 : 0xFF0000;
-            img.SetPixel(x, y, c);
-        }
-    return img;
 }
 
 // ---- running the program ---------------------------------------------------
