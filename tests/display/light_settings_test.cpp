@@ -36,7 +36,15 @@ TEST(PresetTable, StartValuesAreThoseOfAFirstRun) {
 TEST(PresetTable, SaveThenLoadRestoresAllEightValues) {
     PresetTable table;
     table.SetStartValues();
-    const LightSettings saved{{2, 1, 1, 17, 180, 85, 1, 4}};
+    const LightSettings saved = Settings()
+                                    .Light(Lighting::Cloudy)
+                                    .FiltersOff()
+                                    .AutoUpdate()
+                                    .Intensity(17)
+                                    .Scale(180)
+                                    .Blur(85)
+                                    .Amoled()
+                                    .BlueFilter(4);
     table.Current() = saved;
     SavePreset(table, 7);
     table.Current() = Settings().Light(Lighting::Icy).Intensity(255).FullSize().Blur(255);

@@ -50,7 +50,7 @@ TEST(BlurredFrame, MatchesTheStagesOneAfterTheOther) {
         s.SetBlueFilter(1);
         s.SetScale(kFullScale);
         s.SetBlur(c.blur);
-        s[kDisplayMode] = c.displayMode;
+        s.SetDisplay(DisplayKind(c.displayMode));
         DisplaySimulation sim;
         sim.Prepare(c.width, c.height);
         FrameTables tables;

@@ -308,7 +308,7 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
     const struct {
         const char* what;
         bool recording;
-        std::int64_t autoUpdate, preset2AutoUpdate;
+        bool autoUpdate, preset2AutoUpdate;
         int command;
         const char* status;
     } cases[] = {
@@ -327,10 +327,10 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         actions.recording = c.recording;
-        presets.Current()[kAutoUpdate] = c.autoUpdate;
+        presets.Current().SetAutoUpdate(c.autoUpdate);
         presets.Current().SetDisplay(DisplayKind::Mip);
         presets.Slot(2) = presets.Current();
-        presets.Slot(2)[kAutoUpdate] = c.preset2AutoUpdate;
+        presets.Slot(2).SetAutoUpdate(c.preset2AutoUpdate);
         Run(c.command);
         ExpectStatus(c.status);
     }

@@ -148,7 +148,7 @@ TEST_F(OverlayTest, BarIsWhiteUnderABlackSeparator) {
 TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
     const Colour colours[] = {0x00FFFF, 0x619EFF, 0xD0D0D0, 0xCCBA8E};
     for (std::int64_t mode = 0; mode < 4; ++mode) {
-        settings[kFilterMode] = mode;
+        settings.SetLight(Lighting(mode));
         Draw();
         EXPECT_EQ(At(30, 275), colours[mode]) << mode;
         EXPECT_EQ(At(42, 275), colours[mode]) << mode;  // radius 12
@@ -238,7 +238,7 @@ TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
 TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlider) {
     const struct {
         const char* what;
-        std::int64_t autoUpdate;
+        bool autoUpdate;
         std::vector<std::pair<int, int>> red, white;  // points of the mark's square
     } cases[] = {
         {"running", 1, {{60, 264}, {56, 264}, {60, 259}, {64, 264}}, {{55, 259}, {65, 269}}},
@@ -250,7 +250,7 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
     settings.SetIntensity(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        settings[kAutoUpdate] = c.autoUpdate;
+        settings.SetAutoUpdate(c.autoUpdate);
         loop.recording = false;
         Draw();
         const Image without = canvas;
@@ -309,13 +309,13 @@ TEST_F(OverlayTest, AChosenVisionShowsItsInitialBesideTheModeDot) {
 
 TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     struct Case {
-        std::int64_t autoUpdate, filtersOff;
+        bool autoUpdate, filtersOff;
         bool black;
     };
-    for (const Case c :
-         {Case{1, 1, true}, Case{0, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
-        settings[kAutoUpdate] = c.autoUpdate;
-        settings[kFiltersOff] = c.filtersOff;
+    for (const Case c : {Case{true, true, true}, Case{false, true, true}, Case{true, false, false},
+                         Case{false, false, false}}) {
+        settings.SetAutoUpdate(c.autoUpdate);
+        settings.SetFiltersOff(c.filtersOff);
         Draw();
         // (30, 275) lies under the full-covered "A" and on the stroke's middle line.
         EXPECT_EQ(At(30, 275) == kBlack, c.black) << c.autoUpdate << c.filtersOff;

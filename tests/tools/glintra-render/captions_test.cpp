@@ -67,8 +67,8 @@ TEST(SheetLabels, CaptionRowsFollowEachRowOfTiles) {
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 4; ++column) {
             LightSettings cell = settings;
-            cell[kFilterMode] = column;
-            cell[kDisplayMode] = row;
+            cell.SetLight(Lighting(column));
+            cell.SetDisplay(DisplayKind(row));
             Image tile;
             RenderViewer(face, cell, tile);
             EXPECT_TRUE(SameAs(made.picture, column * w, row * (h + band), tile))

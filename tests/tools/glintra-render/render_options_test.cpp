@@ -418,7 +418,7 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
         EXPECT_EQ(o.aod.intervalMs, c.intervalMs) << c.args[1];
         EXPECT_EQ(o.aod.limits.litLimitMilli, c.litLimitMilli) << c.args[1];
         EXPECT_EQ(o.aod.limits.timeLimitMs, c.timeLimitMs) << c.args[1];
-        EXPECT_EQ(o.settings[kDisplayMode], c.display) << c.args[0];
+        EXPECT_EQ(std::int64_t(o.settings.Display()), c.display) << c.args[0];
         EXPECT_EQ(o.inputs.back(), c.args.back());
     }
     RenderOptions o;
