@@ -405,16 +405,21 @@ TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMod
     }
 }
 
+// Settings with no value at 0 or at its start value.
+LightSettings EveryValueSet() {
+    return Settings()
+        .Light(Lighting::Cloudy)
+        .FiltersOff()
+        .AutoUpdate()
+        .Intensity(200)
+        .FullSize()
+        .Blur(85)
+        .Amoled()
+        .BlueFilter(3);
+}
+
 TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
-    presets.Current() = Settings()
-                            .Light(Lighting::Cloudy)
-                            .FiltersOff()
-                            .AutoUpdate()
-                            .Intensity(200)
-                            .FullSize()
-                            .Blur(85)
-                            .Amoled()
-                            .BlueFilter(3);
+    presets.Current() = EveryValueSet();
     Run(kCmdLoadPresetBase + 7);
     EXPECT_EQ(presets.Current(), LightSettings{});
     ExpectStatus("Preset '7' loaded");
@@ -423,15 +428,7 @@ TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
 // 23 and 33 copy slot 0 onto itself: no key raises them, but they are
 // commands like their neighbours, with the slot number 0 in their message.
 TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
-    presets.Current() = Settings()
-                            .Light(Lighting::Cloudy)
-                            .FiltersOff()
-                            .AutoUpdate()
-                            .Intensity(200)
-                            .FullSize()
-                            .Blur(85)
-                            .Amoled()
-                            .BlueFilter(3);
+    presets.Current() = EveryValueSet();
     presets.Slot(9) =
         Settings().Light(Lighting::Dawn).Intensity(10).Scale(20).Blur(30).BlueFilter(1);
     const PresetTable before = presets;
