@@ -36,7 +36,7 @@ void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
 // written once, by the blur. This gives the bytes of widening, mapping and
 // blurring one after the other: the blur reads nothing of `work` but that
 // source.
-void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displayMode,
+void MapAndBlur(DisplaySimulation& sim, const Image& capture, DisplayKind display,
                 std::int64_t blur, Image& work) {
     // The buffers are made once for the capture size; a capture of another
     // size gets buffers of its own rather than going unblurred.
@@ -44,7 +44,7 @@ void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displ
         sim.blur.Allocate(capture.Width(), capture.Height());
     }
     work.ReshapeForOverwrite(capture.Width(), capture.Height(), 32);  // the blur writes every byte
-    MapColoursIntoWords(capture, sim.frame, displayMode, sim.blur.blurSource.data(), 0xFFFFFFFFu);
+    MapColoursIntoWords(capture, sim.frame, display, sim.blur.blurSource.data(), 0xFFFFFFFFu);
     VisibilityBlurFromSource(work, blur, sim.blur);
 }
 
@@ -67,12 +67,12 @@ void DisplaySimulation::Prepare(int width, int height) {
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas, Vision vision) {
     const std::int64_t blur = settings.Blur();
-    const std::int64_t display = std::int64_t(settings.Display());
+    const DisplayKind display = settings.Display();
 
     if (!settings.FiltersOff()) {
         const std::int64_t blueFilter = settings.BlueFilter();
-        BuildFramePalette(sim.colours, std::int64_t(settings.Light()), settings.Intensity(),
-                          blueFilter, sim.frame);
+        BuildFramePalette(sim.colours, settings.Light(), settings.Intensity(), blueFilter,
+                          sim.frame);
         BuildLevelLut(blueFilter, sim.frame);
         if (blur != 0 && !capture.Empty()) {
             MapAndBlur(sim, capture, display, blur, work);

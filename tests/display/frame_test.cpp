@@ -17,7 +17,7 @@ using test_support::Settings;
 
 FrameTables TablesFor(const DisplaySimulation& sim, const LightSettings& s) {
     FrameTables t;
-    BuildFramePalette(sim.colours, s[kFilterMode], s.Intensity(), s.BlueFilter(), t);
+    BuildFramePalette(sim.colours, s.Light(), s.Intensity(), s.BlueFilter(), t);
     BuildLevelLut(s.BlueFilter(), t);
     return t;
 }
@@ -216,7 +216,7 @@ TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
     DrawPass widen(expected);
     widen.SetMode(DrawMode::AllChannels);
     widen.DrawImage(capture, 0, 0);
-    ApplyColourFilter(expected, TablesFor(sim, s), 0);
+    ApplyColourFilter(expected, TablesFor(sim, s), DisplayKind::Mip);
     BlurBuffers buffers;
     buffers.Allocate(32, 24);
     VisibilityBlur(expected, 85, buffers);

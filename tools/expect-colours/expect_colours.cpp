@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     glintra::ColourTables colours;
     glintra::BuildColourTables(colours);
     glintra::FrameTables frame;
-    glintra::BuildFramePalette(colours, std::int64_t(settings.Light()), settings.Intensity(),
+    glintra::BuildFramePalette(colours, settings.Light(), settings.Intensity(),
                                settings.BlueFilter(), frame);
     glintra::BuildLevelLut(settings.BlueFilter(), frame);
 
