@@ -123,7 +123,7 @@ std::uint8_t Paeth(int a, int b, int c) {
 constexpr std::size_t kRgbBytes = 3;
 
 // libdeflate's level for RGB rows at the default (see DeflaterOf).
-constexpr int kDefaultRgbLevel = 7;
+constexpr int kDefaultRgbLevel = 6;
 
 // `row` filtered with `filter` against `prior` (zeros above the first row).
 void Filter(int filter, const std::uint8_t* row, const std::uint8_t* prior, std::size_t n,

@@ -398,11 +398,12 @@ TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultPaletteNoLargerThanZlibLe
 TEST(PngEncode, OnTheReadmePicturesTheDefaultIsWithinOnePercentOfZlib9AndSmallIsSmaller) {
     namespace fs = std::filesystem;
     const fs::path docs = fs::path(GLINTRA_SOURCE_DIR) / "docs";
-    for (const char* name : {"aod-meter.png", "face.png", "panel.png", "status-line.png",
-                             "vision-face.png", "viewer.png", "sheet.png"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(docs)) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string name = entry.path().filename().string();
         Image picture;
         std::string error;
-        ASSERT_TRUE(DecodePng(ReadFile(docs / name), kMax, kMax, picture, error)) << name;
+        ASSERT_TRUE(DecodePng(ReadFile(entry.path()), kMax, kMax, picture, error)) << name;
         const Bytes png = EncodePng(picture, PngLevel::kDefault);
         EXPECT_LE(png.size() * 100, LibspngLevel9Bytes(picture, png) * 101) << name;
         EXPECT_LT(EncodePng(picture, PngLevel::kSmall).size(), png.size()) << name;
