@@ -89,7 +89,7 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 "$render" "$work/face-454x454.png" "$work/out-454.png"
-read -r decode encode < <("$floor" --rounds 20 "$work/face-454x454.png" "$work/out-454.png")
+read -r decode encode < <("$floor" --rounds 50 "$work/face-454x454.png" "$work/out-454.png")
 # The two syncs of the safe replacement (the output file, then its folder),
 # which a single run waits for before it reports success: their time in
 # each of ROUNDS runs under strace -T, the fastest sum.
