@@ -406,6 +406,10 @@ TEST(PngEncode, OnTheReadmePicturesTheDefaultIsWithinOnePercentOfZlib9AndSmallIs
         ASSERT_TRUE(DecodePng(ReadFile(entry.path()), kMax, kMax, picture, error)) << name;
         const Bytes png = EncodePng(picture, PngLevel::kDefault);
         EXPECT_LE(png.size() * 100, LibspngLevel9Bytes(picture, png) * 101) << name;
+        // Most of these RGB screenshots are written unfiltered: read back as well.
+        Image back;
+        ASSERT_TRUE(ReferenceDecode(png, back)) << name;
+        EXPECT_EQ(back, picture) << name;
         EXPECT_LT(EncodePng(picture, PngLevel::kSmall).size(), png.size()) << name;
     }
 }
