@@ -108,6 +108,11 @@ int main(int argc, char** argv) {
                          ", " + std::to_string(chain) + "}",
                      true, level, kAsBefore, 32, level == 9 ? 258 : 128, nice, chain});
             }
+    // A smaller good_length cuts the chain to a quarter after a good match.
+    for (const int good : {4, 16}) {
+        compressors.push_back({"zlib 9 tuned {" + std::to_string(good) + ", 258, 258, 4096}", true,
+                               9, kAsBefore, good, 258, 258, 4096});
+    }
     for (int level = 1; level <= 12; ++level) {
         compressors.push_back({"libdeflate " + std::to_string(level), false, level, 0});
     }

@@ -4,9 +4,9 @@
 // writes with each filter alone, whose rows of 1 to 8 bytes a pixel reach
 // every branch of the unfiltering, and refuses every file of PngSuite that is
 // damaged on purpose (x*.png) as libspng does. The writer's files at every
-// level read back in libspng as the picture, and at the default level are
-// never larger than libspng's own at zlib level 9, which the writer used
-// before.
+// level read back in libspng as the picture; at the default level a palette
+// picture is never larger than libspng's own at zlib level 9, which the
+// writer used before, and no picture of the README more than 1 % larger.
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
