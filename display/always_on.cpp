@@ -300,7 +300,7 @@ AodCheck::AodCheck(int width, int height, AodLimits limits)
     : width_(width), height_(height), limits_(limits) {
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     run_.assign(count, 0);
-    litMs_.assign(count, 0);
+    ended_.assign(count, 0);
     over_.assign(count, 0);
     rowRunning_.assign(std::size_t(std::max(height, 0)), 0);
     summary_.pixels = std::int64_t(count);
@@ -329,7 +329,7 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
         if (!mask.anyLit && rowRunning_[std::size_t(y)] == 0) continue;
         const std::size_t row = std::size_t(y) * std::size_t(width_);
         std::uint32_t* const run = run_.data() + row;
-        const simd_aod::RowRuns runs{run,    litMs_.data() + row, over_.data() + row,
+        const simd_aod::RowRuns runs{run,    ended_.data() + row, over_.data() + row,
                                      litRow, durationMs,          limit};
         const simd_aod::RowFigures figures = ExtendRowRuns(runs, width_, level);
         const std::uint32_t rowLongest = figures.longest;
@@ -381,8 +381,8 @@ void AodCheck::DrawHeatmap(Image& out) const {
             Colour c = kNeverLitColour;
             if (over_[i] != 0) {
                 c = kOverTimeLimitColour;
-            } else if (litMs_[i] != 0) {
-                c = colours[std::size_t(HeatStep(litMs_[i], summary_.totalMs))];
+            } else if (const std::uint64_t litMs = std::uint64_t(ended_[i]) + run_[i]; litMs != 0) {
+                c = colours[std::size_t(HeatStep(litMs, summary_.totalMs))];
             }
             out.SetPixel(x, y, c);
         }

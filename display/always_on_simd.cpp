@@ -34,9 +34,10 @@ void MarkOver(std::uint8_t* over, unsigned bits, int count) {
 RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures) {
     for (int x = from; x < end; ++x) {
         const std::uint32_t keep = r.lit[x];
-        const std::uint32_t extended = (r.run[x] + r.durationMs) & keep;
+        const std::uint32_t before = r.run[x];
+        const std::uint32_t extended = (before + r.durationMs) & keep;
         r.run[x] = extended;
-        r.litMs[x] += r.durationMs & keep;
+        r.ended[x] += before & ~keep;
         r.over[x] |= std::uint8_t(extended > r.limit);
         figures.lit += keep & 1u;
         figures.longest = std::max(figures.longest, extended);
@@ -47,6 +48,12 @@ RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures) {
 #if GLINTRA_HAVE_SSE2
 // Unsigned comparisons are signed ones with the top bit flipped.
 RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
+    // The row's pointers in locals: the stores cannot then make the
+    // compiler read them again.
+    const std::uint32_t* const litRow = r.lit;
+    std::uint32_t* const runRow = r.run;
+    std::uint32_t* const endedRow = r.ended;
+    std::uint8_t* const overRow = r.over;
     const __m128i duration = _mm_set1_epi32(int(r.durationMs));
     const __m128i bias = _mm_set1_epi32(int(0x80000000u));
     const __m128i limit = _mm_xor_si128(_mm_set1_epi32(int(r.limit)), bias);
@@ -54,9 +61,8 @@ RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
     __m128i longest = bias;  // 0, biased
     int x = 0;
     for (; x + 4 <= width; x += 4) {
-        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lit + x));
-        __m128i* const run = reinterpret_cast<__m128i*>(r.run + x);
-        __m128i* const litMs = reinterpret_cast<__m128i*>(r.litMs + x);
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(litRow + x));
+        __m128i* const run = reinterpret_cast<__m128i*>(runRow + x);
         const __m128i before = _mm_loadu_si128(run);
         // Four dark pixels that were dark before change nothing (most of an
         // always-on face).
@@ -66,11 +72,19 @@ RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
         }
         const __m128i extended = _mm_and_si128(_mm_add_epi32(before, duration), keep);
         _mm_storeu_si128(run, extended);
-        _mm_storeu_si128(litMs,
-                         _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
+        // A run that ends goes into the time of the runs before.
+        const __m128i ending = _mm_andnot_si128(keep, before);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ending, _mm_setzero_si128())) != 0xFFFF) {
+            __m128i* const ended = reinterpret_cast<__m128i*>(endedRow + x);
+            _mm_storeu_si128(ended, _mm_add_epi32(_mm_loadu_si128(ended), ending));
+        }
         const __m128i biased = _mm_xor_si128(extended, bias);
-        const int over = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(biased, limit)));
-        if (over != 0) MarkOver(r.over + x, unsigned(over), 4);
+        // A run that goes past the limit now is marked; one that was past it
+        // before was marked then.
+        const __m128i crossed = _mm_andnot_si128(
+            _mm_cmpgt_epi32(_mm_xor_si128(before, bias), limit), _mm_cmpgt_epi32(biased, limit));
+        const int over = _mm_movemask_ps(_mm_castsi128_ps(crossed));
+        if (over != 0) MarkOver(overRow + x, unsigned(over), 4);
         lit = _mm_sub_epi32(lit, keep);
         const __m128i greater = _mm_cmpgt_epi32(biased, longest);
         longest = _mm_or_si128(_mm_and_si128(greater, biased), _mm_andnot_si128(greater, longest));
@@ -94,9 +108,9 @@ GLINTRA_TARGET_AVX2 RowLight LightRowAvx2(const LuminanceTables& t, const std::u
     // so a block needs ten pixels' room.
     const bool deep = bytesPerPixel == 4;
     const int room = deep ? 8 : 10;
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11,
-                                            -128, 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9,
-                                            10, 11, -128);
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                         -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -131,27 +145,38 @@ GLINTRA_TARGET_AVX2 RowLight LightRowAvx2(const LuminanceTables& t, const std::u
 }
 
 GLINTRA_TARGET_AVX2 RowFigures ExtendRunsAvx2(const RowRuns& r, int width) {
+    const std::uint32_t* const litRow = r.lit;
+    std::uint32_t* const runRow = r.run;
+    std::uint32_t* const endedRow = r.ended;
+    std::uint8_t* const overRow = r.over;
     const __m256i duration = _mm256_set1_epi32(int(r.durationMs));
     const __m256i limit = _mm256_set1_epi32(int(r.limit));
     __m256i lit = _mm256_setzero_si256();
     __m256i longest = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.lit + x));
-        __m256i* const run = reinterpret_cast<__m256i*>(r.run + x);
-        __m256i* const litMs = reinterpret_cast<__m256i*>(r.litMs + x);
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(litRow + x));
+        __m256i* const run = reinterpret_cast<__m256i*>(runRow + x);
         const __m256i before = _mm256_loadu_si256(run);
         // Eight dark pixels that were dark before change nothing.
         const __m256i touched = _mm256_or_si256(keep, before);
         if (_mm256_testz_si256(touched, touched)) continue;
         const __m256i extended = _mm256_and_si256(_mm256_add_epi32(before, duration), keep);
         _mm256_storeu_si256(run, extended);
-        _mm256_storeu_si256(
-            litMs, _mm256_add_epi32(_mm256_loadu_si256(litMs), _mm256_and_si256(duration, keep)));
-        // extended > limit, unsigned: the larger of the two is not the limit.
-        const __m256i within = _mm256_cmpeq_epi32(_mm256_max_epu32(extended, limit), limit);
-        const unsigned over = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(within))) & 0xFFu;
-        if (over != 0) MarkOver(r.over + x, over, 8);
+        // A run that ends goes into the time of the runs before.
+        const __m256i ending = _mm256_andnot_si256(keep, before);
+        if (!_mm256_testz_si256(ending, ending)) {
+            __m256i* const ended = reinterpret_cast<__m256i*>(endedRow + x);
+            _mm256_storeu_si256(ended, _mm256_add_epi32(_mm256_loadu_si256(ended), ending));
+        }
+        // A run that goes past the limit now is marked; one that was past it
+        // before was marked then. a <= limit, unsigned: the larger of the
+        // two is the limit.
+        const __m256i nowWithin = _mm256_cmpeq_epi32(_mm256_max_epu32(extended, limit), limit);
+        const __m256i wasWithin = _mm256_cmpeq_epi32(_mm256_max_epu32(before, limit), limit);
+        const __m256i crossed = _mm256_andnot_si256(nowWithin, wasWithin);
+        const int over = _mm256_movemask_ps(_mm256_castsi256_ps(crossed));
+        if (over != 0) MarkOver(overRow + x, unsigned(over), 8);
         lit = _mm256_sub_epi32(lit, keep);
         longest = _mm256_max_epu32(longest, extended);
     }

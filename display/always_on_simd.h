@@ -26,7 +26,7 @@ struct LuminanceTables {
 // One row's per-pixel runs and what extends them.
 struct RowRuns {
     std::uint32_t* run;
-    std::uint32_t* litMs;
+    std::uint32_t* ended;  // the lit time of the runs that have ended
     std::uint8_t* over;
     const std::uint32_t* lit;  // all ones where the pixel is lit, else 0
     std::uint32_t durationMs;
@@ -40,8 +40,9 @@ struct RowFigures {
 };
 
 // Extends the runs of pixels from..end-1 of a row by the frame's duration
-// where lit and ends them elsewhere; `figures` holds what pixels before
-// `from` gave. The plain loop, which the vector paths end with.
+// where lit and ends them elsewhere, adding each run that ends to `ended`;
+// `figures` holds what pixels before `from` gave. The plain loop, which the
+// vector paths end with.
 RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures);
 
 // What the first pass gives for the pixels it did.
