@@ -407,12 +407,16 @@ TEST(AodCheck, EveryVectorLevelGivesThePlainRunsAndFigures) {
             Image frame(width, 5, f % 2 == 0 ? 24 : 32);
             for (int y = 0; y < 5; ++y)
                 for (int x = 0; x < width; ++x) {
-                    const bool lit = y != 2 && (next() >> 16) % 4 != 0;
-                    const Colour colour = next() >> 8;
+                    // Dark, one channel alone lit (so that the channels of
+                    // each pixel must be told apart from its neighbours'),
+                    // or all three at random.
+                    const std::uint32_t kind = y == 2 ? 0 : (next() >> 16) % 5;
+                    std::uint32_t channels = next() >> 8;
+                    if (kind >= 1 && kind <= 3) channels &= 0xFFu << (8 * (kind - 1));
+                    if (kind == 0) channels = 0;
                     frame.SetPixel(x, y,
-                                   lit ? ComposeColour((colour >> 16) & 0xFF, (colour >> 8) & 0xFF,
-                                                       colour & 0xFF, next() >> 24)
-                                       : ComposeColour(0, 0, 0, next() >> 24));
+                                   ComposeColour(channels & 0xFF, (channels >> 8) & 0xFF,
+                                                 channels >> 16, next() >> 24));
                 }
             frames.push_back(frame);
         }
