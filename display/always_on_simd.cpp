@@ -133,9 +133,17 @@ GLINTRA_TARGET_AVX2 RowLight LightRowAvx2(const LuminanceTables& t, const std::u
         any = _mm256_or_si256(any, on);
         // Black adds no light: eight black pixels need no look-up.
         if (_mm256_movemask_ps(_mm256_castsi256_ps(dark)) == 0xFF) continue;
-        GLINTRA_UNROLL(8)
-        for (int i = 0; i < 8; ++i, p += bytesPerPixel)
+        // Six pixels' channels are read from memory and the last two from
+        // the register, which spreads the work over the load and the
+        // arithmetic units (a few per cent faster than all from memory).
+        GLINTRA_UNROLL(6)
+        for (int i = 0; i < 6; ++i, p += bytesPerPixel)
             sums[i & 1] += std::uint64_t(t.blue[p[0]]) + t.green[p[1]] + t.red[p[2]];
+        const std::uint64_t two = std::uint64_t(_mm256_extract_epi64(px, 3));
+        sums[0] += std::uint64_t(t.blue[two & 0xFF]) + t.green[(two >> 8) & 0xFF] +
+                   t.red[(two >> 16) & 0xFF];
+        sums[1] += std::uint64_t(t.blue[(two >> 32) & 0xFF]) + t.green[(two >> 40) & 0xFF] +
+                   t.red[(two >> 48) & 0xFF];
     }
     RowLight light;
     light.done = x;
