@@ -37,8 +37,11 @@ RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures) {
         const std::uint32_t before = r.run[x];
         const std::uint32_t extended = (before + r.durationMs) & keep;
         r.run[x] = extended;
-        r.ended[x] += before & ~keep;
-        r.over[x] |= std::uint8_t(extended > r.limit);
+        // The totals and marks are written only when they change: the
+        // vector paths end rows here, and a line of them read for nothing
+        // costs a trip to memory.
+        if (const std::uint32_t ending = before & ~keep; ending != 0) r.ended[x] += ending;
+        if (extended > r.limit) r.over[x] = 1;
         figures.lit += keep & 1u;
         figures.longest = std::max(figures.longest, extended);
     }
