@@ -234,9 +234,8 @@ class HalftoneSeam : public ::testing::Test {
     void SetUp() override {
         g_stretchCalls = 0;
         g_stretchSucceeds = true;
-        SetHalftoneStretch(FakeStretch);
     }
-    void TearDown() override { SetHalftoneStretch(nullptr); }
+    Resizer resizer{FakeStretch};
 };
 
 TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
@@ -252,10 +251,10 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         const Image source = NoiseImage(c.width, c.height, c.bits, rng);
-        EXPECT_EQ(UsesHalftoneStretch(source), c.stretched) << c.width << "x" << c.height;
+        EXPECT_EQ(resizer.UsesHalftoneStretch(source), c.stretched) << c.width << "x" << c.height;
         g_stretchCalls = 0;
         Image out;
-        ASSERT_TRUE(SmoothResize(source, 50, 40, out));
+        ASSERT_TRUE(resizer.SmoothResize(source, 50, 40, out));
         EXPECT_EQ(g_stretchCalls, c.stretched ? 1 : 0) << c.width << "x" << c.height;
         if (!c.stretched) {
             Image mitchell;
@@ -271,27 +270,28 @@ TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
     const Image marker = NoiseImage(3, 3, 32, rng);
     Image out = marker;
     g_stretchSucceeds = false;
-    EXPECT_FALSE(SmoothResize(source, 60, 60, out));
+    EXPECT_FALSE(resizer.SmoothResize(source, 60, 60, out));
     EXPECT_EQ(out, marker);
-    EXPECT_FALSE(SmoothResize(source, 0, 60, out));
-    EXPECT_FALSE(SmoothResize(Image(), 10, 10, out));
+    EXPECT_FALSE(resizer.SmoothResize(source, 0, 60, out));
+    EXPECT_FALSE(resizer.SmoothResize(Image(), 10, 10, out));
     EXPECT_EQ(out, marker);
 }
 
 TEST_F(HalftoneSeam, WithoutAStretchEveryPictureIsResampled) {
-    SetHalftoneStretch(nullptr);
+    Resizer withoutStretch;
     std::mt19937 rng(6);
     const Image source = NoiseImage(120, 90, 24, rng);
-    EXPECT_FALSE(UsesHalftoneStretch(source));
+    EXPECT_TRUE(resizer.UsesHalftoneStretch(source));  // the fixture's, not this one's
+    EXPECT_FALSE(withoutStretch.UsesHalftoneStretch(source));
     Image out, mitchell;
-    ASSERT_TRUE(SmoothResize(source, 90, 67, out));
+    ASSERT_TRUE(withoutStretch.SmoothResize(source, 90, 67, out));
     MitchellResize(source, 90, 67, mitchell);
     EXPECT_EQ(out, mitchell);
     EXPECT_EQ(g_stretchCalls, 0);
 
     // The picture may be its own target.
     Image self = source;
-    ASSERT_TRUE(SmoothResize(self, 90, 67, self));
+    ASSERT_TRUE(withoutStretch.SmoothResize(self, 90, 67, self));
     EXPECT_EQ(self, mitchell);
 }
 
