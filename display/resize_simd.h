@@ -63,8 +63,8 @@ inline std::uint8_t ExactByte(const double* w, int count, const std::uint8_t* v,
 
 // The exact byte at b of a target row: the same byte of every tap row, in
 // tap order, gathered into `column`.
-inline std::uint8_t ExactColumnByte(const std::uint8_t* const* rows, const double* w, int count, int b,
-                                    std::uint8_t* column) {
+inline std::uint8_t ExactColumnByte(const std::uint8_t* const* rows, const double* w, int count,
+                                    int b, std::uint8_t* column) {
     for (int t = 0; t < count; ++t) column[t] = rows[t][b];
     return ExactByte(w, count, column, 1);
 }
