@@ -506,13 +506,27 @@ void BytesToFloatRow(const std::uint8_t* in, int bytes, float* out, SimdLevel le
     for (; b < bytes; ++b) out[b] = float(in[b]);
 }
 
+// What one horizontal pass reads and writes.
+struct HorizontalRows {
+    const std::vector<const std::uint8_t*>& source;
+    const std::vector<std::uint8_t*>& target;
+    int sourceWidth, targetWidth;
+    const AxisTaps& taps;
+    std::vector<float>& row;  // a source row as floats
+    SimdLevel level;
+};
+
 // Resamples each row along x, from pixels of In bytes to pixels of Out
 // bytes; Count is the tap count when it is fixed at compile time (0: read
 // from the taps).
 template <int In, int Out, int Count>
-void HorizontalPass(const std::vector<const std::uint8_t*>& source,
-                    const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
-                    const AxisTaps& taps, std::vector<float>& row, SimdLevel level) {
+void HorizontalPass(const HorizontalRows& rows) {
+    const std::vector<const std::uint8_t*>& source = rows.source;
+    const std::vector<std::uint8_t*>& target = rows.target;
+    const int sourceWidth = rows.sourceWidth, targetWidth = rows.targetWidth;
+    const AxisTaps& taps = rows.taps;
+    std::vector<float>& row = rows.row;
+    const SimdLevel level = rows.level;
     const int count = taps.count;
     const std::size_t stride = std::size_t(count);
     // Every float is written before it is read; the pixel after the row is
@@ -553,31 +567,22 @@ void HorizontalPass(const std::vector<const std::uint8_t*>& source,
 // The tap counts of the usual reductions (down to about a third) and
 // enlargements run with the count fixed at compile time.
 template <int In, int Out>
-void RunHorizontalFor(const std::vector<const std::uint8_t*>& source,
-                      const std::vector<std::uint8_t*>& target, int sourceWidth, int targetWidth,
-                      const AxisTaps& taps, std::vector<float>& row, SimdLevel level) {
-    switch (taps.count) {
+void RunHorizontalFor(const HorizontalRows& rows) {
+    switch (rows.taps.count) {
         case 4:
-            return HorizontalPass<In, Out, 4>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 4>(rows);
         case 5:
-            return HorizontalPass<In, Out, 5>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 5>(rows);
         case 6:
-            return HorizontalPass<In, Out, 6>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 6>(rows);
         case 7:
-            return HorizontalPass<In, Out, 7>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 7>(rows);
         case 8:
-            return HorizontalPass<In, Out, 8>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 8>(rows);
         case 9:
-            return HorizontalPass<In, Out, 9>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 9>(rows);
         default:
-            return HorizontalPass<In, Out, 0>(source, target, sourceWidth, targetWidth, taps, row,
-                                              level);
+            return HorizontalPass<In, Out, 0>(rows);
     }
 }
 
@@ -587,12 +592,13 @@ void HorizontalPassVector(const std::vector<const std::uint8_t*>& source,
                           const std::vector<std::uint8_t*>& target, int sourceWidth,
                           int targetWidth, int inBytes, int outBytes, const AxisTaps& taps,
                           PassBuffers& buffers, SimdLevel level) {
+    const HorizontalRows rows{source, target, sourceWidth, targetWidth, taps, buffers.row, level};
     if (inBytes == 4 && outBytes == 4) {
-        RunHorizontalFor<4, 4>(source, target, sourceWidth, targetWidth, taps, buffers.row, level);
+        RunHorizontalFor<4, 4>(rows);
     } else if (inBytes == 4) {
-        RunHorizontalFor<4, 3>(source, target, sourceWidth, targetWidth, taps, buffers.row, level);
+        RunHorizontalFor<4, 3>(rows);
     } else {
-        RunHorizontalFor<3, 3>(source, target, sourceWidth, targetWidth, taps, buffers.row, level);
+        RunHorizontalFor<3, 3>(rows);
     }
 }
 
