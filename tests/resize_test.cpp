@@ -219,6 +219,40 @@ TEST(MitchellResize, RoundsHalvesUpwards) {
 
 // A stand-in for the platform's halftone stretch: fills the target with one
 // colour so a caller can tell which method ran.
+// A Resizer keeps its buffers and the taps of the last few sizes: resizes of
+// other sizes, depths and pass orders in between, more sizes than it keeps
+// taps for, and the same size again, must each give the bytes of a fresh one.
+TEST(Resizer, KeptFromResizeToResizeGivesTheBytesOfAFreshOne) {
+    struct Step {
+        int width, height, bits, toWidth, toHeight;
+        bool withoutAlpha;
+    };
+    const Step steps[] = {
+        {454, 454, 24, 340, 340, false}, {454, 454, 32, 340, 340, false},
+        {454, 454, 32, 340, 340, true},  {120, 300, 24, 90, 40, false},    // vertical first
+        {300, 120, 32, 40, 90, false},   {61, 47, 24, 122, 94, false},     // enlarged
+        {454, 454, 24, 227, 340, false}, {454, 454, 24, 340, 340, false},  // its taps again
+        {33, 20, 32, 7, 5, true},
+    };
+    std::mt19937 rng(21);
+    Resizer kept;
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& s : steps) {
+            const Image source = NoiseImage(s.width, s.height, s.bits, rng);
+            Image out, fresh;
+            if (s.withoutAlpha) {
+                kept.MitchellResizeWithoutAlpha(source, s.toWidth, s.toHeight, out);
+                MitchellResizeWithoutAlpha(source, s.toWidth, s.toHeight, fresh);
+            } else {
+                kept.MitchellResize(source, s.toWidth, s.toHeight, out);
+                MitchellResize(source, s.toWidth, s.toHeight, fresh);
+            }
+            ASSERT_EQ(out, fresh) << s.width << "x" << s.height << "x" << s.bits << " to "
+                                  << s.toWidth << "x" << s.toHeight << ", round " << round;
+        }
+    }
+}
+
 int g_stretchCalls = 0;
 bool g_stretchSucceeds = true;
 bool FakeStretch(const Image&, Image& out, int width, int height) {
