@@ -253,6 +253,28 @@ TEST(Resizer, KeptFromResizeToResizeGivesTheBytesOfAFreshOne) {
     }
 }
 
+// Nothing to resample (an empty picture, or an empty size) gives an empty
+// picture, whatever `out` held before; a kept Resizer then still works.
+TEST(Resizer, AnEmptyPictureOrSizeGivesAnEmptyPicture) {
+    std::mt19937 rng(22);
+    const Image source = NoiseImage(40, 30, 24, rng);
+    Resizer resizer;
+    struct Case {
+        const Image* from;
+        int width, height;
+    };
+    const Image none;
+    for (const Case& c : {Case{&source, 0, 5}, Case{&source, 5, 0}, Case{&none, 0, 0}}) {
+        Image out = NoiseImage(9, 9, 24, rng);
+        resizer.MitchellResize(*c.from, c.width, c.height, out);
+        EXPECT_TRUE(out.Empty()) << c.width << "x" << c.height;
+    }
+    Image out, fresh;
+    resizer.MitchellResize(source, 20, 15, out);
+    MitchellResize(source, 20, 15, fresh);
+    EXPECT_EQ(out, fresh);
+}
+
 int g_stretchCalls = 0;
 bool g_stretchSucceeds = true;
 bool FakeStretch(const Image&, Image& out, int width, int height) {
