@@ -320,6 +320,12 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
     }
 }
 
+// A stretch that reports success but gives a picture of another size.
+bool WrongSizeStretch(const Image&, Image& out, int width, int height) {
+    out.Reset(width + 1, height, 24);
+    return true;
+}
+
 TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
     std::mt19937 rng(4);
     const Image source = NoiseImage(100, 100, 24, rng);
@@ -330,6 +336,9 @@ TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
     EXPECT_EQ(out, marker);
     EXPECT_FALSE(resizer.SmoothResize(source, 0, 60, out));
     EXPECT_FALSE(resizer.SmoothResize(Image(), 10, 10, out));
+    EXPECT_EQ(out, marker);
+    Resizer wrongSize(WrongSizeStretch);
+    EXPECT_FALSE(wrongSize.SmoothResize(source, 60, 60, out));
     EXPECT_EQ(out, marker);
 }
 
@@ -349,6 +358,14 @@ TEST_F(HalftoneSeam, WithoutAStretchEveryPictureIsResampled) {
     Image self = source;
     ASSERT_TRUE(withoutStretch.SmoothResize(self, 90, 67, self));
     EXPECT_EQ(self, mitchell);
+
+    // One pixel is a size like any other; none is no size.
+    ASSERT_TRUE(withoutStretch.SmoothResize(source, 1, 1, out));
+    MitchellResize(source, 1, 1, mitchell);
+    EXPECT_EQ(out, mitchell);
+    EXPECT_FALSE(withoutStretch.SmoothResize(source, 0, 60, out));
+    EXPECT_FALSE(withoutStretch.SmoothResize(source, 60, 0, out));
+    EXPECT_EQ(out, mitchell);
 }
 
 }  // namespace
