@@ -18,6 +18,7 @@
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/peak_memory.h"
+#include "tools/glintra-render/pixel_budget.h"
 #include "tools/glintra-render/render_batch.h"
 
 namespace glintra::render {

@@ -15,6 +15,8 @@
 
 #include "tests/cli/png_fixtures.h"
 #include "tools/glintra-render/path_claims.h"
+#include "tools/glintra-render/pixel_budget.h"
+#include "tools/glintra-render/run_plan.h"
 
 namespace glintra::render {
 namespace {

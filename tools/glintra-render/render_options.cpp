@@ -31,7 +31,7 @@
 #include "settings/pref_storage.h"
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/render_picture.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_limits.h"
 
 namespace glintra::render {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "display/clip_image.h"
 #include "display/draw.h"
@@ -55,12 +56,10 @@ std::string VisionCaption(Vision vision) {
 // The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
 // its caption under it when kind.labels is set.
 void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-               PictureKind kind, Image& out, int left) {
+               PictureKind kind, Image& out, int left, Image& work, Image& tile) {
     const int width = capture.Width();
     const int height = capture.Height();
     const int pitch = height + CaptionRows(kind);
-    Image work;
-    Image tile;
     DrawPass sheet(out);
     for (int row = 0; row < kSheetRows; ++row) {
         for (int column = 0; column < kSheetColumns; ++column) {
@@ -81,9 +80,7 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
 // The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0),
 // each with its caption under it when kind.labels is set.
 void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                     PictureKind kind, Image& out, int left) {
-    Image work;
-    Image tile;
+                     PictureKind kind, Image& out, int left, Image& work, Image& tile) {
     DrawPass sheet(out);
     for (int k = 0; k < kVisionKinds; ++k) {
         const Vision vision{VisionKind(k), kind.vision.severity};
@@ -97,12 +94,12 @@ void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSe
 }
 
 // The sheet of `kind` drawn onto `out` from (left, 0).
-void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+void DrawSheetOf(PictureWork& w, const Image& capture, const LightSettings& settings,
                  PictureKind kind, Image& out, int left) {
     if (kind.output == OutputKind::VisionSheet) {
-        DrawVisionSheet(sim, capture, settings, kind, out, left);
+        DrawVisionSheet(w.sim, capture, settings, kind, out, left, w.work, w.tile);
     } else {
-        DrawSheet(sim, capture, settings, kind, out, left);
+        DrawSheet(w.sim, capture, settings, kind, out, left, w.work, w.tile);
     }
 }
 
@@ -151,19 +148,27 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     const PictureKind kind{OutputKind::Sheet, false, false, vision};
-    out.Reset(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()), 24);
+    // The tiles cover the whole sheet.
+    out.ReshapeForOverwrite(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()),
+                            24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, kind, out, 0);
+    Image work;
+    Image tile;
+    DrawSheet(sim, capture, settings, kind, out, 0, work, tile);
 }
 
 void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
                        Vision vision) {
     const PictureKind kind{OutputKind::VisionSheet, false, false, vision};
-    out.Reset(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()), 24);
+    // The tiles cover the whole sheet.
+    out.ReshapeForOverwrite(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()),
+                            24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawVisionSheet(sim, capture, settings, kind, out, 0);
+    Image work;
+    Image tile;
+    DrawVisionSheet(sim, capture, settings, kind, out, 0, work, tile);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind, Image& out,
@@ -186,31 +191,39 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made) {
+    PictureWork work;
+    RenderPicture(capture, settings, kind, made, work);
+}
+
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made, PictureWork& w) {
     const int width = capture.Width();
     const int height = capture.Height();
-    DisplaySimulation sim;
-    PrepareTables(sim);
+    if (!w.tablesBuilt) {
+        PrepareTables(w.sim);
+        w.tablesBuilt = true;
+    }
 
     // The frame with the settings as given: the viewer's picture, and the
     // filtered picture and background of every kind.
-    Image viewer;
-    RenderOnto(sim, capture, settings, made.simulated, viewer, kind.vision);
-    made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
+    RenderOnto(w.sim, capture, settings, made.simulated, w.viewer, kind.vision);
+    made.background = BackgroundColour(w.sim.frame, settings[kFiltersOff]);
 
-    Image clip;
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
+    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, w.clip, kind.vision);
     if (!kind.compare) {
         switch (kind.output) {
             case OutputKind::Viewer:
-                made.picture = std::move(viewer);
+                std::swap(made.picture, w.viewer);
                 return;
             case OutputKind::Clip:
-                made.picture = std::move(clip);
+                std::swap(made.picture, w.clip);
                 return;
             case OutputKind::Sheet:
             case OutputKind::VisionSheet:
-                made.picture.Reset(width * CellColumns(kind), PictureHeight(kind, height), 24);
-                DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
+                // The tiles (and their captions) cover the whole sheet.
+                made.picture.ReshapeForOverwrite(width * CellColumns(kind),
+                                                 PictureHeight(kind, height), 24);
+                DrawSheetOf(w, capture, settings, kind, made.picture, 0);
                 return;
         }
         return;
@@ -219,28 +232,30 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // Side by side: the input at the top left, the gap, then the picture.
     // A clip sits centred in height; it is at least 10 pixels a side, so
     // beside an input lower than that the picture is as high as the clip.
-    // The picture is no wider than it needs to be.
+    // The picture is no wider than it needs to be. The background box covers
+    // it all before anything is drawn.
+    const Image& clip = w.clip;
     const int left = width + kCompareGap;
     const int rightWidth =
         kind.output == OutputKind::Clip ? clip.Width() : width * (CellColumns(kind) - 1);
     const int rightHeight =
         kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);
-    made.picture.Reset(left + rightWidth, pictureHeight, 24);
+    made.picture.ReshapeForOverwrite(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
     if (CaptionRows(kind) > 0) DrawCaption(made.picture, 0, height, width, kInputCaption);
     switch (kind.output) {
         case OutputKind::Viewer:
-            pass.DrawImage(viewer, left, 0);
+            pass.DrawImage(w.viewer, left, 0);
             return;
         case OutputKind::Clip:
             pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
             return;
         case OutputKind::Sheet:
         case OutputKind::VisionSheet:
-            DrawSheetOf(sim, capture, settings, kind, made.picture, left);
+            DrawSheetOf(w, capture, settings, kind, made.picture, left);
             return;
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "display/colour.h"
+#include "display/frame.h"
 #include "display/image.h"
 #include "display/light_settings.h"
 #include "tools/glintra-render/render_options.h"
@@ -33,6 +34,19 @@ struct RenderedPicture {
     Image simulated;        // the input filtered with the settings, at full size (no
                             // reduction), before any colour vision
     Colour background = 0;  // the colour behind a reduced picture in this frame
+};
+
+// The working memory of RenderPicture, kept by a caller that renders many
+// pictures so that each reuses the buffers of the one before: the display
+// simulation and its tables, the viewer's canvas, the clip, and a sheet's
+// working picture and tile.
+struct PictureWork {
+    DisplaySimulation sim;
+    bool tablesBuilt = false;
+    Image viewer;
+    Image clip;
+    Image work;
+    Image tile;
 };
 
 // The largest input (per side) whose picture of this kind stays within
@@ -74,5 +88,8 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 // and `made.background`.
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made);
+// The same with the working memory of `work` (and of `made`), reused.
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made, PictureWork& work);
 
 }  // namespace glintra::render
