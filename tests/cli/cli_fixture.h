@@ -21,6 +21,7 @@
 #include "display/light_settings.h"
 #include "display/png_codec.h"
 #include "tests/cli/png_fixtures.h"
+#include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::testing {

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-#include "tools/glintra-render/render_picture.h"
+#include "tools/glintra-render/picture_kind.h"
 
 namespace glintra::render {
 

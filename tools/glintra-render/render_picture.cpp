@@ -3,6 +3,7 @@
 #include "tools/glintra-render/render_picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "display/frame.h"
 #include "display/palettes.h"
 #include "tools/glintra-render/captions.h"
+#include "tools/glintra-render/render_options.h"
 
 namespace glintra::render {
 namespace {
@@ -35,15 +37,6 @@ void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSetting
 
 void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision vision) {
     if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
-}
-
-bool IsSheet(PictureKind kind) {
-    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
-}
-
-// The rows a caption adds under each row of tiles of a sheet.
-int CaptionRows(PictureKind kind) {
-    return kind.labels && IsSheet(kind) ? CaptionRowHeight() : 0;
 }
 
 // The caption of a tile of the vision sheet: its vision, with the severity
@@ -103,31 +96,14 @@ void DrawSheetOf(PictureWork& w, const Image& capture, const LightSettings& sett
     }
 }
 
-// Columns and rows of input-sized cells that a picture of `kind` takes.
-int CellColumns(PictureKind kind) {
-    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
-                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                                 : 1;
-    return columns + (kind.compare ? 1 : 0);
-}
-int CellRows(PictureKind kind) {
-    return kind.output == OutputKind::Sheet ? kSheetRows : 1;
-}
-
-// The height of the picture of `kind` made of an input `height` rows high
-// (the input alone, for a clip: the clip's own height counts beside it).
-int PictureHeight(PictureKind kind, int height) {
-    return CellRows(kind) * (height + CaptionRows(kind));
-}
-
 }  // namespace
 
-int MaxInputWidth(PictureKind kind) {
-    return (kMaxSide - (kind.compare ? kCompareGap : 0)) / CellColumns(kind);
-}
-
-int MaxInputHeight(PictureKind kind) {
-    return kMaxSide / CellRows(kind) - CaptionRows(kind);
+std::string TileCaption(const LightSettings& tile) {
+    std::string light = LightName(tile[kFilterMode]);
+    std::replace(light.begin(), light.end(), '-', ' ');
+    std::string display = DisplayName(tile[kDisplayMode]);
+    for (char& ch : display) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return light + ", " + display;
 }
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
