@@ -39,6 +39,10 @@ void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision
     if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
 }
 
+bool IsSheetKind(PictureKind kind) {
+    return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
+}
+
 // The caption of a tile of the vision sheet: its vision, with the severity
 // where it matters ("deutan 64 %").
 std::string VisionCaption(Vision vision) {
@@ -181,26 +185,22 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     }
 
     // The frame with the settings as given: the viewer's picture, and the
-    // filtered picture and background of every kind.
-    RenderOnto(w.sim, capture, settings, made.simulated, w.viewer, kind.vision);
+    // filtered picture and background of every kind. The viewer's picture
+    // alone is drawn straight into what is written, a clip made straight
+    // into it.
+    const bool viewerAlone = kind.output == OutputKind::Viewer && !kind.compare;
+    Image& viewer = viewerAlone ? made.picture : w.viewer;
+    RenderOnto(w.sim, capture, settings, made.simulated, viewer, kind.vision);
     made.background = BackgroundColour(w.sim.frame, settings[kFiltersOff]);
 
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, w.clip, kind.vision);
+    Image& clip = kind.compare ? w.clip : made.picture;
+    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
-        switch (kind.output) {
-            case OutputKind::Viewer:
-                std::swap(made.picture, w.viewer);
-                return;
-            case OutputKind::Clip:
-                std::swap(made.picture, w.clip);
-                return;
-            case OutputKind::Sheet:
-            case OutputKind::VisionSheet:
-                // The tiles (and their captions) cover the whole sheet.
-                made.picture.ReshapeForOverwrite(width * CellColumns(kind),
-                                                 PictureHeight(kind, height), 24);
-                DrawSheetOf(w, capture, settings, kind, made.picture, 0);
-                return;
+        if (IsSheetKind(kind)) {
+            // The tiles (and their captions) cover the whole sheet.
+            made.picture.ReshapeForOverwrite(width * CellColumns(kind), PictureHeight(kind, height),
+                                             24);
+            DrawSheetOf(w, capture, settings, kind, made.picture, 0);
         }
         return;
     }
@@ -210,7 +210,6 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // beside an input lower than that the picture is as high as the clip.
     // The picture is no wider than it needs to be. The background box covers
     // it all before anything is drawn.
-    const Image& clip = w.clip;
     const int left = width + kCompareGap;
     const int rightWidth =
         kind.output == OutputKind::Clip ? clip.Width() : width * (CellColumns(kind) - 1);
@@ -224,7 +223,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     if (CaptionRows(kind) > 0) DrawCaption(made.picture, 0, height, width, kInputCaption);
     switch (kind.output) {
         case OutputKind::Viewer:
-            pass.DrawImage(w.viewer, left, 0);
+            pass.DrawImage(viewer, left, 0);
             return;
         case OutputKind::Clip:
             pass.DrawImage(clip, left, (pictureHeight - clip.Height()) / 2);
