@@ -95,20 +95,19 @@ InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, I
         outcome.outOfMemory = error == "out of memory";
         return InputFailed(outcome, error, kExitBadInput);
     }
-    if (!keep) {
-        b.bytes = {};
-        b.reading = PngReadBuffers();
-    }
+    // What no later stage reads goes as soon as its stage is done, in either
+    // use, so that a worker that keeps buffers holds no more at once than a
+    // run of one picture does.
+    b.bytes = {};
+    b.reading = PngReadBuffers();
     outcome.width = b.capture.Width();
     outcome.height = b.capture.Height();
 
     RenderPicture(b.capture, options.settings, kind, b.made, b.work);
     if (!keep) b.work = PictureWork();
     if (measure) MeasureInto(b, options, outcome);
-    if (!keep) {
-        b.capture = Image();
-        b.made.simulated = Image();
-    }
+    b.capture = Image();
+    b.made.simulated = Image();
     std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
     if (!keep) b.made.picture = Image();
     if (png.empty()) {

@@ -4,10 +4,14 @@
 // the bytes into the output's temporary file.
 //
 // The frame-size buffers of those stages live in a WorkerMemory, which a
-// batch's worker keeps from picture to picture: the next picture reuses them
-// while its share of the budget can stand for them, else they are freed
-// with the share before a new share is waited for. Every buffer is thus
-// inside the share held for it (PixelBudget::Held).
+// batch's worker keeps from picture to picture: the next picture reuses the
+// display simulation with its tables, the canvas, a sheet's working picture
+// and tile, and the memory of the picture written, while its share of the
+// budget can stand for them; else they are freed with the share before a
+// new share is waited for. Every buffer is thus inside the share held for
+// it (PixelBudget::Held). The input's bytes, the decoder's buffers and the
+// decoded and filtered pictures go as soon as no later stage reads them, so
+// that a worker holds no more at once than a run of one picture does.
 //
 //   WorkerMemory memory(BatchPixelBudget(), WorkerMemory::kKeep);
 //   for (...) outcome = RenderOneFile(options, input, output, measure, memory);
@@ -31,19 +35,18 @@ namespace glintra::render {
 
 // The frame-size memory of one picture's stages.
 struct PictureBuffers {
-    std::vector<std::uint8_t> bytes;  // the input file's bytes
-    PngReadBuffers reading;
-    Image capture;  // the decoded input
-    RenderedPicture made;
-    PictureWork work;
+    std::vector<std::uint8_t> bytes;  // the input file's bytes, until decoded
+    PngReadBuffers reading;           // until decoded
+    Image capture;                    // the decoded input, until rendered
+    RenderedPicture made;             // the picture kept; the filtered one until measured
+    PictureWork work;                 // kept
 };
 
 // A worker's share of the pixel budget and the buffers it stands for.
 class WorkerMemory {
   public:
-    // kKeep: the buffers stay for the next picture. kOnePicture: what a
-    // stage no longer needs is freed as soon as it is done, so that the one
-    // picture of a run peaks as low as it can.
+    // kKeep: the buffers that the next picture reuses stay. kOnePicture:
+    // every buffer goes as soon as its stage is done.
     enum Use { kKeep, kOnePicture };
     WorkerMemory(PixelBudget& budget, Use use) : budget_(budget), use_(use) {}
     ~WorkerMemory() { Release(); }
