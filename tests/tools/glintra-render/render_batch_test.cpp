@@ -16,6 +16,7 @@
 #include "tests/support/png_fixtures.h"
 #include "tools/glintra-render/path_claims.h"
 #include "tools/glintra-render/pixel_budget.h"
+#include "tools/glintra-render/render_file.h"
 #include "tools/glintra-render/run_plan.h"
 
 namespace glintra::render {
@@ -151,6 +152,56 @@ TEST(BatchPlan, BudgetSharesWaitForRoomAndALargeOneForSolitude) {
         waiter.join();
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A share resized in place: it grows when there is room, never past the
+// whole, and not while another share waits, which goes first.
+TEST(BatchPlan, AShareGrowsOnlyIntoRoomNobodyWaitsFor) {
+    PixelBudget budget(100);
+    auto kept = std::make_unique<PixelBudget::Share>(budget, 60);
+    const auto other = std::make_unique<PixelBudget::Share>(budget, 30);
+    EXPECT_TRUE(kept->TryResize(70));
+    EXPECT_FALSE(kept->TryResize(71));  // 71 + 30 > 100
+    EXPECT_EQ(kept->Pixels(), 70);
+    EXPECT_TRUE(kept->TryResize(20));
+    EXPECT_TRUE(kept->TryResize(70));
+    bool waited = false;
+    std::thread waiter([&] {
+        const PixelBudget::Share third(budget, 40);  // waits: 70 + 30 + 40 > 100
+        waited = true;
+    });
+    // Even the same size is refused once the third waits.
+    while (kept->TryResize(70)) std::this_thread::yield();
+    kept.reset();
+    waiter.join();
+    EXPECT_TRUE(waited);
+}
+
+// A worker's buffers stay for a picture that needs at least half of their
+// share, inside that share; a much smaller picture gets fresh ones, and none
+// outlives the share it stood for.
+TEST(BatchPlan, AWorkerKeepsItsBuffersWhileItsShareCanStandForThem) {
+    PixelBudget budget(100);
+    {
+        WorkerMemory memory(budget, WorkerMemory::kKeep);
+        memory.Take(60).bytes = {1, 2, 3};
+        EXPECT_EQ(memory.Take(30).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(memory.Take(90).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(memory.Take(20).bytes, std::vector<std::uint8_t>{});
+        memory.Take(20).bytes = {4};
+        EXPECT_EQ(memory.Take(500).bytes, (std::vector<std::uint8_t>{4}));  // the whole budget
+        // Room for another share only once the memory is given back.
+        memory.Release();
+        const PixelBudget::Share all(budget, 100);
+    }
+    {
+        WorkerMemory once(budget, WorkerMemory::kOnePicture);
+        once.Take(60).bytes = {1};
+        EXPECT_FALSE(once.KeepsBuffers());
+    }
+    const PixelBudget::Peaks peaks = budget.PeaksSoFar();
+    EXPECT_EQ(peaks.held, 100);
+    EXPECT_EQ(peaks.heldBeyondShares, 0);
 }
 
 }  // namespace
