@@ -187,6 +187,7 @@ TEST(BatchPlan, AWorkerKeepsItsBuffersWhileItsShareCanStandForThem) {
         memory.Take(60).bytes = {1, 2, 3};
         EXPECT_EQ(memory.Take(30).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
         EXPECT_EQ(memory.Take(90).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(budget.PeaksSoFar().held, 90);  // the share grew with the picture
         EXPECT_EQ(memory.Take(20).bytes, std::vector<std::uint8_t>{});
         memory.Take(20).bytes = {4};
         EXPECT_EQ(memory.Take(500).bytes, (std::vector<std::uint8_t>{4}));  // the whole budget
