@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "display/blur.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/run_limits.h"
 #include "tools/glintra-render/shown_name.h"
@@ -81,6 +82,22 @@ void MeasureInto(const PictureBuffers& b, const RenderOptions& options, InputOut
     outcome.vision = MeasureVision(b.made.simulated, options.vision.severity, options.thresholds);
 }
 
+// The working pictures of the render (the canvas beside what is written, a
+// clip, a sheet's tiles, the blur's buffers), which the encoding does not
+// read: kept through it they would raise the picture's peak. Kept: the
+// display simulation's tables, for the next picture.
+void FreeWorkingPictures(PictureWork& work, bool keepTables) {
+    if (!keepTables) {
+        work = PictureWork();
+        return;
+    }
+    work.viewer = Image();
+    work.clip = Image();
+    work.work = Image();
+    work.tile = Image();
+    work.sim.blur = BlurBuffers();
+}
+
 // The stages from the budget's share on. Every buffer is in `b`, which the
 // share held by `memory` stands for.
 InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, InputFile& in,
@@ -104,10 +121,10 @@ InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, I
     outcome.height = b.capture.Height();
 
     RenderPicture(b.capture, options.settings, kind, b.made, b.work);
-    if (!keep) b.work = PictureWork();
     if (measure) MeasureInto(b, options, outcome);
     b.capture = Image();
     b.made.simulated = Image();
+    FreeWorkingPictures(b.work, keep);
     std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
     if (!keep) b.made.picture = Image();
     if (png.empty()) {

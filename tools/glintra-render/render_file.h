@@ -5,13 +5,13 @@
 //
 // The frame-size buffers of those stages live in a WorkerMemory, which a
 // batch's worker keeps from picture to picture: the next picture reuses the
-// display simulation with its tables, the canvas, a sheet's working picture
-// and tile, and the memory of the picture written, while its share of the
-// budget can stand for them; else they are freed with the share before a
-// new share is waited for. Every buffer is thus inside the share held for
-// it (PixelBudget::Held). The input's bytes, the decoder's buffers and the
-// decoded and filtered pictures go as soon as no later stage reads them, so
-// that a worker holds no more at once than a run of one picture does.
+// display simulation's tables and the memory of the picture written, while
+// its share of the budget can stand for them; else they are freed with the
+// share before a new share is waited for. Every buffer is thus inside the
+// share held for it (PixelBudget::Held). Every other buffer (the input's
+// bytes, the decoder's, the decoded and filtered pictures, the render's
+// working pictures) goes as soon as no later stage reads it, so that a
+// worker peaks no higher than a run of one picture does.
 //
 //   WorkerMemory memory(BatchPixelBudget(), WorkerMemory::kKeep);
 //   for (...) outcome = RenderOneFile(options, input, output, measure, memory);
@@ -39,14 +39,14 @@ struct PictureBuffers {
     PngReadBuffers reading;           // until decoded
     Image capture;                    // the decoded input, until rendered
     RenderedPicture made;             // the picture kept; the filtered one until measured
-    PictureWork work;                 // kept
+    PictureWork work;                 // the tables kept; the rest until rendered
 };
 
 // A worker's share of the pixel budget and the buffers it stands for.
 class WorkerMemory {
   public:
-    // kKeep: the buffers that the next picture reuses stay. kOnePicture:
-    // every buffer goes as soon as its stage is done.
+    // kKeep: the tables and the written picture's memory stay for the next
+    // picture. kOnePicture: every buffer goes as soon as its stage is done.
     enum Use { kKeep, kOnePicture };
     WorkerMemory(PixelBudget& budget, Use use) : budget_(budget), use_(use) {}
     ~WorkerMemory() { Release(); }
