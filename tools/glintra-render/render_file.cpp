@@ -98,8 +98,41 @@ void FreeWorkingPictures(PictureWork& work, bool keepTables) {
     work.sim.blur = BlurBuffers();
 }
 
-// The stages from the budget's share on. Every buffer is in `b`, which the
-// share held by `memory` stands for.
+// Renders the decoded input into b.made and measures it when asked; then
+// frees what the encoding does not read.
+void RenderAndMeasure(PictureBuffers& b, const RenderOptions& options, PictureKind kind,
+                      bool measure, bool keep, InputOutcome& outcome) {
+    outcome.width = b.capture.Width();
+    outcome.height = b.capture.Height();
+    RenderPicture(b.capture, options.settings, kind, b.made, b.work);
+    if (measure) MeasureInto(b, options, outcome);
+    b.capture = Image();
+    b.made.simulated = Image();
+    FreeWorkingPictures(b.work, keep);
+}
+
+// Encodes the picture and puts the bytes into the output's temporary file,
+// so that they go before the share does.
+InputOutcome EncodeAndPut(PictureBuffers& b, const RenderOptions& options, bool keep,
+                          RunOutputs& outputs, int picture, InputOutcome outcome) {
+    std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
+    if (!keep) b.made.picture = Image();
+    if (png.empty()) {
+        // The writer fails only for want of memory (the small level's
+        // compressor takes 9 MB): in a batch the file is tried again alone.
+        outcome.outOfMemory = true;
+        return InputFailed(outcome, "out of memory for its PNG file", kExitFailed);
+    }
+    std::string error;
+    if (!outputs.Put(picture, std::move(png), error)) return Failed(outcome, error, kExitBadInput);
+    outcome.ok = true;
+    return outcome;
+}
+
+// The stages from the budget's share on: every buffer is in `b`, which the
+// share held by `memory` stands for. What no later stage reads goes as soon
+// as its stage is done, whether the buffers are kept or not, so that a worker
+// that keeps some holds no more at once than a run of one picture does.
 InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, InputFile& in,
                                const std::vector<std::uint8_t>& header, InputOutcome outcome,
                                bool measure, RunOutputs& outputs, int picture,
@@ -112,31 +145,10 @@ InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, I
         outcome.outOfMemory = error == "out of memory";
         return InputFailed(outcome, error, kExitBadInput);
     }
-    // What no later stage reads goes as soon as its stage is done, in either
-    // use, so that a worker that keeps buffers holds no more at once than a
-    // run of one picture does.
     b.bytes = {};
     b.reading = PngReadBuffers();
-    outcome.width = b.capture.Width();
-    outcome.height = b.capture.Height();
-
-    RenderPicture(b.capture, options.settings, kind, b.made, b.work);
-    if (measure) MeasureInto(b, options, outcome);
-    b.capture = Image();
-    b.made.simulated = Image();
-    FreeWorkingPictures(b.work, keep);
-    std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
-    if (!keep) b.made.picture = Image();
-    if (png.empty()) {
-        // The writer fails only for want of memory (the small level's
-        // compressor takes 9 MB): in a batch the file is tried again alone.
-        outcome.outOfMemory = true;
-        return InputFailed(outcome, "out of memory for its PNG file", kExitFailed);
-    }
-    // Into its temporary file, so that the bytes go before the share does.
-    if (!outputs.Put(picture, std::move(png), error)) return Failed(outcome, error, kExitBadInput);
-    outcome.ok = true;
-    return outcome;
+    RenderAndMeasure(b, options, kind, measure, keep, outcome);
+    return EncodeAndPut(b, options, keep, outputs, picture, std::move(outcome));
 }
 
 InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure,
