@@ -156,6 +156,8 @@ InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bo
     std::string error;
     std::vector<std::uint8_t> header;
     InputFile in;
+    // Standard input may keep the header waiting: no share is held meanwhile.
+    if (outcome.input == "-") memory.Release();
     if (!OpenInput(outcome.input, in, header, error))
         return InputFailed(outcome, error, kExitBadInput);
     return RenderWithinShare(options, KindOf(options), in, header, std::move(outcome), measure,
