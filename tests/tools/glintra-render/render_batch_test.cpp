@@ -123,6 +123,10 @@ TEST(BatchPlan, PicturePixelsComeFromTheHeaderAndTheKind) {
     EXPECT_EQ(PicturePixels(face, {OutputKind::Clip, true}), 2 * pixels);
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, false}), 8 * pixels);
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, true}), 9 * pixels);
+    // The 24 bytes read before the share is taken are enough.
+    const Bytes header(face.begin(), face.begin() + 24);
+    EXPECT_EQ(PicturePixels(header, {}), pixels);
+    EXPECT_EQ(ShareOfPicture(header, {}, 4000), pixels + 1000);  // a file byte is a quarter
     EXPECT_EQ(PicturePixels(Bytes(face.begin(), face.begin() + 23), {}), 0);  // cut header
     EXPECT_EQ(PicturePixels(Bytes(100, 0), {}), 0);                           // not a PNG
     const Bytes huge = MakePng(9000, 1, 8, 0, {Bytes(9000, 0)});
