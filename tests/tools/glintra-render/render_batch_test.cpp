@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,8 +175,12 @@ TEST(BatchPlan, AShareGrowsOnlyIntoRoomNobodyWaitsFor) {
         const PixelBudget::Share third(budget, 40);  // waits: 70 + 30 + 40 > 100
         waited = true;
     });
-    // Even the same size is refused once the third waits.
-    while (kept->TryResize(70)) std::this_thread::yield();
+    // Even the same size is refused once the third waits (the deadline only
+    // keeps a broken budget from hanging the test).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kept->TryResize(70) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(kept->TryResize(70)) << "a share that waits does not go first";
     kept.reset();
     waiter.join();
     EXPECT_TRUE(waited);
