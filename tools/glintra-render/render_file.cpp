@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "display/blur.h"
+#include "display/resize.h"
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/run_limits.h"
 #include "tools/glintra-render/shown_name.h"
@@ -83,7 +84,7 @@ void MeasureInto(const PictureBuffers& b, const RenderOptions& options, InputOut
 }
 
 // The working pictures of the render (the canvas beside what is written, a
-// clip, a sheet's tiles, the blur's buffers), which the encoding does not
+// clip, a sheet's tiles, the blur's and the reduction's buffers), which the encoding does not
 // read: kept through it they would raise the picture's peak. Kept: the
 // display simulation's tables, for the next picture.
 void FreeWorkingPictures(PictureWork& work, bool keepTables) {
@@ -96,6 +97,8 @@ void FreeWorkingPictures(PictureWork& work, bool keepTables) {
     work.work = Image();
     work.tile = Image();
     work.sim.blur = BlurBuffers();
+    work.sim.scaled = Image();
+    work.sim.resizer = Resizer();
 }
 
 // Renders the decoded input into b.made and measures it when asked; then

@@ -35,8 +35,9 @@ void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSetting
     RenderFrame(sim, capture, settings, work, pass, vision);
 }
 
-void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision vision) {
-    if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
+void ClipOf(DisplaySimulation& sim, const Image& work, const LightSettings& settings, Image& out,
+            Vision vision) {
+    if (!MakeClipImage(sim, work, settings[kScale], out, vision)) out = Image();
 }
 
 bool IsSheetKind(PictureKind kind) {
@@ -123,7 +124,7 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
     Image work;
     Image canvas;
     RenderOnto(sim, capture, settings, work, canvas, {});
-    ClipOf(work, settings, out, vision);
+    ClipOf(sim, work, settings, out, vision);
 }
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
@@ -194,7 +195,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     made.background = BackgroundColour(w.sim.frame, settings[kFiltersOff]);
 
     Image& clip = kind.compare ? w.clip : made.picture;
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
+    if (kind.output == OutputKind::Clip) ClipOf(w.sim, made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
         if (IsSheetKind(kind)) {
             // The tiles (and their captions) cover the whole sheet.
