@@ -340,6 +340,48 @@ TEST_F(RenderBatch, EachFileOfABatchSeesThroughItsOwnVisions) {
     }
 }
 
+// A worker reuses its buffers from file to file: on one worker, pictures
+// that grow, shrink and change shape each come out byte for byte as the
+// single form writes them alone, in every kind of picture (a buffer that
+// kept bytes of the file before, or a sheet or clip not wholly drawn over,
+// shows here).
+TEST_F(RenderBatch, OnOneWorkerEachFileComesOutAsItDoesAlone) {
+    const struct {
+        const char* name;
+        int width, height;
+    } files[] = {{"a.png", 160, 120}, {"b.png", 40, 30},   {"c.png", 33, 97},
+                 {"d.png", 161, 121}, {"e.png", 160, 120}, {"f.png", 12, 12}};
+    std::string names;
+    for (const auto& f : files) {
+        Image picture = Screenshot(f.width, f.height);
+        // Noise in a corner, so that no two files hold the same bytes.
+        for (int i = 0; i < f.width * f.height / 8; ++i)
+            picture.SetPixel((i * 7) % f.width, (i * 13) % f.height, Colour(i * 2654435761u));
+        WriteBytes(dir / f.name, EncodePng(picture));
+        names += std::string(" ") + f.name;
+    }
+    const char* kinds[] = {
+        "",
+        "--scale 40",
+        "--blur 30 --light icy",
+        "--clip --scale 60",
+        "--sheet",
+        "--sheet --labels --compare",
+        "--vision-sheet --severity 70",
+        "--compare --clip --scale 0",
+        "--filters-off --vision deutan --compare",
+    };
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(Run(std::string(kind) + " --jobs 1 --out-dir out" + names).code, 0);
+        for (const auto& f : files) {
+            ASSERT_EQ(Run(std::string(kind) + " " + f.name + " alone.png").code, 0) << f.name;
+            EXPECT_EQ(ReadBytes(dir / "out" / f.name), ReadBytes(dir / "alone.png")) << f.name;
+        }
+    }
+}
+
 // The most threads the process running glintra-render with `args` in
 // `dir` had at once, sampled from /proc while it ran; -1 when it failed.
 int PeakThreads(const fs::path& dir, const std::vector<std::string>& args) {

@@ -23,6 +23,7 @@
 #include "tests/support/png_fixtures.h"
 #include "tests/support/settings_builder.h"
 #include "tests/support/test_images.h"
+#include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::test_support {

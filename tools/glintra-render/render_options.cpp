@@ -30,8 +30,8 @@
 #include "files/file_access.h"
 #include "settings/pref_storage.h"
 #include "tools/glintra-render/aod_check.h"
-#include "tools/glintra-render/render_picture.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/picture_kind.h"
+#include "tools/glintra-render/run_limits.h"
 
 namespace glintra::render {
 namespace {
