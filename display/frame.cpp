@@ -48,6 +48,13 @@ void MapAndBlur(DisplaySimulation& sim, const Image& capture, DisplayKind displa
     VisibilityBlurFromSource(work, blur, sim.blur);
 }
 
+// The palette and AMOLED levels of this frame's light and blue filter.
+void BuildFrameTables(DisplaySimulation& sim, const LightSettings& settings) {
+    const std::int64_t blueFilter = settings.BlueFilter();
+    BuildFramePalette(sim.colours, settings.Light(), settings.Intensity(), blueFilter, sim.frame);
+    BuildLevelLut(blueFilter, sim.frame);
+}
+
 }  // namespace
 
 ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
@@ -64,16 +71,26 @@ void DisplaySimulation::Prepare(int width, int height) {
     blur.Allocate(width, height);
 }
 
+bool RendersInPlace(const LightSettings& settings) {
+    return settings.Scale() >= kFullScale && settings.Blur() == 0;
+}
+
+void RenderFrameInPlace(DisplaySimulation& sim, Image& picture, const LightSettings& settings,
+                        Vision vision) {
+    if (!settings.FiltersOff()) {
+        BuildFrameTables(sim, settings);
+        ApplyColourFilter(picture, sim.frame, settings.Display());
+    }
+    sim.seen.ApplyToArea(picture, vision, 0, 0, picture.Width(), picture.Height());
+}
+
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas, Vision vision) {
     const std::int64_t blur = settings.Blur();
     const DisplayKind display = settings.Display();
 
     if (!settings.FiltersOff()) {
-        const std::int64_t blueFilter = settings.BlueFilter();
-        BuildFramePalette(sim.colours, settings.Light(), settings.Intensity(), blueFilter,
-                          sim.frame);
-        BuildLevelLut(blueFilter, sim.frame);
+        BuildFrameTables(sim, settings);
         if (blur != 0 && !capture.Empty()) {
             MapAndBlur(sim, capture, display, blur, work);
         } else {

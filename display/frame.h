@@ -87,4 +87,15 @@ struct DisplaySimulation {
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas, Vision vision = {});
 
+// True when the frame of `settings` is the capture's own pixels mapped one by
+// one: shown at full size, without the blur. RenderFrameInPlace then makes it.
+bool RendersInPlace(const LightSettings& settings);
+
+// For settings where RendersInPlace holds: turns `picture`, a capture, into
+// the frame RenderFrame would draw of it (with `vision` applied), in its own
+// storage, so that a one-shot render holds a single frame-size buffer. The
+// frame's tables are left in `sim` as RenderFrame leaves them.
+void RenderFrameInPlace(DisplaySimulation& sim, Image& picture, const LightSettings& settings,
+                        Vision vision = {});
+
 }  // namespace glintra

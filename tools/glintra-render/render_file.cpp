@@ -107,6 +107,12 @@ void RenderAndMeasure(PictureBuffers& b, const RenderOptions& options, PictureKi
                       bool measure, bool keep, InputOutcome& outcome) {
     outcome.width = b.capture.Width();
     outcome.height = b.capture.Height();
+    if (!measure && PictureRendersInPlace(options.settings, kind)) {
+        // The picture is made in the decoded input's storage.
+        RenderPictureInPlace(std::move(b.capture), options.settings, kind, b.made, b.work);
+        FreeWorkingPictures(b.work, keep);
+        return;
+    }
     RenderPicture(b.capture, options.settings, kind, b.made, b.work);
     if (measure) MeasureInto(b, options, outcome);
     b.capture = Image();

@@ -236,4 +236,21 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     }
 }
 
+bool PictureRendersInPlace(const LightSettings& settings, PictureKind kind) {
+    return kind.output == OutputKind::Viewer && !kind.compare && RendersInPlace(settings);
+}
+
+void RenderPictureInPlace(Image&& capture, const LightSettings& settings, PictureKind kind,
+                          RenderedPicture& made, PictureWork& w) {
+    if (!w.tablesBuilt) {
+        PrepareTables(w.sim);
+        w.tablesBuilt = true;
+    }
+    made.picture = std::move(capture);
+    capture = Image();
+    made.simulated = Image();
+    RenderFrameInPlace(w.sim, made.picture, settings, kind.vision);
+    made.background = BackgroundColour(w.sim.frame, settings[kFiltersOff]);
+}
+
 }  // namespace glintra::render

@@ -76,6 +76,16 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made, PictureWork& work);
 
+// True when the picture of `kind` is the viewer's picture alone at full size
+// without blur: the input's pixels mapped one by one, which
+// RenderPictureInPlace makes in the input's own storage.
+bool PictureRendersInPlace(const LightSettings& settings, PictureKind kind);
+// For such a kind: as RenderPicture, but `capture` itself becomes
+// made.picture (it is empty afterwards), so that the run holds one
+// frame-size buffer instead of three. made.simulated is left empty.
+void RenderPictureInPlace(Image&& capture, const LightSettings& settings, PictureKind kind,
+                          RenderedPicture& made, PictureWork& work);
+
 // The caption of a tile of --sheet: its light and display ("bright sun, MIP").
 std::string TileCaption(const LightSettings& tile);
 
