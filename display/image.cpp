@@ -36,6 +36,15 @@ void Image::ReshapeForOverwrite(int width, int height, int bitsPerPixel) {
     }
 }
 
+std::uint8_t* Image::ReshapeAsScratch(int width, int height, int bitsPerPixel, std::size_t bytes) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    bitsPerPixel_ = bitsPerPixel == 32 ? 32 : 24;
+    stride_ = StrideFor(width_, bitsPerPixel_);
+    bytes_.resize(std::max(bytes, stride_ * std::size_t(height_)));
+    return bytes_.data();
+}
+
 Colour Image::Pixel(int x, int y) const {
     const std::uint8_t* p = Row(y) + std::size_t(x) * std::size_t(BytesPerPixel());
     const unsigned alpha = bitsPerPixel_ == 32 ? p[3] : 255u;

@@ -35,6 +35,14 @@ class Image {
     // content of the old shape), which saves a pass over the image.
     void ReshapeForOverwrite(int width, int height, int bitsPerPixel);
 
+    // For a caller that fills the storage in a layout of its own before the
+    // image's (a decoder's rows): re-shapes the image with at least `bytes`
+    // bytes of storage and returns them: the caller writes every byte it
+    // reads. EndScratch
+    // then trims the storage to the image's size, keeping the allocation.
+    std::uint8_t* ReshapeAsScratch(int width, int height, int bitsPerPixel, std::size_t bytes);
+    void EndScratch() { bytes_.resize(stride_ * std::size_t(height_)); }
+
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -466,6 +466,63 @@ std::string StoreRows(std::uint8_t* scanlines, const Layout& layout, const Pixel
     return {};
 }
 
+// Whether the rows can be stored in the inflated image data's own memory:
+// 8-bit RGB rows, not interlaced, each row of the picture no longer than its
+// scanline, so that moving a row to its place never overwrites a row not
+// yet read. Other kinds widen their pixels and take a picture of their own.
+bool StoresInPlace(const spng_ihdr& ihdr, const Layout& layout) {
+    return layout.count == 1 && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR &&
+           ihdr.bit_depth == 8 &&
+           Image::StrideFor(int(ihdr.width), 24) <= ScanlineBytes(layout, ihdr.width);
+}
+
+// Two rows of RGB pixels swapped, each turned to blue, green, red on the way.
+void SwapRowsToBgr(std::uint8_t* a, std::uint8_t* b, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x, a += 3, b += 3) {
+        const std::uint8_t ar = a[0], ag = a[1], ab = a[2];
+        a[0] = b[2];
+        a[1] = b[1];
+        a[2] = b[0];
+        b[0] = ab;
+        b[1] = ag;
+        b[2] = ar;
+    }
+}
+
+void RowToBgr(std::uint8_t* row, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
+// The rows of 8-bit RGB image data inflated into the picture's own storage
+// (see StoresInPlace): each scanline is unfiltered and moved down to its
+// row's place, top row first; then the rows are turned bottom-up and blue,
+// green, red in one walk from both ends. Empty when all went well, else the
+// reason.
+std::string StoreRowsInPlace(Image& out) {
+    const std::size_t pixels = std::size_t(out.Width());
+    const std::size_t rowBytes = 3 * pixels;
+    const std::size_t lineBytes = rowBytes + 1;
+    const std::size_t stride = out.Stride();
+    const std::size_t height = std::size_t(out.Height());
+    std::uint8_t* base = out.Data();
+    const std::uint8_t* prior = nullptr;
+    for (std::size_t y = 0; y < height; ++y) {
+        std::uint8_t* line = base + y * lineBytes;
+        if (!Unfilter(line[0], line + 1, prior, rowBytes, 3)) return DamagedBy(SPNG_EFILTER);
+        std::uint8_t* row = base + y * stride;
+        std::memmove(row, line + 1, rowBytes);
+        std::fill(row + rowBytes, row + stride, std::uint8_t(0));
+        prior = row;
+    }
+    std::size_t top = 0;
+    std::size_t bottom = height - 1;
+    for (; top < bottom; ++top, --bottom) {
+        SwapRowsToBgr(base + top * stride, base + bottom * stride, pixels);
+    }
+    if (top == bottom) RowToBgr(base + top * stride, pixels);
+    return {};
+}
+
 // ---- the stages in turn -------------------------------------------------------
 
 bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight, Image& out,
@@ -517,7 +574,10 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHei
 
     // Stage 3: one inflate into the declared size.
     const Layout layout = LayoutOf(ihdr);
-    std::uint8_t* scanlines = buffers.Scanlines(std::size_t(layout.dataBytes));
+    const bool inPlace = StoresInPlace(ihdr, layout);
+    std::uint8_t* scanlines = inPlace ? out.ReshapeAsScratch(int(ihdr.width), int(ihdr.height), 24,
+                                                             std::size_t(layout.dataBytes))
+                                      : buffers.Scanlines(std::size_t(layout.dataBytes));
     switch (InflateImageData(bytes, data, buffers, scanlines, std::size_t(layout.dataBytes))) {
         case Inflated::kExact:
             break;
@@ -534,6 +594,11 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHei
     }
 
     // Stage 4: the rows into the picture; every pixel is written.
+    if (inPlace) {
+        error = StoreRowsInPlace(out);
+        out.EndScratch();
+        return error.empty();
+    }
     out.ReshapeForOverwrite(int(ihdr.width), int(ihdr.height), 24);
     const PixelFormat format{ihdr.color_type, ihdr.bit_depth, &palette};
     error = StoreRows(scanlines, layout, format, out);

@@ -528,6 +528,18 @@ TEST_F(RenderSafety, AWorkerOnManyLargeFilesPeaksAsARunOfOneDoes) {
     }
 }
 
+TEST_F(RenderSafety, ARenderAt4096PeaksNearOneFrame) {
+    // One frame of 4096 x 4096 is 48 MiB. The default render maps the
+    // decoded input in place and the decoder unfilters in the inflated
+    // data's own memory; a working copy or a separate canvas would add a
+    // frame each (the run peaked at 150 MiB with both).
+    SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
+    WriteBytes(dir / "face.png", EncodePng(Screenshot(4096, 4096)));
+    const Child run = Spawn({"face.png", "out.png"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_LT(run.peakKib, 96L << 10) << (run.peakKib >> 10) << " MiB";
+}
+
 TEST_F(RenderSafety, NoWorkerHoldsMemoryOutsideItsShareOfTheBudget) {
     // Each input takes more than half of the budget, so one runs at a time;
     // the budget counts the memory each worker holds, from the first byte

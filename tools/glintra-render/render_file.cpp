@@ -104,10 +104,10 @@ void FreeWorkingPictures(PictureWork& work, bool keepTables) {
 // Renders the decoded input into b.made and measures it when asked; then
 // frees what the encoding does not read.
 void RenderAndMeasure(PictureBuffers& b, const RenderOptions& options, PictureKind kind,
-                      bool measure, bool keep, InputOutcome& outcome) {
+                      bool measure, bool keep, bool inPlace, InputOutcome& outcome) {
     outcome.width = b.capture.Width();
     outcome.height = b.capture.Height();
-    if (!measure && PictureRendersInPlace(options.settings, kind)) {
+    if (inPlace) {
         // The picture is made in the decoded input's storage.
         RenderPictureInPlace(std::move(b.capture), options.settings, kind, b.made, b.work);
         FreeWorkingPictures(b.work, keep);
@@ -122,10 +122,15 @@ void RenderAndMeasure(PictureBuffers& b, const RenderOptions& options, PictureKi
 
 // Encodes the picture and puts the bytes into the output's temporary file,
 // so that they go before the share does.
-InputOutcome EncodeAndPut(PictureBuffers& b, const RenderOptions& options, bool keep,
+InputOutcome EncodeAndPut(PictureBuffers& b, const RenderOptions& options, bool keep, bool inPlace,
                           RunOutputs& outputs, int picture, InputOutcome outcome) {
     std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
-    if (!keep) b.made.picture = Image();
+    if (keep && inPlace) {
+        // The picture was made in the input's storage: the next input is
+        // decoded into it again, so the worker keeps one frame.
+        b.capture = std::move(b.made.picture);
+    }
+    if (!keep || inPlace) b.made.picture = Image();
     if (png.empty()) {
         // The writer fails only for want of memory (the small level's
         // compressor takes 9 MB): in a batch the file is tried again alone.
@@ -156,8 +161,9 @@ InputOutcome RenderWithinShare(const RenderOptions& options, PictureKind kind, I
     }
     b.bytes = {};
     b.reading = PngReadBuffers();
-    RenderAndMeasure(b, options, kind, measure, keep, outcome);
-    return EncodeAndPut(b, options, keep, outputs, picture, std::move(outcome));
+    const bool inPlace = !measure && PictureRendersInPlace(options.settings, kind);
+    RenderAndMeasure(b, options, kind, measure, keep, inPlace, outcome);
+    return EncodeAndPut(b, options, keep, inPlace, outputs, picture, std::move(outcome));
 }
 
 InputOutcome RenderOrFail(const RenderOptions& options, InputOutcome outcome, bool measure,
