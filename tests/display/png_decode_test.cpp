@@ -205,8 +205,9 @@ TEST(PngDecode, AStreamThatStopsAfterTheLastRowHoldsThePictureAndNoMore) {
 TEST(PngDecode, PicturesAfterTheFirstReuseTheReadersMemoryAndReadAsTheirOwn) {
     // Frames as the always-on check reads them, one after the other with the
     // same buffers and the same picture: each reads as it does alone (no
-    // byte of the one before shows), and once a frame of the size has been
-    // read, the next takes no frame-sized memory.
+    // byte of the one before shows), and once a frame of the size and kind
+    // (8-bit RGB rows, stored in the picture's own memory, or palette rows,
+    // inflated beside it) has been read, the next takes no frame-sized memory.
     std::mt19937 rng(4);
     const auto frame = [&rng](int w, int h, int colours) {
         Image image(w, h, 24);
@@ -217,7 +218,7 @@ TEST(PngDecode, PicturesAfterTheFirstReuseTheReadersMemoryAndReadAsTheirOwn) {
         return image;
     };
     const Image frames[] = {frame(300, 200, 1000), frame(300, 200, 40), frame(31, 7, 3),
-                            frame(300, 200, 1000), frame(299, 201, 5000)};
+                            frame(300, 200, 1000), frame(300, 200, 40), frame(299, 201, 5000)};
     PngReadBuffers buffers;
     Image reused;
     for (std::size_t i = 0; i < std::size(frames); ++i) {
@@ -227,7 +228,7 @@ TEST(PngDecode, PicturesAfterTheFirstReuseTheReadersMemoryAndReadAsTheirOwn) {
         ASSERT_TRUE(DecodePng(png, kMax, kMax, reused, error, buffers)) << i << ": " << error;
         const std::size_t taken = test_support::AllocatedBytes() - before;
         EXPECT_EQ(reused, frames[i]) << "frame " << i;
-        if (i == 1 || i == 3) {
+        if (i == 3 || i == 4) {
             EXPECT_LT(taken, std::size_t(16) << 10) << "frame " << i;
         }
     }
