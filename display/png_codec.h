@@ -85,4 +85,11 @@ enum class PngLevel { kFast, kDefault, kSmall };
 // encoding failed.
 std::vector<std::uint8_t> EncodePng(const Image& image, PngLevel level = PngLevel::kDefault);
 
+// The same file, for a caller that gives the picture up: at the default
+// level a 24-bit picture of at most 256 colours is turned into its palette
+// indices in its own storage and compressed a row at a time, so that no
+// copy of its rows is made. Its size stays, its pixels are undefined
+// afterwards (a picture of more colours is left as it was).
+std::vector<std::uint8_t> EncodePngInPlace(Image& image, PngLevel level = PngLevel::kDefault);
+
 }  // namespace glintra::render

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace glintra::render {
 namespace {
@@ -227,6 +228,202 @@ void AppendChunk(std::vector<std::uint8_t>& png, const char* type, const std::ui
     CloseChunk(png, start, type, length);
 }
 
+// The most bytes AppendHead writes: the signature, IHDR and a full PLTE.
+constexpr std::size_t kHeadRoom = sizeof kSignature + 25 + 12 + 3 * 256;
+
+// The signature, IHDR and, for palette rows, PLTE.
+void AppendHead(const PngRows& rows, std::vector<std::uint8_t>& png) {
+    png.assign(kSignature, kSignature + sizeof kSignature);
+    std::uint8_t header[13] = {};  // deflate, adaptive filters, not interlaced
+    PutBig32(header, rows.width);
+    PutBig32(header + 4, rows.height);
+    header[8] = rows.depth;
+    header[9] = rows.colourType;
+    AppendChunk(png, "IHDR", header, sizeof header);
+    if (rows.colourType == 3) {
+        std::vector<std::uint8_t> plte;
+        for (const std::uint32_t c : rows.palette) {
+            plte.insert(plte.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+        }
+        AppendChunk(png, "PLTE", plte.data(), plte.size());
+    }
+}
+
+// ---- palette rows made in the picture's own storage ----------------------------
+
+// The colours of a 24-bit picture as 8-bit indices, written over its own
+// storage: pixel j of the storage (rows bottom-up) becomes byte j, which
+// never lies after the pixel's own bytes, so one walk in storage order
+// reads every pixel before its bytes are overwritten. `provisional` gets the
+// colours in the order of that walk, `first` the top-down position (row,
+// column) where each first appears in the picture, which orders the palette
+// as IndexedRows orders it. False at a 257th colour, with the picture
+// restored as it was.
+struct Firsts {
+    std::array<std::int64_t, 256> row;
+    std::array<std::int64_t, 256> column;
+};
+
+void RestorePixels(Image& image, std::size_t indexed, const std::vector<std::uint32_t>& colours) {
+    // Backwards, each pixel's colour goes back over bytes whose indices are
+    // no longer needed (they are this pixel's or later ones').
+    std::uint8_t* base = image.Data();
+    const std::size_t width = std::size_t(image.Width());
+    const std::size_t stride = image.Stride();
+    for (std::size_t j = indexed; j-- > 0;) {
+        const std::uint32_t rgb = colours[base[j]];
+        std::uint8_t* p = base + (j / width) * stride + (j % width) * kRgbBytes;
+        p[0] = std::uint8_t(rgb);
+        p[1] = std::uint8_t(rgb >> 8);
+        p[2] = std::uint8_t(rgb >> 16);
+    }
+    for (int i = 0; i < image.Height(); ++i) {
+        std::fill(image.StorageRow(i) + width * kRgbBytes, image.StorageRow(i) + stride,
+                  std::uint8_t(0));
+    }
+}
+
+bool IndexInPlace(Image& image, std::vector<std::uint32_t>& provisional, Firsts& first) {
+    first.row.fill(-1);
+    provisional.reserve(256);  // no allocation while the picture is half indexed
+    ColourIndex index;
+    std::uint8_t* base = image.Data();
+    const int width = image.Width();
+    const int height = image.Height();
+    std::size_t out = 0;
+    for (int k = 0; k < height; ++k) {
+        const std::uint8_t* p = image.StorageRow(k);
+        const std::int64_t y = height - 1 - k;
+        for (int x = 0; x < width; ++x, p += kRgbBytes) {
+            const int i = index.IndexOf(RgbAt(p), provisional);
+            if (i < 0) {
+                RestorePixels(image, out, provisional);
+                return false;
+            }
+            // Rows are walked from the bottom up, each left to right: the
+            // first pixel of a colour in each row is its leftmost there.
+            if (first.row[std::size_t(i)] != y) {
+                first.row[std::size_t(i)] = y;
+                first.column[std::size_t(i)] = x;
+            }
+            base[out++] = std::uint8_t(i);
+        }
+    }
+    return true;
+}
+
+// Grows the output of a zlib stream into `png` as it is written, so that
+// only the bytes written take memory (not the bound of the input).
+class GrowingDeflate {
+  public:
+    GrowingDeflate(std::vector<std::uint8_t>& png, int level) : png_(png) {
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+        start_ = png_.size();
+    }
+    ~GrowingDeflate() {
+        if (ok_) deflateEnd(&z_);
+    }
+    GrowingDeflate(const GrowingDeflate&) = delete;
+    GrowingDeflate& operator=(const GrowingDeflate&) = delete;
+
+    // Compresses `n` bytes; `last` ends the stream. False on a failure.
+    bool Put(const std::uint8_t* data, std::size_t n, bool last) {
+        if (!ok_) return false;
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = uInt(n);
+        for (;;) {
+            if (z_.avail_out == 0) Grow();
+            const int ret = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            written_ = std::size_t(z_.next_out - png_.data()) - start_;
+            if (ret == Z_STREAM_END) return true;
+            if (ret != Z_OK && ret != Z_BUF_ERROR) return false;
+            if (z_.avail_in == 0 && z_.avail_out != 0 && !last) return true;
+        }
+    }
+    // The bytes of the stream, which begin where `png` ended at the start.
+    std::size_t Written() const { return written_; }
+
+  private:
+    void Grow() {
+        const std::size_t room = std::max<std::size_t>(png_.size() - start_, std::size_t(1) << 16);
+        png_.resize(start_ + written_ + room);
+        z_.next_out = png_.data() + start_ + written_;
+        z_.avail_out = uInt(png_.size() - start_ - written_);
+    }
+
+    std::vector<std::uint8_t>& png_;
+    z_stream z_{};
+    bool ok_ = false;
+    std::size_t start_ = 0;
+    std::size_t written_ = 0;
+};
+
+// Packs a row of 8-bit indices to `depth` bits after the filter byte, as
+// IndexedRows does.
+void PackRow(const std::uint8_t* src, std::uint32_t width, int depth, std::uint8_t* dst) {
+    dst[0] = 0;
+    const int perByte = 8 / depth;
+    for (std::uint32_t x = 0; x < width; x += std::uint32_t(perByte)) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) {
+            const unsigned v = x + std::uint32_t(k) < width ? src[x + std::uint32_t(k)] : 0;
+            byte |= v << (8 - depth * (k + 1));
+        }
+        dst[1 + x / std::uint32_t(perByte)] = std::uint8_t(byte);
+    }
+}
+
+// The PNG file of a picture whose pixels are indexed in place (IndexInPlace),
+// its rows compressed by zlib as they are laid out, one at a time. Empty when
+// memory ran out.
+std::vector<std::uint8_t> FileOfIndexed(const Image& image,
+                                        const std::vector<std::uint32_t>& provisional,
+                                        const Firsts& first, int level) {
+    // The palette in the order of first appearance, top-down.
+    std::vector<int> order(provisional.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&first](int a, int b) {
+        return std::pair(first.row[std::size_t(a)], first.column[std::size_t(a)]) <
+               std::pair(first.row[std::size_t(b)], first.column[std::size_t(b)]);
+    });
+    PngRows rows;
+    rows.width = std::uint32_t(image.Width());
+    rows.height = std::uint32_t(image.Height());
+    rows.colourType = 3;
+    std::array<std::uint8_t, 256> remap{};
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        remap[std::size_t(order[rank])] = std::uint8_t(rank);
+        rows.palette.push_back(provisional[std::size_t(order[rank])]);
+    }
+    rows.depth = IndexDepth(rows.palette.size());
+
+    std::vector<std::uint8_t> png;
+    png.reserve(kHeadRoom);
+    AppendHead(rows, png);
+    const std::size_t idat = png.size();
+    png.resize(idat + 8);
+    GrowingDeflate z(png, level);
+    const std::size_t rowBytes = RowBytes(rows);
+    std::vector<std::uint8_t> mapped(rows.width), row(1 + rowBytes);
+    const std::uint8_t* indices = image.Data();
+    for (std::uint32_t y = 0; y < rows.height; ++y) {
+        const std::uint8_t* src = indices + std::size_t(rows.height - 1 - y) * rows.width;
+        if (rows.depth == 8) {
+            row[0] = 0;
+            for (std::uint32_t x = 0; x < rows.width; ++x) row[1 + x] = remap[src[x]];
+        } else {
+            for (std::uint32_t x = 0; x < rows.width; ++x) mapped[x] = remap[src[x]];
+            PackRow(mapped.data(), rows.width, rows.depth, row.data());
+        }
+        if (!z.Put(row.data(), row.size(), y + 1 == rows.height)) return {};
+    }
+    const std::size_t compressed = z.Written();
+    if (compressed == 0 || compressed > 0x7FFFFFFFu) return {};
+    CloseChunk(png, idat, "IDAT", compressed);
+    AppendChunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -308,22 +505,8 @@ std::vector<std::uint8_t> PngFileOf(const PngRows& rows, const Deflater& deflate
     const std::size_t bound = CompressBound(deflater, compressor.get(), rows.size);
     // Room for the whole file: signature, IHDR, PLTE, IDAT's header, its
     // data at most `bound`, and the checksums and IEND after it.
-    png.reserve(sizeof kSignature + 25 + 12 + 3 * 256 + 8 + bound + 4 + 12);
-    png.assign(kSignature, kSignature + sizeof kSignature);
-
-    std::uint8_t header[13] = {};  // deflate, adaptive filters, not interlaced
-    PutBig32(header, rows.width);
-    PutBig32(header + 4, rows.height);
-    header[8] = rows.depth;
-    header[9] = rows.colourType;
-    AppendChunk(png, "IHDR", header, sizeof header);
-    if (rows.colourType == 3) {
-        std::vector<std::uint8_t> plte;
-        for (const std::uint32_t c : rows.palette) {
-            plte.insert(plte.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
-        }
-        AppendChunk(png, "PLTE", plte.data(), plte.size());
-    }
+    png.reserve(kHeadRoom + 8 + bound + 4 + 12);
+    AppendHead(rows, png);
     const std::size_t idat = png.size();
     png.resize(idat + 8 + bound);
     const std::size_t compressed =
@@ -348,6 +531,21 @@ std::vector<std::uint8_t> EncodePng(const Image& image, PngLevel level) {
         UnfilteredRgbRows(image, rows);
         std::vector<std::uint8_t> plain = PngFileOf(rows, deflater);
         return !plain.empty() && plain.size() < png.size() ? plain : png;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::vector<std::uint8_t> EncodePngInPlace(Image& image, PngLevel level) {
+    const Deflater deflater = DeflaterOf(level, 3);
+    if (image.Empty() || image.BitsPerPixel() != 24 || !deflater.zlib) {
+        return EncodePng(image, level);
+    }
+    try {
+        std::vector<std::uint32_t> provisional;
+        Firsts first;
+        if (!IndexInPlace(image, provisional, first)) return EncodePng(image, level);
+        return FileOfIndexed(image, provisional, first, deflater.level);
     } catch (const std::bad_alloc&) {
         return {};
     }

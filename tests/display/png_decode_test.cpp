@@ -280,17 +280,28 @@ TEST(PngDecode, EachFilterOnEachPixelSizeReadsAsLibspngReadsIt) {
     const int filters[] = {SPNG_FILTER_CHOICE_NONE,  SPNG_FILTER_CHOICE_SUB,
                            SPNG_FILTER_CHOICE_UP,    SPNG_FILTER_CHOICE_AVG,
                            SPNG_FILTER_CHOICE_PAETH, SPNG_FILTER_CHOICE_ALL};
+    // 8-bit RGB rows are stored in the inflated data's own memory when a
+    // row of the picture is no longer than its scanline: 13 pixels (one
+    // byte of padding) and 12 (none) are, 14 is not; an odd and an even
+    // number of rows, and one, meet in the middle when the rows are turned.
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{13, 7}, {12, 8}, {14, 1}};
     std::mt19937 rng(27);
-    for (const Format& f : formats)
-        for (const int filter : filters) {
-            const Bytes png = LibspngWrites(13, 7, f.depth, f.colourType, filter, rng);
-            Image mine, reference;
-            std::string error;
-            ASSERT_TRUE(ReferenceDecode(png, reference));
-            ASSERT_TRUE(DecodePng(png, kMax, kMax, mine, error)) << error;
-            EXPECT_EQ(mine, reference)
-                << f.depth << "-bit colour type " << f.colourType << ", filter choice " << filter;
-        }
+    for (const Size size : sizes)
+        for (const Format& f : formats)
+            for (const int filter : filters) {
+                const Bytes png =
+                    LibspngWrites(size.width, size.height, f.depth, f.colourType, filter, rng);
+                Image mine, reference;
+                std::string error;
+                ASSERT_TRUE(ReferenceDecode(png, reference));
+                ASSERT_TRUE(DecodePng(png, kMax, kMax, mine, error)) << error;
+                EXPECT_EQ(mine, reference)
+                    << size.width << " x " << size.height << ", " << f.depth << "-bit colour type "
+                    << f.colourType << ", filter choice " << filter;
+            }
 }
 
 // The picture written by libspng as the writer wrote it before: zlib level 9
@@ -396,6 +407,41 @@ TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultPaletteNoLargerThanZlibLe
 
 // The rule the default level was chosen by: no picture of the README grows
 // by more than 1 % against zlib's level 9; small writes less than the default.
+TEST(PngEncode, InPlaceWritesTheSameFileAndLeavesAPictureOfMoreColoursWhole) {
+    // The picture given up is indexed in its own storage and its rows
+    // compressed one at a time: the file is EncodePng's, byte for byte, at
+    // every index depth, with row padding or without, whatever the order in
+    // which the colours first appear. A picture of more than 256 colours is
+    // found so half-way and restored before it is written as RGB.
+    struct Case {
+        int width, height, colours, bits;
+    };
+    const Case cases[] = {{1, 1, 1, 24},    {7, 3, 2, 24},     {33, 5, 4, 24},    {17, 9, 16, 24},
+                          {31, 7, 200, 24}, {64, 64, 256, 24}, {30, 10, 257, 24}, {5, 4, 20, 32}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        Image picture(c.width, c.height, c.bits);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                // Each colour at least once, the rest at random.
+                const int n = y * c.width + x;
+                const unsigned k = n < c.colours ? unsigned(n) : rng() % unsigned(c.colours);
+                picture.SetPixel(x, y, Colour(k * 0x010305u + 0x402010u) & 0xFFFFFFu);
+            }
+        const Image original = picture;
+        for (const PngLevel level : {PngLevel::kDefault, PngLevel::kFast}) {
+            Image given = original;
+            const Bytes expected = EncodePng(original, level);
+            EXPECT_EQ(EncodePngInPlace(given, level), expected)
+                << c.width << " x " << c.height << ", " << c.colours << " colours";
+            EXPECT_EQ(given.Width(), c.width);
+            if (c.colours > 256 || c.bits == 32 || level != PngLevel::kDefault) {
+                EXPECT_EQ(given, original) << c.colours << " colours";
+            }
+        }
+    }
+}
+
 TEST(PngEncode, OnTheReadmePicturesTheDefaultIsWithinOnePercentOfZlib9AndSmallIsSmaller) {
     namespace fs = std::filesystem;
     const fs::path docs = fs::path(GLINTRA_SOURCE_DIR) / "docs";

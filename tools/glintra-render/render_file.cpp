@@ -124,7 +124,8 @@ void RenderAndMeasure(PictureBuffers& b, const RenderOptions& options, PictureKi
 // so that they go before the share does.
 InputOutcome EncodeAndPut(PictureBuffers& b, const RenderOptions& options, bool keep, bool inPlace,
                           RunOutputs& outputs, int picture, InputOutcome outcome) {
-    std::vector<std::uint8_t> png = EncodePng(b.made.picture, options.pngLevel);
+    // What is written is not read again: its rows are laid out in its own memory.
+    std::vector<std::uint8_t> png = EncodePngInPlace(b.made.picture, options.pngLevel);
     if (keep && inPlace) {
         // The picture was made in the input's storage: the next input is
         // decoded into it again, so the worker keeps one frame.
