@@ -8,10 +8,11 @@
 // memory is taken, every chunk checksum is checked, image data that inflates
 // to more than the header declares is refused, and so is a palette index
 // outside the palette. Memory stays within the decoded picture plus the
-// image data inflated (its rows as the file stores them: for 8-bit RGB about
-// the picture's size) plus, for image data split over several chunks, a copy
-// of it. A caller that decodes many pictures passes the same PngReadBuffers
-// (and the same Image) to each, so that their memory is reused:
+// image data inflated (its rows as the file stores them) plus, for image
+// data split over several chunks, a copy of it. 8-bit RGB rows that are not
+// interlaced are inflated into the picture's own storage and unfiltered
+// there, so they take no memory beside it. A caller that decodes many pictures passes the same
+// PngReadBuffers (and the same Image) to each, so that their memory is reused:
 //
 //   PngReadBuffers buffers;
 //   Image frame;

@@ -15,6 +15,9 @@
 //  4. rows: each scanline is unfiltered in place and its pixels stored into
 //     the Image as blue, green, red. Palette pictures are looked up here, so
 //     that an index outside the palette is an error rather than a black pixel.
+//     8-bit RGB rows are inflated into the picture itself, unfiltered and
+//     moved to their places there, then turned bottom-up and blue, green,
+//     red in one walk: the picture needs no memory beside it.
 #include <libdeflate.h>
 #include <spng.h>
 #include <zlib.h>

@@ -5,7 +5,9 @@
 // each with its best filter), then compressed in one call (zlib or
 // libdeflate, as the level says) straight into the file's bytes, between the
 // chunk headers and checksums. At the default level RGB rows are compressed
-// a second time unfiltered, and the smaller file is kept.
+// a second time unfiltered, and the smaller file is kept. A caller that gives
+// its picture up (EncodePngInPlace) has palette rows indexed in the
+// picture's own storage and compressed by zlib one row at a time instead.
 #include "display/png_encode.h"
 
 #include <libdeflate.h>

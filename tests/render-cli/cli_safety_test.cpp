@@ -529,15 +529,17 @@ TEST_F(RenderSafety, AWorkerOnManyLargeFilesPeaksAsARunOfOneDoes) {
 }
 
 TEST_F(RenderSafety, ARenderAt4096PeaksNearOneFrame) {
-    // One frame of 4096 x 4096 is 48 MiB. The default render maps the
-    // decoded input in place and the decoder unfilters in the inflated
-    // data's own memory; a working copy or a separate canvas would add a
-    // frame each (the run peaked at 150 MiB with both).
+    // One frame of 4096 x 4096 is 48 MiB, and the run holds one: the input
+    // is inflated into the picture's storage and unfiltered there, mapped in
+    // place, and its palette indices laid out in place and compressed a row
+    // at a time. Measured: 53 MiB (the program's start takes 4). A working
+    // copy, a separate canvas or the rows beside the picture (16 MiB of
+    // indices, 48 of RGB) would each go past the bound.
     SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
     WriteBytes(dir / "face.png", EncodePng(Screenshot(4096, 4096)));
     const Child run = Spawn({"face.png", "out.png"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_LT(run.peakKib, 96L << 10) << (run.peakKib >> 10) << " MiB";
+    EXPECT_LT(run.peakKib, 60L << 10) << (run.peakKib >> 10) << " MiB";
 }
 
 TEST_F(RenderSafety, NoWorkerHoldsMemoryOutsideItsShareOfTheBudget) {
