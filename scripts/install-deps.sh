@@ -8,7 +8,9 @@
 # .deb with the libraries it needs (dpkg-dev), and git
 # for the commit time and the copies of the sources), chroot (debootstrap, for
 # tests/fresh-machine/run.sh), oracle (the outside implementations that
-# tests/oracle/ works expected figures out with). The windows and fuzz
+# tests/oracle/ works expected figures out with), x11 (the Linux viewer: XCB with
+# its composite, shm and xkb extensions, xkbcommon, FreeType and fontconfig for
+# its texts, and Xvfb to run it on). The windows and fuzz
 # groups also fetch the sources of libspng and libdeflate, which those builds
 # compile.
 #   scripts/install-deps.sh core windows wine
@@ -23,6 +25,7 @@ declare -A groups=(
   [chroot]="debootstrap"
   [package]="icoutils libxml2-utils imagemagick zip unzip git binutils-mingw-w64-x86-64 dpkg-dev"
   [oracle]="python3-colorspacious python3-skimage"
+  [x11]="libxcb1-dev libxcb-composite0-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core xvfb x11-utils imagemagick"
 )
 
 wanted=()
