@@ -39,6 +39,13 @@ for row in "${standin_rows[@]}"; do
         e2e_check_until "its removal flips it back" 5 \
             e2ex_shows_source_pattern "$E2EX_SX" "$E2EX_SY" 416 416
         e2e_check_until "and the stand-in logs that" 5 e2e_log_has "^standin: pattern back at [0-9]+ ms" "$E2EX_SIM_LOG"
+        if [[ -z "$extra" ]]; then
+            xdotool windowsize "$E2EX_SIM" 320 240
+            read -r E2EX_SX E2EX_SY _ _ <<<"$(e2e_until 10 e2ex_find_pattern 320 240)"
+            e2e_check "resized to 320 x 240, it draws the pattern at the new size" test -n "$E2EX_SY"
+            [[ -n "$E2EX_SY" ]] && e2e_check_until "every block in its colour at the new size" 10 \
+                e2ex_shows_source_pattern "$E2EX_SX" "$E2EX_SY" 320 240
+        fi
     fi
     e2e_test_end
 

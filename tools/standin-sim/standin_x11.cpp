@@ -14,7 +14,8 @@
 //
 // The picture lives in a server-side pixmap that is the window's background,
 // so the X server repaints exposed parts by itself and a window manager or
-// compositor always finds the current picture.
+// compositor always finds the current picture. A resized window gets a
+// picture of its new size (the pattern's blocks divide the new area).
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,7 +112,8 @@ struct Picture {
     void Fill(int x, int y, int w, int h, std::uint32_t rgb) {
         const int x1 = std::clamp(x + w, 0, width), y1 = std::clamp(y + h, 0, height);
         for (int row = std::max(y, 0); row < y1; ++row)
-            for (int col = std::max(x, 0); col < x1; ++col) pixels[std::size_t(row) * width + col] = rgb;
+            for (int col = std::max(x, 0); col < x1; ++col)
+                pixels[std::size_t(row) * width + col] = rgb;
     }
 };
 
@@ -147,7 +149,8 @@ void DrawWatchFace(Picture& p) {
         for (int x = -radius; x <= radius; ++x) {
             const int d2 = x * x + y * y;
             if (d2 <= radius * radius)
-                p.Fill(cx + x, cy + y, 1, 1, d2 >= (radius - 3) * (radius - 3) ? 0x00AAFF : 0x182848);
+                p.Fill(cx + x, cy + y, 1, 1,
+                       d2 >= (radius - 3) * (radius - 3) ? 0x00AAFF : 0x182848);
         }
     for (int i = 0; i < 60; ++i) {
         const bool hour = i % 5 == 0;
@@ -166,14 +169,15 @@ void DrawWatchFace(Picture& p) {
 
 const char* ErrorName(int code) {
     static const char* const names[] = {
-        "Success",     "BadRequest", "BadValue", "BadWindow", "BadPixmap",  "BadAtom",
-        "BadCursor",   "BadFont",    "BadMatch", "BadDrawable", "BadAccess", "BadAlloc",
-        "BadColormap", "BadGC",      "BadIDChoice", "BadName", "BadLength", "BadImplementation"};
+        "Success",   "BadRequest", "BadValue",         "BadWindow", "BadPixmap",
+        "BadAtom",   "BadCursor",  "BadFont",          "BadMatch",  "BadDrawable",
+        "BadAccess", "BadAlloc",   "BadColormap",      "BadGC",     "BadIDChoice",
+        "BadName",   "BadLength",  "BadImplementation"};
     return code >= 0 && code < int(sizeof names / sizeof names[0]) ? names[code] : "X error";
 }
 
 class StandIn {
-public:
+  public:
     explicit StandIn(const StandInOptions& options) : options_(options) {}
     ~StandIn() {
         if (connection_) xcb_disconnect(connection_);
@@ -184,11 +188,12 @@ public:
     // Runs until the window is closed (exit code 0) or the server goes (1).
     int Run();
 
-private:
+  private:
     xcb_atom_t Atom(const char* name);
     void SetProperty(xcb_atom_t property, xcb_atom_t type, const std::string& value);
     bool FindVisual(std::string& error);
     void Repaint();
+    void Resize(int width, int height);
     bool FlipFilePresent() const;
 
     StandInOptions options_;
@@ -244,10 +249,6 @@ bool StandIn::Open(std::string& error) {
     screen_ = screens.data;
     if (!FindVisual(error)) return false;
 
-    picture_.width = options_.width;
-    picture_.height = options_.height;
-    picture_.pixels.assign(std::size_t(options_.width) * std::size_t(options_.height), 0);
-
     const xcb_window_t parent =
         options_.parentWindow ? xcb_window_t(options_.parentWindow) : screen_->root;
     window_ = xcb_generate_id(connection_);
@@ -256,11 +257,10 @@ bool StandIn::Open(std::string& error) {
                                     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_generic_error_t* failure = xcb_request_check(
         connection_,
-        xcb_create_window_checked(connection_, XCB_COPY_FROM_PARENT, window_, parent,
-                                  std::int16_t(options_.x), std::int16_t(options_.y),
-                                  std::uint16_t(options_.width), std::uint16_t(options_.height), 0,
-                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, mask,
-                                  values));
+        xcb_create_window_checked(
+            connection_, XCB_COPY_FROM_PARENT, window_, parent, std::int16_t(options_.x),
+            std::int16_t(options_.y), std::uint16_t(options_.width), std::uint16_t(options_.height),
+            0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, mask, values));
     if (failure) {
         error = std::string("xcb_create_window failed: ") + ErrorName(failure->error_code) +
                 " (error " + std::to_string(failure->error_code) + ")";
@@ -280,13 +280,14 @@ bool StandIn::Open(std::string& error) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("WM_PROTOCOLS"),
                         XCB_ATOM_ATOM, 32, 1, &deleteWindow_);
     // WM_NORMAL_HINTS: the position and size are the user's (a window
-    // manager keeps them), the size fixed as a device's display is.
+    // manager keeps them); the window may be resized, and the picture
+    // follows its size.
     std::uint32_t hints[18] = {};
-    hints[0] = 1 | 2 | 16 | 32;  // USPosition, USSize, PMinSize, PMaxSize
+    hints[0] = 1 | 2;  // USPosition, USSize
     hints[1] = std::uint32_t(options_.x);
     hints[2] = std::uint32_t(options_.y);
-    hints[3] = hints[5] = hints[7] = std::uint32_t(options_.width);
-    hints[4] = hints[6] = hints[8] = std::uint32_t(options_.height);
+    hints[3] = std::uint32_t(options_.width);
+    hints[4] = std::uint32_t(options_.height);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     // WM_HINTS: input wanted; iconic at first with --minimised.
@@ -294,15 +295,10 @@ bool StandIn::Open(std::string& error) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS,
                         XCB_ATOM_WM_HINTS, 32, 9, wmHints);
 
-    pixmap_ = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, 24, pixmap_, window_, std::uint16_t(options_.width),
-                      std::uint16_t(options_.height));
     gc_ = xcb_generate_id(connection_);
-    xcb_create_gc(connection_, gc_, pixmap_, 0, nullptr);
+    xcb_create_gc(connection_, gc_, window_, 0, nullptr);
     flipped_ = FlipFilePresent();
-    Repaint();
-    const std::uint32_t background[] = {pixmap_};
-    xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, background);
+    Resize(options_.width, options_.height);
 
     // Without a window manager an iconic window is simply not mapped.
     if (!options_.minimised) xcb_map_window(connection_, window_);
@@ -324,6 +320,20 @@ bool StandIn::FlipFilePresent() const {
     return stat(Utf8(options_.flipFile).c_str(), &st) == 0;
 }
 
+// A new picture and background pixmap of the window's new size.
+void StandIn::Resize(int width, int height) {
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    if (pixmap_) xcb_free_pixmap(connection_, pixmap_);
+    pixmap_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, 24, pixmap_, window_, std::uint16_t(width),
+                      std::uint16_t(height));
+    const std::uint32_t background[] = {pixmap_};
+    xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, background);
+    Repaint();
+}
+
 // Draws the picture into the background pixmap, in strips that fit the
 // server's request size, and has the window show it.
 void StandIn::Repaint() {
@@ -340,8 +350,8 @@ void StandIn::Repaint() {
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
                       std::uint16_t(picture_.width), std::uint16_t(rows), 0, std::int16_t(y), 0, 24,
                       rowBytes * std::uint32_t(rows),
-                      reinterpret_cast<const std::uint8_t*>(&picture_.pixels[std::size_t(y) *
-                                                                              picture_.width]));
+                      reinterpret_cast<const std::uint8_t*>(
+                          &picture_.pixels[std::size_t(y) * picture_.width]));
     }
     xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
     xcb_flush(connection_);
@@ -355,6 +365,14 @@ int StandIn::Run() {
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             const auto type = event->response_type & 0x7F;
+            if (type == XCB_CONFIGURE_NOTIFY) {
+                auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+                // Sizes beyond the option's limit keep the old picture's size.
+                if (configure->window == window_ && configure->width <= 8192 &&
+                    configure->height <= 8192 &&
+                    (configure->width != picture_.width || configure->height != picture_.height))
+                    Resize(configure->width, configure->height);
+            }
             if (type == XCB_CLIENT_MESSAGE) {
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
                 if (message->data.data32[0] == deleteWindow_) {

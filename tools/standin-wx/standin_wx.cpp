@@ -60,7 +60,8 @@ bool UseHeaderBar(wxFrame* frame) {
     using SetTitlebar = void (*)(void*, void*);
     using ShowWidget = void (*)(void*);
     auto newBar = reinterpret_cast<NewBar>(dlsym(RTLD_DEFAULT, "gtk_header_bar_new"));
-    auto setTitlebar = reinterpret_cast<SetTitlebar>(dlsym(RTLD_DEFAULT, "gtk_window_set_titlebar"));
+    auto setTitlebar =
+        reinterpret_cast<SetTitlebar>(dlsym(RTLD_DEFAULT, "gtk_window_set_titlebar"));
     auto showCloseButton = reinterpret_cast<void (*)(void*, int)>(
         dlsym(RTLD_DEFAULT, "gtk_header_bar_set_show_close_button"));
     auto setTitle = reinterpret_cast<void (*)(void*, const char*)>(
@@ -76,14 +77,19 @@ bool UseHeaderBar(wxFrame* frame) {
 }
 
 class Face : public wxWindow {
-public:
+  public:
     explicit Face(wxWindow* parent) : wxWindow(parent, wxID_ANY) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &Face::OnPaint, this);
+        // The pattern's blocks divide the area afresh at every size.
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            Refresh(false);
+            e.Skip();
+        });
     }
     bool flipped = false;
 
-private:
+  private:
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
         const wxSize size = GetClientSize();
@@ -127,11 +133,10 @@ private:
 };
 
 class StandInFrame : public wxFrame {
-public:
+  public:
     explicit StandInFrame(const wxString& className)
-        : wxFrame(nullptr, wxID_ANY, wxString(g_options.title),
-                  wxPoint(g_options.x, g_options.y), wxDefaultSize,
-                  wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX), className) {
+        : wxFrame(nullptr, wxID_ANY, wxString(g_options.title), wxPoint(g_options.x, g_options.y),
+                  wxDefaultSize, wxDEFAULT_FRAME_STYLE, className) {
         face_ = new Face(this);
         face_->flipped = FlipFilePresent();
         SetClientSize(g_options.width, g_options.height);
@@ -149,7 +154,7 @@ public:
         Bind(wxEVT_CLOSE_WINDOW, &StandInFrame::OnClose, this);
     }
 
-private:
+  private:
     bool FlipFilePresent() const {
         if (g_options.flipFile.empty()) return false;
         struct stat st;
@@ -191,14 +196,16 @@ private:
 };
 
 class StandInApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         const wxString cls(g_options.className);
         SetAppName(cls);
         SetClassName(cls);
         auto* frame = new StandInFrame(cls);
         if (g_csd && !UseHeaderBar(frame)) {
-            std::fprintf(stderr, "standin-wx: could not open the stand-in simulator: this GTK has no header bars\n");
+            std::fprintf(
+                stderr,
+                "standin-wx: could not open the stand-in simulator: this GTK has no header bars\n");
             return false;
         }
         if (g_options.minimised) frame->Iconize(true);
@@ -225,8 +232,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h")) {
-        std::printf("usage: standin-wx [options]\n%ls  --csd             a GTK header bar: GTK draws the title bar inside the window\n",
-                    StandInUsage());
+        std::printf(
+            "usage: standin-wx [options]\n%ls  --csd             a GTK header bar: GTK draws the "
+            "title bar inside the window\n",
+            StandInUsage());
         return 0;
     }
     std::wstring error;
@@ -235,7 +244,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (g_options.dpiAware || g_options.parentWindow) {
-        std::fprintf(stderr, "standin-wx: --dpi-aware and --parent-window are for the Windows stand-in only\n");
+        std::fprintf(
+            stderr,
+            "standin-wx: --dpi-aware and --parent-window are for the Windows stand-in only\n");
         return 2;
     }
     if (g_options.width > 8192 || g_options.height > 8192) {
@@ -247,7 +258,8 @@ int main(int argc, char** argv) {
     // wxEntry opens the display; a missing one ends it with GTK's own message.
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "standin-wx: could not open the stand-in simulator: DISPLAY is not set\n");
+        std::fprintf(stderr,
+                     "standin-wx: could not open the stand-in simulator: DISPLAY is not set\n");
         return 1;
     }
     // The options are the stand-in's own: the toolkit sees only the program name.
