@@ -253,3 +253,47 @@ e2e_geometry() {
         /^  Width:/ {w = $NF} /^  Height:/ {h = $NF}
         END { if (w != "") print x, y, w, h }'
 }
+
+# --- the viewer -------------------------------------------------------------------
+
+# e2ex_ini FILE DEFAULT [CLASS [TITLE]] : the Windows viewer's preset file
+# (e2e_ini) with a [Simulator] group naming the stand-in after it.
+e2ex_ini() {
+    e2e_ini "$1" "$2"
+    e2ex_simulator_group "${3-$E2EX_CLASS}" "${4-$E2EX_TITLE}" >>"$1"
+}
+
+# e2ex_simulator_group CLASS TITLE : the [Simulator] group as the file holds it.
+e2ex_simulator_group() {
+    printf '\r\n[Simulator]\r\nClass = %s\r\nTitle = %s\r\n' "$1" "$2"
+}
+
+# e2ex_viewer_start ARGS... : the Linux viewer (over a stand-in already
+# running) in the work folder; waits for its window and first frame. Sets
+# E2E_PID, E2E_VIEWER and E2E_VX E2E_VY E2E_VW E2E_VH, as the Wine suite's
+# e2e_viewer_start does, so its checks apply unchanged.
+e2ex_viewer_start() {
+    E2E_VIEWER=""
+    e2e_need "$E2EX_GLINTRA" || return 1
+    e2e_start "$E2EX_GLINTRA" "$@"
+    e2e_viewer_wait
+}
+
+# e2ex_over_picture : the viewer's window lies exactly on the stand-in's
+# picture (the pattern found on the screen before the viewer covered it, in
+# E2EX_SX..E2EX_SH); prints what differs.
+e2ex_over_picture() {
+    local now
+    now=$(e2e_geometry "$E2E_VIEWER")
+    [[ "$now" == "$E2EX_SX $E2EX_SY $E2EX_SW $E2EX_SH" ]] ||
+        { echo "  the viewer is at $now, the stand-in's picture at $E2EX_SX $E2EX_SY $E2EX_SW $E2EX_SH"; return 1; }
+}
+
+# e2ex_picture_from_window DX DY : E2EX_SX..E2EX_SH from the stand-in's own
+# window now, its picture DX,DY inside it and as large as the window less
+# DX at the sides and DY at the top (0 0 for standin-sim).
+e2ex_picture_from_window() {
+    local x y w h
+    read -r x y w h <<<"$(e2e_geometry "$E2EX_SIM")"
+    E2EX_SX=$((x + $1)) E2EX_SY=$((y + $2)) E2EX_SW=$((w - 2 * $1)) E2EX_SH=$((h - $2 - $1))
+}
