@@ -14,7 +14,9 @@
 #   4. the fuzz targets (preference file, PNG reader), for a bounded time;
 #   5. the Windows preset-file storage and glintra-render.exe (single files
 #      and a batch) under Wine;
-#   6. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   6. the end-to-end tests of the viewer under Wine on a private Xvfb, and
+#      of the Linux viewer on a private Xvfb with Composite, across
+#      processes, once bare and once under openbox;
 #   7. the release package: built twice, the same bytes, its programs run under Wine.
 # Options: --quick skips the sanitizer build, the fuzz run, the Wine tests and
 # the package test.
@@ -29,7 +31,7 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
 groups=(core windows bench package)
-((quick)) || groups+=(wine fuzz)
+((quick)) || groups+=(wine fuzz x11-test)
 scripts/install-deps.sh "${groups[@]}"
 
 step "peak-memory bounds go through tests/peak_memory.h"
@@ -112,6 +114,19 @@ fi
 if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
+fi
+
+if [[ -x tests/e2e-x11/run.sh ]]; then
+  step "end-to-end tests of the Linux viewer on Xvfb (bare, then under openbox)"
+  # The stand-ins are in the native build (x11-test installed their
+  # libraries above); the viewer in the linux-ci preset's build, when there.
+  linux_build=$PWD/build/native-ci
+  if grep -q '"name": "linux-ci"' CMakePresets.json; then
+    cmake --preset linux-ci >/dev/null
+    cmake --build --preset linux-ci -j "$jobs"
+    linux_build=$PWD/build/linux-ci
+  fi
+  GLINTRA_LINUX_BUILD=$linux_build tests/e2e-x11/run.sh
 fi
 
 step "release package"
