@@ -34,11 +34,11 @@ groups=(core windows bench package)
 ((quick)) || groups+=(wine fuzz x11-test)
 scripts/install-deps.sh "${groups[@]}"
 
-step "peak-memory bounds go through tests/peak_memory.h"
+step "peak-memory bounds go through tests/support/peak_memory.h"
 # A sanitizer build's peaks are the sanitizer's own; the helper skips them
 # there, so a test that reads a peak by itself would bound the sanitizer.
-if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/peak_memory.h$'; then
-  echo "these tests read a peak themselves; use WaitWithPeak from tests/peak_memory.h" >&2
+if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/support/peak_memory.h$'; then
+  echo "these tests read a peak themselves; use WaitWithPeak from tests/support/peak_memory.h" >&2
   exit 1
 fi
 
@@ -91,9 +91,9 @@ if [[ -x tests/fuzz/run-fuzz.sh ]]; then
   tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
 fi
 
-if [[ -x tests/pref-win32/run.sh ]]; then
+if [[ -x tests/platform/win32/run.sh ]]; then
   step "preset-file storage under Wine"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/platform/win32/run.sh
 fi
 
 if [[ -x tests/render-win32/run.sh ]]; then
@@ -101,14 +101,14 @@ if [[ -x tests/render-win32/run.sh ]]; then
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/run.sh
 fi
 
-if [[ -x tests/cli/run-wine-batch.sh ]]; then
+if [[ -x tests/render-win32/batch.sh ]]; then
   step "glintra-render.exe batch under Wine"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/batch.sh
 fi
 
-if [[ -x tests/cli/run-wine-stop.sh ]]; then
+if [[ -x tests/render-win32/stop.sh ]]; then
   step "glintra-render.exe under Wine: Ctrl+C, closed standard error, Windows device names"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-stop.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/stop.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then
