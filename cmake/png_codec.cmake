@@ -29,6 +29,18 @@ function(glintra_png_missing what fix)
   message(FATAL_ERROR " ${what}: ${fix}")
 endfunction()
 
+# A library the Windows build compiles from source and a native build finds
+# installed: the message names what to fetch or install.
+function(glintra_source_library_missing name source_variable fetch_script version dev_package)
+  if(WIN32)
+    glintra_png_missing("${name}'s source is not in ${${source_variable}}"
+                        "run ${fetch_script}, or set ${source_variable} to a ${name} ${version} source tree")
+  else()
+    glintra_png_missing("${name} not found"
+                        "install ${dev_package}, or run ${fetch_script} for a build from source")
+  endif()
+endfunction()
+
 find_package(ZLIB QUIET)
 if(NOT ZLIB_FOUND)
   if(MINGW)
@@ -53,14 +65,8 @@ else()
   find_path(GLINTRA_SPNG_INCLUDE spng.h)
   find_library(GLINTRA_SPNG_LIBRARY spng)
   if(NOT GLINTRA_SPNG_INCLUDE OR NOT GLINTRA_SPNG_LIBRARY)
-    if(WIN32)
-      glintra_png_missing("libspng's source is not in ${GLINTRA_SPNG_SOURCE_DIR}"
-                          "run scripts/fetch-spng-source.sh, or set GLINTRA_SPNG_SOURCE_DIR to a libspng 0.7 source tree")
-    else()
-      glintra_png_missing("libspng not found"
-                          "install libspng-dev, or run scripts/fetch-spng-source.sh for a build from source")
-    endif()
-    endif()
+    glintra_source_library_missing(libspng GLINTRA_SPNG_SOURCE_DIR scripts/fetch-spng-source.sh 0.7 libspng-dev)
+  endif()
   add_library(glintra_spng INTERFACE)
   target_include_directories(glintra_spng SYSTEM INTERFACE ${GLINTRA_SPNG_INCLUDE})
   target_link_libraries(glintra_spng INTERFACE ${GLINTRA_SPNG_LIBRARY} ZLIB::ZLIB)
@@ -90,14 +96,8 @@ else()
   find_path(GLINTRA_DEFLATE_INCLUDE libdeflate.h)
   find_library(GLINTRA_DEFLATE_LIBRARY deflate)
   if(NOT GLINTRA_DEFLATE_INCLUDE OR NOT GLINTRA_DEFLATE_LIBRARY)
-    if(WIN32)
-      glintra_png_missing("libdeflate's source is not in ${GLINTRA_DEFLATE_SOURCE_DIR}"
-                          "run scripts/fetch-deflate-source.sh, or set GLINTRA_DEFLATE_SOURCE_DIR to a libdeflate 1.x source tree")
-    else()
-      glintra_png_missing("libdeflate not found"
-                          "install libdeflate-dev, or run scripts/fetch-deflate-source.sh for a build from source")
-    endif()
-    endif()
+    glintra_source_library_missing(libdeflate GLINTRA_DEFLATE_SOURCE_DIR scripts/fetch-deflate-source.sh 1.x libdeflate-dev)
+  endif()
   add_library(glintra_deflate INTERFACE)
   target_include_directories(glintra_deflate SYSTEM INTERFACE ${GLINTRA_DEFLATE_INCLUDE})
   target_link_libraries(glintra_deflate INTERFACE ${GLINTRA_DEFLATE_LIBRARY})

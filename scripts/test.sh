@@ -14,7 +14,9 @@
 #   4. the fuzz targets (preference file, PNG reader), for a bounded time;
 #   5. the Windows preset-file storage and glintra-render.exe (single files
 #      and a batch) under Wine;
-#   6. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   6. the end-to-end tests of the viewer under Wine on a private Xvfb, and
+#      of the Linux viewer on a private Xvfb with Composite, across
+#      processes, once bare and once under openbox;
 #   7. the release package: built twice, the same bytes, its programs run under Wine.
 # Options: --quick skips the sanitizer build, the fuzz run, the Wine tests and
 # the package test.
@@ -28,15 +30,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
-groups=(core windows bench package)
-((quick)) || groups+=(wine fuzz)
+groups=(core windows bench package x11)
+((quick)) || groups+=(wine fuzz x11-test)
 scripts/install-deps.sh "${groups[@]}"
 
-step "peak-memory bounds go through tests/peak_memory.h"
+step "peak-memory bounds go through tests/support/peak_memory.h"
 # A sanitizer build's peaks are the sanitizer's own; the helper skips them
 # there, so a test that reads a peak by itself would bound the sanitizer.
-if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/peak_memory.h$'; then
-  echo "these tests read a peak themselves; use WaitWithPeak from tests/peak_memory.h" >&2
+if grep -rln 'ru_maxrss\|VmHWM' tests | grep -v '^tests/support/peak_memory.h$'; then
+  echo "these tests read a peak themselves; use WaitWithPeak from tests/support/peak_memory.h" >&2
   exit 1
 fi
 
@@ -50,6 +52,11 @@ step "native build and unit tests"
 cmake --preset native-ci >/dev/null
 cmake --build --preset native-ci -j "$jobs"
 ctest --preset native-ci -j "$jobs"
+
+step "the Linux viewer (X11), warnings as errors"
+cmake --preset linux-ci >/dev/null
+cmake --build --preset linux-ci -j "$jobs" --target glintra
+build/linux-ci/app/glintra --version
 
 step "unit tests again on the x86-64 baseline (GLINTRA_SIMD=sse2)"
 GLINTRA_SIMD=sse2 build/native-ci/tests/glintra_tests --gtest_brief=1
@@ -89,9 +96,9 @@ if [[ -x tests/fuzz/run-fuzz.sh ]]; then
   tests/fuzz/run-fuzz.sh "${GLINTRA_FUZZ_SECONDS:-60}"
 fi
 
-if [[ -x tests/pref-win32/run.sh ]]; then
+if [[ -x tests/platform/win32/run.sh ]]; then
   step "preset-file storage under Wine"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/pref-win32/run.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" tests/platform/win32/run.sh
 fi
 
 if [[ -x tests/render-win32/run.sh ]]; then
@@ -99,19 +106,32 @@ if [[ -x tests/render-win32/run.sh ]]; then
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/run.sh
 fi
 
-if [[ -x tests/cli/run-wine-batch.sh ]]; then
+if [[ -x tests/render-win32/batch.sh ]]; then
   step "glintra-render.exe batch under Wine"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-batch.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/batch.sh
 fi
 
-if [[ -x tests/cli/run-wine-stop.sh ]]; then
+if [[ -x tests/render-win32/stop.sh ]]; then
   step "glintra-render.exe under Wine: Ctrl+C, closed standard error, Windows device names"
-  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/cli/run-wine-stop.sh
+  GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/render-win32/stop.sh
 fi
 
 if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
+fi
+
+if [[ -x tests/e2e-x11/run.sh ]]; then
+  step "end-to-end tests of the Linux viewer on Xvfb (bare, then under openbox)"
+  # The stand-ins are in the native build (x11-test installed their
+  # libraries above); the viewer in the linux-ci preset's build, when there.
+  linux_build=$PWD/build/native-ci
+  if grep -q '"name": "linux-ci"' CMakePresets.json; then
+    cmake --preset linux-ci >/dev/null
+    cmake --build --preset linux-ci -j "$jobs"
+    linux_build=$PWD/build/linux-ci
+  fi
+  GLINTRA_LINUX_BUILD=$linux_build tests/e2e-x11/run.sh
 fi
 
 step "release package"

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string why =
-        glintra::testing::CheckPngInput(std::vector<std::uint8_t>(bytes, bytes + size));
+        glintra::test_support::CheckPngInput(std::vector<std::uint8_t>(bytes, bytes + size));
     if (!why.empty()) {
         std::fprintf(stderr, "png_fuzz: %s\n", why.c_str());
         std::abort();

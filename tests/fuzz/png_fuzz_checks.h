@@ -13,7 +13,7 @@
 
 #include "display/png_codec.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 inline constexpr int kPngFuzzMaxSide = 512;
 
@@ -41,4 +41,4 @@ inline std::string CheckPngInput(const std::vector<std::uint8_t>& bytes) {
     return {};
 }
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

@@ -9,7 +9,7 @@
 #include "pref_fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    const std::string why = glintra::testing::CheckPrefInput(
+    const std::string why = glintra::test_support::CheckPrefInput(
         std::string_view(reinterpret_cast<const char*>(bytes), size));
     if (!why.empty()) {
         std::fprintf(stderr, "pref_fuzz: %s\n", why.c_str());

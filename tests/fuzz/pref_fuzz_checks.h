@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "fake_pref_storage.h"
 #include "settings/pref_file.h"
 #include "settings/preset_file.h"
+#include "tests/support/fake_pref_storage.h"
 
-namespace glintra::testing {
+namespace glintra::test_support {
 
 inline bool AllInRange(const LightSettings& s) {
     for (int k = 0; k < kSettingCount; ++k) {
@@ -91,4 +91,4 @@ inline std::string CheckPrefInput(std::string_view data) {
     return {};
 }
 
-}  // namespace glintra::testing
+}  // namespace glintra::test_support

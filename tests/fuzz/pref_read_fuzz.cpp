@@ -10,7 +10,7 @@
 #include "pref_fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    const std::string why = glintra::testing::CheckPrefReading(
+    const std::string why = glintra::test_support::CheckPrefReading(
         std::string_view(reinterpret_cast<const char*>(bytes), size));
     if (!why.empty()) {
         std::fprintf(stderr, "pref_read_fuzz: %s\n", why.c_str());

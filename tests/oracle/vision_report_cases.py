@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Prints the expected "vision" objects of report_test.cpp's hand-made
+# Prints the expected "vision" objects of render_report_test.cpp's hand-made
 # picture, worked out with colorspacious (the colours as each kind sees them,
 # clipped and rounded to bytes) and scikit-image (rgb2lab, deltaE_ciede2000),
 # both Debian packages (python3-colorspacious, python3-skimage).
