@@ -111,7 +111,10 @@ void BM_X11WholeFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_X11CaptureAndPresent)->Args({454, 454})->Args({416, 416})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_X11CaptureAndPresent)
+    ->Args({454, 454})
+    ->Args({416, 416})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_X11WholeFrame)->Args({454, 454})->Unit(benchmark::kMicrosecond);
 
 }  // namespace glintra

@@ -19,6 +19,33 @@ bool HasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
     return data != nullptr && data->present != 0;
 }
 
+// What the viewer cannot do without and the server lacks, or empty.
+std::string MissingExtension(xcb_connection_t* conn) {
+    if (!HasExtension(conn, &xcb_composite_id)) {
+        return "the X server has no Composite extension, so covered windows cannot be read;\n"
+               "start Xorg or Xvfb with +extension Composite";
+    }
+    xcb_composite_query_version_reply_t* composite =
+        xcb_composite_query_version_reply(conn, xcb_composite_query_version(conn, 0, 2), nullptr);
+    const bool compositeOk =
+        composite != nullptr && (composite->major_version > 0 || composite->minor_version >= 2);
+    std::free(composite);
+    if (!compositeOk) {
+        return "the X server's Composite extension is older than 0.2";
+    }
+    if (!HasExtension(conn, &xcb_xkb_id)) {
+        return "the X server has no XKEYBOARD extension";
+    }
+    xcb_xkb_use_extension_reply_t* xkb =
+        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr);
+    const bool xkbOk = xkb != nullptr && xkb->supported != 0;
+    std::free(xkb);
+    if (!xkbOk) {
+        return "the X server's XKEYBOARD extension is not version 1.0";
+    }
+    return {};
+}
+
 }  // namespace
 
 int XftDpiOf(std::string_view resources) {
@@ -78,33 +105,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
     xcb_prefetch_extension_data(conn, &xcb_shm_id);
     xcb_prefetch_extension_data(conn, &xcb_xkb_id);
     xcb_prefetch_maximum_request_length(conn);
-    if (!HasExtension(conn, &xcb_composite_id)) {
-        error =
-            "the X server has no Composite extension, so covered windows cannot be read "
-            "(start Xorg or Xvfb with +extension Composite)";
-        return nullptr;
-    }
-    xcb_composite_query_version_reply_t* composite =
-        xcb_composite_query_version_reply(conn, xcb_composite_query_version(conn, 0, 2), nullptr);
-    const bool compositeOk =
-        composite != nullptr && (composite->major_version > 0 || composite->minor_version >= 2);
-    std::free(composite);
-    if (!compositeOk) {
-        error = "the X server's Composite extension is older than 0.2";
-        return nullptr;
-    }
-    if (!HasExtension(conn, &xcb_xkb_id)) {
-        error = "the X server has no XKEYBOARD extension";
-        return nullptr;
-    }
-    xcb_xkb_use_extension_reply_t* xkb =
-        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr);
-    const bool xkbOk = xkb != nullptr && xkb->supported != 0;
-    std::free(xkb);
-    if (!xkbOk) {
-        error = "the X server's XKEYBOARD extension is not version 1.0";
-        return nullptr;
-    }
+    x->missing_ = MissingExtension(conn);
     if (HasExtension(conn, &xcb_shm_id)) {
         xcb_shm_query_version_reply_t* shm =
             xcb_shm_query_version_reply(conn, xcb_shm_query_version(conn), nullptr);

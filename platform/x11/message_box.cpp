@@ -5,6 +5,7 @@
 // the overlay's fonts and presented like a frame. Return, Escape, Space, a
 // click on OK or the window's close button end it. The text also goes to
 // standard error, for a viewer started from a terminal.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,8 +100,8 @@ void X11Platform::ShowMessageBox(std::u16string_view title, std::u16string_view 
     CreateFonts();
     const BoxLayout l = LayOut(fonts_, title8, lines);
     const xcb_screen_t* screen = x_.Screen();
-    const std::int32_t left = (screen->width_in_pixels - l.width) / 2;
-    const std::int32_t top = (screen->height_in_pixels - l.height) / 2;
+    const std::int32_t left = std::max((screen->width_in_pixels - l.width) / 2, 0);
+    const std::int32_t top = std::max((screen->height_in_pixels - l.height) / 2, 0);
     const WindowHandle box = windows_.OpenWindow(WindowRole::Viewer, std::u16string(title),
                                                  win::kWsCaption | win::kWsSysMenu,
                                                  {left, top, left + l.width, top + l.height});

@@ -19,15 +19,27 @@ TEST(VirtualKeyOfKeysym, GivesTheWindowsCodeOfEachKeyTheCoreNames) {
         int virtualKey;
     };
     const std::vector<Case> cases = {
-        {XKB_KEY_a, 'A'},           {XKB_KEY_z, 'Z'},          {XKB_KEY_W, 'W'},
-        {XKB_KEY_0, '0'},           {XKB_KEY_9, '9'},          {XKB_KEY_F1, vk::kF1},
-        {XKB_KEY_F12, vk::kF1 + 11}, {XKB_KEY_Escape, vk::kEscape}, {XKB_KEY_space, vk::kSpace},
-        {XKB_KEY_KP_Add, vk::kAdd}, {XKB_KEY_KP_Subtract, vk::kSubtract},
-        {XKB_KEY_equal, vk::kOemPlus}, {XKB_KEY_plus, vk::kOemPlus},
-        {XKB_KEY_minus, vk::kOemMinus}, {XKB_KEY_Shift_R, vk::kShift},
-        {XKB_KEY_Control_L, vk::kControl}, {XKB_KEY_Alt_L, vk::kAlt},
+        {XKB_KEY_a, 'A'},
+        {XKB_KEY_z, 'Z'},
+        {XKB_KEY_W, 'W'},
+        {XKB_KEY_0, '0'},
+        {XKB_KEY_9, '9'},
+        {XKB_KEY_F1, vk::kF1},
+        {XKB_KEY_F12, vk::kF1 + 11},
+        {XKB_KEY_Escape, vk::kEscape},
+        {XKB_KEY_space, vk::kSpace},
+        {XKB_KEY_KP_Add, vk::kAdd},
+        {XKB_KEY_KP_Subtract, vk::kSubtract},
+        {XKB_KEY_equal, vk::kOemPlus},
+        {XKB_KEY_plus, vk::kOemPlus},
+        {XKB_KEY_minus, vk::kOemMinus},
+        {XKB_KEY_Shift_R, vk::kShift},
+        {XKB_KEY_Control_L, vk::kControl},
+        {XKB_KEY_Alt_L, vk::kAlt},
         // Keys the core does not name, and symbols of a shifted level.
-        {XKB_KEY_exclam, 0},        {XKB_KEY_F13, 0},          {XKB_KEY_Cyrillic_a, 0},
+        {XKB_KEY_exclam, 0},
+        {XKB_KEY_F13, 0},
+        {XKB_KEY_Cyrillic_a, 0},
         {XKB_KEY_adiaeresis, 0},
     };
     for (const Case& c : cases) {
@@ -46,7 +58,8 @@ TEST(VirtualKeyOfKeysym, ReachesEveryShortcut) {
                                    XKB_KEY_KP_Add, XKB_KEY_KP_Subtract});
     for (const Shortcut& row : ShortcutTable()) {
         bool reached = false;
-        for (std::uint32_t k : keysyms) reached = reached || VirtualKeyOfKeysym(k) == row.virtualKey;
+        for (std::uint32_t k : keysyms)
+            reached = reached || VirtualKeyOfKeysym(k) == row.virtualKey;
         EXPECT_TRUE(reached) << "no key gives virtual key " << row.virtualKey << " (command "
                              << row.command << ")";
     }
@@ -58,8 +71,10 @@ TEST(CharOfVirtualKey, GivesTheUnshiftedCharacterOfAUsKeyboard) {
         int character;
     };
     const std::vector<Case> cases = {
-        {'A', 'A'},          {'7', '7'},          {vk::kOemPlus, '='}, {vk::kOemMinus, '-'},
-        {vk::kAdd, '+'},     {vk::kSubtract, '-'}, {vk::kSpace, ' '},  {vk::kF1, 0},
+        {'A', 'A'},          {'7', '7'},
+        {vk::kOemPlus, '='}, {vk::kOemMinus, '-'},
+        {vk::kAdd, '+'},     {vk::kSubtract, '-'},
+        {vk::kSpace, ' '},   {vk::kF1, 0},
         {vk::kShift, 0},     {0, 0},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,10 @@ TEST(Utf8ToUtf16, DecodesWellFormedTextAndReplacesWhatIsNot) {
         {"ASCII", "CIQ Simulator", u"CIQ Simulator"},
         {"two and three bytes", "f\xC3\xA9nix \xE2\x80\x93 7", u"f\u00E9nix \u2013 7"},
         {"four bytes become a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"a lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
         {"a sequence cut short at the end", "a\xE2\x80", u"a\uFFFD\uFFFD"},
         {"an overlong form", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
@@ -46,7 +49,10 @@ TEST(Latin1ToUtf16, WidensEveryByte) {
 
 TEST(CodePointsOf, GivesOneCodePointPerCharacterAndKeepsStrayBytes) {
     EXPECT_EQ(CodePointsOf("A\xC3\xA9\xE2\x80\x93"), U"A\u00E9\u2013");
-    EXPECT_EQ(CodePointsOf("\xFF" "a"), std::u32string(U"\u00FF" "a"));
+    EXPECT_EQ(CodePointsOf("\xFF"
+                           "a"),
+              std::u32string(U"\u00FF"
+                             "a"));
     EXPECT_EQ(CodePointsOf(""), U"");
 }
 
