@@ -319,7 +319,10 @@ void X11WindowSystem::SetWindowPos(WindowHandle window, ZOrder after, std::int32
 }
 
 // An override-redirect viewer that keeps on top is raised again whenever
-// another window changed its place in the stack.
+// another program's window changed its place in the stack. Windows that are
+// override-redirect themselves (menus, tooltips, another viewer) are left on
+// top, as the system's own menus stay above top-most windows on Windows, and
+// two viewers never take turns at raising themselves.
 void X11WindowSystem::RaiseIfTopmost() {
     for (const auto& [window, own] : own_) {
         if (own.parent != XCB_WINDOW_NONE || !own.mapped) continue;
@@ -337,13 +340,17 @@ void X11WindowSystem::Notice(const xcb_generic_event_t* event) {
                 captured_.stale = true;
                 FollowSimulator();
             }
-            if (e->event == x_.Root() && !IsOwn(e->window)) RaiseIfTopmost();
+            if (e->event == x_.Root() && !IsOwn(e->window) && !e->override_redirect) {
+                RaiseIfTopmost();
+            }
             break;
         }
         case XCB_MAP_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             if (e->window == captured_.window) captured_.stale = true;
-            if (e->event == x_.Root() && !IsOwn(e->window)) RaiseIfTopmost();
+            if (e->event == x_.Root() && !IsOwn(e->window) && !e->override_redirect) {
+                RaiseIfTopmost();
+            }
             break;
         }
         case XCB_UNMAP_NOTIFY: {
