@@ -13,7 +13,7 @@
 namespace glintra {
 namespace {
 
-using testing::FakePrefStorage;
+using test_support::FakePrefStorage;
 
 constexpr const char* kFile = "Glintra.ini";
 const std::string kBom = "\xEF\xBB\xBF\r\n";
