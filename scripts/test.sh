@@ -134,5 +134,10 @@ if [[ -x tests/e2e-x11/run.sh ]]; then
   GLINTRA_LINUX_BUILD=$linux_build tests/e2e-x11/run.sh
 fi
 
+if [[ -x tests/platform/x11/failures.sh ]]; then
+  step "the Linux viewer without Composite, without MIT-SHM, and ended by signals"
+  tests/platform/x11/failures.sh build/linux-ci
+fi
+
 step "release package"
 GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/package/run.sh
