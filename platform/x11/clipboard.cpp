@@ -74,8 +74,8 @@ bool X11Platform::PlaceClipboardDib(const std::vector<std::uint8_t>& dib) {
 void X11Platform::HandleSelectionRequest(const xcb_selection_request_event_t* request) {
     const Atoms& a = x_.Atom();
     // Obsolete clients name no property: the target is the property then.
-    const xcb_atom_t property =
-        request->property != XCB_ATOM_NONE ? request->property : request->target;
+    const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property
+                                                                   : request->target;
     bool served = false;
     const std::size_t room = x_.MaxRequestBytes() > 64 ? x_.MaxRequestBytes() - 64 : 0;
     if (request->selection == a.clipboard && !clipPng_.empty()) {

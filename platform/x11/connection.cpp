@@ -31,12 +31,10 @@ int XftDpiOf(std::string_view resources) {
         at = end + 1;
         if (!line.starts_with(kKey)) continue;
         line.remove_prefix(kKey.size());
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         long value = 0;
         std::size_t digits = 0;
-        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' &&
-               value <= 10000) {
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && value <= 10000) {
             value = value * 10 + (line[digits] - '0');
             ++digits;
         }
@@ -79,13 +77,12 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
     xcb_prefetch_extension_data(conn, &xcb_xkb_id);
     xcb_prefetch_maximum_request_length(conn);
     if (!HasExtension(conn, &xcb_composite_id)) {
-        error =
-            "the X server has no Composite extension, so covered windows cannot be read "
-            "(start Xorg or Xvfb with +extension Composite)";
+        error = "the X server has no Composite extension, so covered windows cannot be read "
+                "(start Xorg or Xvfb with +extension Composite)";
         return nullptr;
     }
-    xcb_composite_query_version_reply_t* composite =
-        xcb_composite_query_version_reply(conn, xcb_composite_query_version(conn, 0, 2), nullptr);
+    xcb_composite_query_version_reply_t* composite = xcb_composite_query_version_reply(
+        conn, xcb_composite_query_version(conn, 0, 2), nullptr);
     const bool compositeOk =
         composite != nullptr && (composite->major_version > 0 || composite->minor_version >= 2);
     std::free(composite);
@@ -128,7 +125,8 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
     a.imagePng = x->Intern("image/png");
     a.imageBmp = x->Intern("image/bmp");
 
-    x->xftDpi_ = XftDpiOf(x->StringProperty(x->Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING));
+    x->xftDpi_ = XftDpiOf(
+        x->StringProperty(x->Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING));
     return x;
 }
 

@@ -32,8 +32,7 @@ std::u16string NoSimulatorText(bool named, const SimulatorKeys& keys) {
     std::string text = "No active Garmin IQ simulator window found.\n";
     if (named) {
         text += "No window of class \"" + keys.windowClass + "\"";
-        if (!keys.titlePrefix.empty())
-            text += " with a title beginning \"" + keys.titlePrefix + "\"";
+        if (!keys.titlePrefix.empty()) text += " with a title beginning \"" + keys.titlePrefix + "\"";
         text += " is open (Glintra.ini, [Simulator]).\n";
         text += "Start the simulator, or run \"glintra --pick\" to choose its window anew.";
     } else {
