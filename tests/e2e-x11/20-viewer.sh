@@ -75,7 +75,15 @@ for row in "${viewer_rows[@]}"; do
             # restacks itself above it: then the screen shows the viewer's
             # picture of before again.
             xdotool windowraise "$E2EX_SIM"
-            e2e_check_until "the stand-in raised: the viewer is above it again" 5 e2e_viewer_is "$before"
+            if [[ -z "$extra" ]]; then
+                # Over the resized stand-in the viewer's frame may change
+                # (its marks for the new size): what tells it is above is
+                # that the stand-in's own blocks do not show.
+                e2e_check_until "the stand-in raised: the viewer is above it again" 5 \
+                    e2ex_not e2ex_shows_source_pattern "$E2EX_SX" "$E2EX_SY" 320 280
+            else
+                e2e_check_until "the stand-in raised: the viewer is above it again" 5 e2e_viewer_is "$before"
+            fi
             e2e_leave_with_escape
             e2e_check "Escape left the stand-in running" e2e_alive "$E2EX_SIM_PID"
         fi
