@@ -6,7 +6,8 @@
 #      build (warnings as errors): unit tests and CLI tests (CTest),
 #      and the unit tests once more with the vector paths held at SSE2; the
 #      README's commands as written (tests/readme/run.sh), and that test
-#      failing on a broken copy of the README;
+#      failing on a broken copy of the README; the Linux viewer (X11) built
+#      with warnings as errors (its module tests are in the native build);
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
 #      manifest, version and icon read back from glintra.exe, and the DLLs the
 #      programs import (only system ones);
@@ -16,7 +17,8 @@
 #      and a batch) under Wine;
 #   6. the end-to-end tests of the viewer under Wine on a private Xvfb, and
 #      of the Linux viewer on a private Xvfb with Composite, across
-#      processes, once bare and once under openbox;
+#      processes, once bare and once under openbox, and the Linux viewer on
+#      X servers without Composite and without MIT-SHM, ended by signals;
 #   7. the release package: built twice, the same bytes, its programs run under Wine.
 # Options: --quick skips the sanitizer build, the fuzz run, the Wine tests and
 # the package test.
@@ -132,6 +134,11 @@ if [[ -x tests/e2e-x11/run.sh ]]; then
     linux_build=$PWD/build/linux-ci
   fi
   GLINTRA_LINUX_BUILD=$linux_build tests/e2e-x11/run.sh
+fi
+
+if [[ -x tests/platform/x11/failures.sh ]]; then
+  step "the Linux viewer without Composite, without MIT-SHM, and ended by signals"
+  tests/platform/x11/failures.sh build/linux-ci
 fi
 
 step "release package"

@@ -19,6 +19,33 @@ bool HasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
     return data != nullptr && data->present != 0;
 }
 
+// What the viewer cannot do without and the server lacks, or empty.
+std::string MissingExtension(xcb_connection_t* conn) {
+    if (!HasExtension(conn, &xcb_composite_id)) {
+        return "the X server has no Composite extension, so covered windows cannot be read;\n"
+               "start Xorg or Xvfb with +extension Composite";
+    }
+    xcb_composite_query_version_reply_t* composite =
+        xcb_composite_query_version_reply(conn, xcb_composite_query_version(conn, 0, 2), nullptr);
+    const bool compositeOk =
+        composite != nullptr && (composite->major_version > 0 || composite->minor_version >= 2);
+    std::free(composite);
+    if (!compositeOk) {
+        return "the X server's Composite extension is older than 0.2";
+    }
+    if (!HasExtension(conn, &xcb_xkb_id)) {
+        return "the X server has no XKEYBOARD extension";
+    }
+    xcb_xkb_use_extension_reply_t* xkb =
+        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr);
+    const bool xkbOk = xkb != nullptr && xkb->supported != 0;
+    std::free(xkb);
+    if (!xkbOk) {
+        return "the X server's XKEYBOARD extension is not version 1.0";
+    }
+    return {};
+}
+
 }  // namespace
 
 int XftDpiOf(std::string_view resources) {
@@ -31,10 +58,12 @@ int XftDpiOf(std::string_view resources) {
         at = end + 1;
         if (!line.starts_with(kKey)) continue;
         line.remove_prefix(kKey.size());
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         long value = 0;
         std::size_t digits = 0;
-        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && value <= 10000) {
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' &&
+               value <= 10000) {
             value = value * 10 + (line[digits] - '0');
             ++digits;
         }
@@ -76,32 +105,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
     xcb_prefetch_extension_data(conn, &xcb_shm_id);
     xcb_prefetch_extension_data(conn, &xcb_xkb_id);
     xcb_prefetch_maximum_request_length(conn);
-    if (!HasExtension(conn, &xcb_composite_id)) {
-        error = "the X server has no Composite extension, so covered windows cannot be read "
-                "(start Xorg or Xvfb with +extension Composite)";
-        return nullptr;
-    }
-    xcb_composite_query_version_reply_t* composite = xcb_composite_query_version_reply(
-        conn, xcb_composite_query_version(conn, 0, 2), nullptr);
-    const bool compositeOk =
-        composite != nullptr && (composite->major_version > 0 || composite->minor_version >= 2);
-    std::free(composite);
-    if (!compositeOk) {
-        error = "the X server's Composite extension is older than 0.2";
-        return nullptr;
-    }
-    if (!HasExtension(conn, &xcb_xkb_id)) {
-        error = "the X server has no XKEYBOARD extension";
-        return nullptr;
-    }
-    xcb_xkb_use_extension_reply_t* xkb =
-        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr);
-    const bool xkbOk = xkb != nullptr && xkb->supported != 0;
-    std::free(xkb);
-    if (!xkbOk) {
-        error = "the X server's XKEYBOARD extension is not version 1.0";
-        return nullptr;
-    }
+    x->missing_ = MissingExtension(conn);
     if (HasExtension(conn, &xcb_shm_id)) {
         xcb_shm_query_version_reply_t* shm =
             xcb_shm_query_version_reply(conn, xcb_shm_query_version(conn), nullptr);
@@ -125,8 +129,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
     a.imagePng = x->Intern("image/png");
     a.imageBmp = x->Intern("image/bmp");
 
-    x->xftDpi_ = XftDpiOf(
-        x->StringProperty(x->Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING));
+    x->xftDpi_ = XftDpiOf(x->StringProperty(x->Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING));
     return x;
 }
 

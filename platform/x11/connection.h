@@ -4,7 +4,7 @@
 // do without (a 24-bit TrueColor screen, Composite for reading covered
 // windows, XKB for the keyboard) and what it can (MIT-SHM, else pixels go
 // through the socket), interns the atoms of the window and clipboard
-// protocols once, and reads Xft.dpi. Every failure is one line in `error`.
+// protocols once, and reads Xft.dpi. Every failure is one line.
 //
 //   std::string error;
 //   auto x = X11Connection::Open(error);
@@ -39,8 +39,11 @@ struct Atoms {
 
 class X11Connection {
   public:
-    // Null when the display cannot be opened or lacks something the viewer needs.
+    // Null when the display cannot be opened or its screen is not 24-bit.
     static std::unique_ptr<X11Connection> Open(std::string& error);
+    // The extension the viewer needs and the server lacks (one line), or
+    // empty. The connection still serves a message box that says so.
+    const std::string& Missing() const { return missing_; }
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -69,6 +72,7 @@ class X11Connection {
     xcb_connection_t* conn_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     Atoms atoms_{};
+    std::string missing_;
     bool hasShm_ = false;
     std::size_t maxRequestBytes_ = 0;
     int xftDpi_ = 96;

@@ -49,10 +49,15 @@ std::u32string CodePointsOf(std::string_view text) {
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                                  : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F)
-                                                                                 : (lead & 0x07);
+        int extra = lead < 0x80             ? 0
+                    : (lead & 0xE0) == 0xC0 ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
+        char32_t c = extra == 0   ? lead
+                     : extra == 1 ? (lead & 0x1F)
+                     : extra == 2 ? (lead & 0x0F)
+                                  : (lead & 0x07);
         bool ok = extra >= 0 && i + std::size_t(extra) < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
@@ -140,8 +145,8 @@ const GlyphMask& FreetypeFonts::Render(int slot, std::string_view text) {
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 const long x = left + long(col);
                 if (x < 0 || x >= size.width) continue;
-                std::uint8_t& to = mask.coverage[std::size_t(y) * std::size_t(size.width) +
-                                                 std::size_t(x)];
+                std::uint8_t& to =
+                    mask.coverage[std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
                 to = std::max<std::uint8_t>(to, from[col]);
             }
         }

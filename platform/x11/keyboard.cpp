@@ -1,10 +1,10 @@
 // keyboard.cpp - XKB keymap, modifier state and virtual keys (see keyboard.h).
 #include "platform/x11/keyboard.h"
 
-#include "platform/x11/xcb_xkb.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
+#include "platform/x11/xcb_xkb.h"
 
 #include "viewer/keys.h"
 
@@ -83,10 +83,9 @@ int CharOfVirtualKey(int virtualKey) {
 
 Keyboard::Keyboard(xcb_connection_t* conn) : conn_(conn) {
     std::uint16_t major = 0, minor = 0;
-    if (!xkb_x11_setup_xkb_extension(conn, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor,
-                                     &eventBase_, nullptr)) {
+    if (!xkb_x11_setup_xkb_extension(
+            conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &eventBase_, nullptr)) {
         return;
     }
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);

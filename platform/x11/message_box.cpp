@@ -5,6 +5,7 @@
 // the overlay's fonts and presented like a frame. Return, Escape, Space, a
 // click on OK or the window's close button end it. The text also goes to
 // standard error, for a viewer started from a terminal.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,12 +51,14 @@ struct BoxLayout {
     int buttonY = 0;
 };
 
-BoxLayout LayOut(FontSource& fonts, const std::string& title, const std::vector<std::string>& lines) {
+BoxLayout LayOut(FontSource& fonts, const std::string& title,
+                 const std::vector<std::string>& lines) {
     BoxLayout l;
     const TextSize titleSize = fonts.Measure(kTitleSlot, title);
     int widest = std::max(titleSize.width, 240);
     l.lineHeight = std::max(fonts.Measure(kTextSlot, "Ag").height, 12);
-    for (const std::string& line : lines) widest = std::max(widest, fonts.Measure(kTextSlot, line).width);
+    for (const std::string& line : lines)
+        widest = std::max(widest, fonts.Measure(kTextSlot, line).width);
     l.width = widest + 2 * kPad;
     l.textTop = kPad + std::max(titleSize.height, 16) + 10;
     const int textBottom = l.textTop + int(lines.size()) * (l.lineHeight + kLineGap);
@@ -82,8 +85,8 @@ void DrawBox(Image& canvas, FontSource& fonts, const BoxLayout& l, const std::st
     pass.FillBox(l.buttonX, l.buttonY, kButtonWidth, kButtonHeight, kButtonEdge);
     pass.SetMode(DrawMode::AlphaBlend);
     const TextSize ok = pass.MeasureText("OK");
-    pass.Text(l.buttonX + (kButtonWidth - ok.width) / 2, l.buttonY + (kButtonHeight - ok.height) / 2,
-              "OK", kInk, kNoBack);
+    pass.Text(l.buttonX + (kButtonWidth - ok.width) / 2,
+              l.buttonY + (kButtonHeight - ok.height) / 2, "OK", kInk, kNoBack);
 }
 
 }  // namespace
@@ -97,8 +100,8 @@ void X11Platform::ShowMessageBox(std::u16string_view title, std::u16string_view 
     CreateFonts();
     const BoxLayout l = LayOut(fonts_, title8, lines);
     const xcb_screen_t* screen = x_.Screen();
-    const std::int32_t left = (screen->width_in_pixels - l.width) / 2;
-    const std::int32_t top = (screen->height_in_pixels - l.height) / 2;
+    const std::int32_t left = std::max((screen->width_in_pixels - l.width) / 2, 0);
+    const std::int32_t top = std::max((screen->height_in_pixels - l.height) / 2, 0);
     const WindowHandle box = windows_.OpenWindow(WindowRole::Viewer, std::u16string(title),
                                                  win::kWsCaption | win::kWsSysMenu,
                                                  {left, top, left + l.width, top + l.height});
@@ -128,7 +131,8 @@ void X11Platform::ShowMessageBox(std::u16string_view title, std::u16string_view 
             xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, ToWindow(box), XCB_CURRENT_TIME);
             xcb_flush(c_);
         } else if (type == XCB_KEY_PRESS) {
-            const int key = keyboard_.VirtualKey(reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+            const int key =
+                keyboard_.VirtualKey(reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
             done = key == 0x0D || key == vk::kEscape || key == vk::kSpace;
         } else if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
             const auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);

@@ -101,9 +101,10 @@ int PickSimulator(X11Connection& x, PrefStorage& storage, const std::string& pre
     Keyboard keyboard(c);
     const xcb_cursor_t cursor = CrosshairCursor(c);
     if (!Grab(c, x.Root(), cursor)) {
-        std::fputs("glintra: cannot take the pointer and keyboard (another program holds them); "
-                   "nothing was picked\n",
-                   stderr);
+        std::fputs(
+            "glintra: cannot take the pointer and keyboard (another program holds them); "
+            "nothing was picked\n",
+            stderr);
         return 1;
     }
     std::fputs("Click the simulator's window (Escape cancels).\n", stdout);
@@ -135,8 +136,8 @@ int PickSimulator(X11Connection& x, PrefStorage& storage, const std::string& pre
         std::fprintf(stderr, "glintra: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: [Simulator] Class = %s, Title = %s\n", presetPath.c_str(),
-                windowClass.c_str(), title.c_str());
+    std::printf("%s: [Simulator] Class = %s, Title = %s\n", presetPath.c_str(), windowClass.c_str(),
+                title.c_str());
     return 0;
 }
 

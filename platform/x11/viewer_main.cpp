@@ -1,6 +1,7 @@
 // viewer_main.cpp - X11 implementation of RunGlintraX11 (see viewer_main.h).
 #include "platform/x11/viewer_main.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,8 @@ std::u16string NoSimulatorText(bool named, const SimulatorKeys& keys) {
     std::string text = "No active Garmin IQ simulator window found.\n";
     if (named) {
         text += "No window of class \"" + keys.windowClass + "\"";
-        if (!keys.titlePrefix.empty()) text += " with a title beginning \"" + keys.titlePrefix + "\"";
+        if (!keys.titlePrefix.empty())
+            text += " with a title beginning \"" + keys.titlePrefix + "\"";
         text += " is open (Glintra.ini, [Simulator]).\n";
         text += "Start the simulator, or run \"glintra --pick\" to choose its window anew.";
     } else {
@@ -78,6 +80,14 @@ int RunGlintraX11(int argc, char** argv) {
     auto x = x11::X11Connection::Open(error);
     if (!x) {
         std::fprintf(stderr, "glintra: %s\n", error.c_str());
+        return 1;
+    }
+    if (!x->Missing().empty()) {
+        // Said in a box as well, for a viewer started from a menu.
+        std::string text = x->Missing();
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        x11::X11Platform platform(*x);
+        platform.ShowMessageBox(kStartupFailureTitle, x11::Utf8ToUtf16(text));
         return 1;
     }
     if (pick) return x11::PickSimulator(*x, PortablePrefStorage(), kPresetFileName);

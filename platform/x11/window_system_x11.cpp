@@ -17,8 +17,8 @@ namespace {
 
 // WM_NORMAL_HINTS: the client area is placed where the viewer asks, whatever
 // frame the window manager adds, and it is never resized by the user.
-constexpr std::uint32_t kHintUsPosition = 1, kHintPPosition = 4, kHintPSize = 8,
-                        kHintMinSize = 16, kHintMaxSize = 32, kHintWinGravity = 512;
+constexpr std::uint32_t kHintUsPosition = 1, kHintPPosition = 4, kHintPSize = 8, kHintMinSize = 16,
+                        kHintMaxSize = 32, kHintWinGravity = 512;
 constexpr std::uint32_t kStaticGravity = 10;
 constexpr std::size_t kNormalHintsWords = 18;
 
@@ -107,7 +107,8 @@ WindowHandle X11WindowSystem::NextWindow(WindowHandle) {
 }
 
 std::u16string X11WindowSystem::ClassName(WindowHandle window, int capacity) {
-    const std::string both = x_.StringProperty(ToWindow(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const std::string both =
+        x_.StringProperty(ToWindow(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     // "instance\0class\0": the class is the second string.
     const std::size_t nul = both.find('\0');
     std::u16string out;
@@ -239,10 +240,10 @@ void X11WindowSystem::MakeManaged(xcb_window_t window, bool managed) {
             unmap.response_type = XCB_UNMAP_NOTIFY;
             unmap.event = x_.Root();
             unmap.window = window;
-            xcb_send_event(c_, 0, x_.Root(),
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&unmap));
+            xcb_send_event(
+                c_, 0, x_.Root(),
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&unmap));
             // Wait until the manager has put the window back on the root.
             const auto until = std::chrono::steady_clock::now() + kUnmanageWait;
             while (std::chrono::steady_clock::now() < until) {
@@ -318,7 +319,10 @@ void X11WindowSystem::SetWindowPos(WindowHandle window, ZOrder after, std::int32
 }
 
 // An override-redirect viewer that keeps on top is raised again whenever
-// another window changed its place in the stack.
+// another program's window changed its place in the stack. Windows that are
+// override-redirect themselves (menus, tooltips, another viewer) are left on
+// top, as the system's own menus stay above top-most windows on Windows, and
+// two viewers never take turns at raising themselves.
 void X11WindowSystem::RaiseIfTopmost() {
     for (const auto& [window, own] : own_) {
         if (own.parent != XCB_WINDOW_NONE || !own.mapped) continue;
@@ -336,13 +340,17 @@ void X11WindowSystem::Notice(const xcb_generic_event_t* event) {
                 captured_.stale = true;
                 FollowSimulator();
             }
-            if (e->event == x_.Root() && !IsOwn(e->window)) RaiseIfTopmost();
+            if (e->event == x_.Root() && !IsOwn(e->window) && !e->override_redirect) {
+                RaiseIfTopmost();
+            }
             break;
         }
         case XCB_MAP_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             if (e->window == captured_.window) captured_.stale = true;
-            if (e->event == x_.Root() && !IsOwn(e->window)) RaiseIfTopmost();
+            if (e->event == x_.Root() && !IsOwn(e->window) && !e->override_redirect) {
+                RaiseIfTopmost();
+            }
             break;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -355,9 +363,10 @@ void X11WindowSystem::Notice(const xcb_generic_event_t* event) {
             if (e->window == captured_.window && !captured_.closed) {
                 captured_.closed = true;
                 captured_.stale = true;
-                std::fputs("glintra: the simulator's window was closed; the picture stays black "
-                           "until Shift+R finds it again\n",
-                           stderr);
+                std::fputs(
+                    "glintra: the simulator's window was closed; the picture stays black "
+                    "until Shift+R finds it again\n",
+                    stderr);
             }
             break;
         }
@@ -408,8 +417,7 @@ std::string X11WindowSystem::CaptureProblem(WindowHandle window) {
                    std::to_string(f.data->bits_per_pixel) + " bits; the viewer reads 32";
         }
     }
-    for (auto d = xcb_screen_allowed_depths_iterator(x_.Screen()); d.rem > 0;
-         xcb_depth_next(&d)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(x_.Screen()); d.rem > 0; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
             if (v.data->visual_id != attributes->visual) continue;
             if (v.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR || v.data->red_mask != 0xFF0000u ||
@@ -455,11 +463,11 @@ bool X11WindowSystem::ReadPixmap(int width, int height, Image& shot) {
         if (!reply) return false;
         pixels = readShm_.Data();
     } else {
-        plain = xcb_get_image_reply(c_,
-                                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, captured_.pixmap,
-                                                  0, 0, std::uint16_t(width),
-                                                  std::uint16_t(height), ~0u),
-                                    nullptr);
+        plain =
+            xcb_get_image_reply(c_,
+                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, captured_.pixmap, 0, 0,
+                                              std::uint16_t(width), std::uint16_t(height), ~0u),
+                                nullptr);
         if (plain == nullptr ||
             std::size_t(xcb_get_image_data_length(plain)) < rowBytes * std::size_t(height)) {
             std::free(plain);
@@ -519,10 +527,10 @@ WindowHandle X11WindowSystem::OpenWindow(WindowRole role, const std::u16string& 
                                          std::uint32_t style, const Rect32& outer) {
     const xcb_window_t w = xcb_generate_id(c_);
     const bool managed = (style & win::kWsCaption) != 0;
-    const std::uint32_t values[] = {
-        XCB_BACK_PIXMAP_NONE, std::uint32_t(managed ? 0 : 1),
-        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
-            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, std::uint32_t(managed ? 0 : 1),
+                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                        XCB_EVENT_MASK_FOCUS_CHANGE |
+                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
     const std::int32_t width = std::max(outer.Width(), 1);
     const std::int32_t height = std::max(outer.Height(), 1);
     xcb_generic_error_t* error = xcb_request_check(
@@ -576,17 +584,15 @@ WindowHandle X11WindowSystem::CreateCanvas(WindowHandle parent, std::int32_t x, 
                                            std::int32_t width, std::int32_t height) {
     const xcb_window_t w = xcb_generate_id(c_);
     const std::uint32_t values[] = {
-        XCB_BACK_PIXMAP_NONE,
-        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_EXPOSURE};
+        XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                  XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_EXPOSURE};
     xcb_generic_error_t* error = xcb_request_check(
-        c_, xcb_create_window_checked(c_, XCB_COPY_FROM_PARENT, w, ToWindow(parent),
-                                      std::int16_t(x), std::int16_t(y),
-                                      std::uint16_t(std::max(width, 1)),
-                                      std::uint16_t(std::max(height, 1)), 0,
-                                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values));
+        c_, xcb_create_window_checked(
+                c_, XCB_COPY_FROM_PARENT, w, ToWindow(parent), std::int16_t(x), std::int16_t(y),
+                std::uint16_t(std::max(width, 1)), std::uint16_t(std::max(height, 1)), 0,
+                XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values));
     if (error != nullptr) {
         std::free(error);
         return kNoWindow;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_pref_storage.h"
 #include "settings/preset_file.h"
+#include "tests/support/fake_pref_storage.h"
 
 namespace glintra {
 namespace {
@@ -29,13 +29,19 @@ TEST(ReadSimulatorKeys, FindsTheClassAndTitlePrefix) {
     const std::vector<ReadCase> cases = {
         {"no file", "", false, {}},
         {"no group", kBom + "[Light]\r\nDefault = 0,0,0,128,0,0,0,0\r\n", false, {}},
-        {"class and title", kBom + "[Simulator]\r\nClass = Standin\r\nTitle = CIQ sim\r\n", true,
+        {"class and title",
+         kBom + "[Simulator]\r\nClass = Standin\r\nTitle = CIQ sim\r\n",
+         true,
          {"Standin", "CIQ sim"}},
-        {"class alone matches any title", "[simulator]\r\nclass=wxWindowNR\r\n", true,
+        {"class alone matches any title",
+         "[simulator]\r\nclass=wxWindowNR\r\n",
+         true,
          {"wxWindowNR", ""}},
         {"an empty class names nothing", "[Simulator]\r\nClass =\r\nTitle = x\r\n", false, {}},
-        {"a title's trailing spaces belong to the prefix", "[Simulator]\r\nClass = A\r\nTitle = B  \r\n",
-         true, {"A", "B  "}},
+        {"a title's trailing spaces belong to the prefix",
+         "[Simulator]\r\nClass = A\r\nTitle = B  \r\n",
+         true,
+         {"A", "B  "}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +81,8 @@ TEST(WriteSimulatorKeys, CreatesAMissingFile) {
     FakePrefStorage storage;
     std::string error;
     ASSERT_TRUE(WriteSimulatorKeys(storage, kFile, {"wxWindowNR", "Garmin"}, error)) << error;
-    EXPECT_EQ(storage.files[kFile], kBom + "[Simulator]\r\nClass = wxWindowNR\r\nTitle = Garmin\r\n");
+    EXPECT_EQ(storage.files[kFile],
+              kBom + "[Simulator]\r\nClass = wxWindowNR\r\nTitle = Garmin\r\n");
 }
 
 TEST(WriteSimulatorKeys, RefusesWhatItCannotStoreAndLeavesTheFile) {
