@@ -22,7 +22,7 @@ scripts/install-deps.sh "${groups[@]}"
 step "building the Linux viewer and the stand-in"
 jobs=$(nproc 2>/dev/null || echo 2)
 preset=native
-grep -q '"name": "linux"' CMakePresets.json && preset=linux
+preset=linux
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 build=$root/build/$preset
