@@ -125,15 +125,10 @@ fi
 
 if [[ -x tests/e2e-x11/run.sh ]]; then
   step "end-to-end tests of the Linux viewer on Xvfb (bare, then under openbox)"
-  # The stand-ins are in the native build (x11-test installed their
-  # libraries above); the viewer in the linux-ci preset's build, when there.
-  linux_build=$PWD/build/native-ci
-  if grep -q '"name": "linux-ci"' CMakePresets.json; then
-    cmake --preset linux-ci >/dev/null
-    cmake --build --preset linux-ci -j "$jobs"
-    linux_build=$PWD/build/linux-ci
-  fi
-  GLINTRA_LINUX_BUILD=$linux_build tests/e2e-x11/run.sh
+  # The viewer and the stand-ins (x11-test installed the stand-ins'
+  # libraries above), all in the linux-ci build.
+  cmake --build --preset linux-ci -j "$jobs"
+  GLINTRA_LINUX_BUILD=$PWD/build/linux-ci tests/e2e-x11/run.sh
 fi
 
 if [[ -x tests/platform/x11/failures.sh ]]; then

@@ -15,14 +15,12 @@ root=$PWD
 step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
-groups=(core x11-test)
-grep -q '\[x11\]=' scripts/install-deps.sh && groups+=(x11)
+groups=(core x11 x11-test)
 scripts/install-deps.sh "${groups[@]}"
 
 step "building the Linux viewer and the stand-in"
 jobs=$(nproc 2>/dev/null || echo 2)
-preset=native
-grep -q '"name": "linux"' CMakePresets.json && preset=linux
+preset=linux
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 build=$root/build/$preset

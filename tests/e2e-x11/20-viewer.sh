@@ -3,7 +3,10 @@
 # moves and resizes, kept above it, showing what the simulator draws while
 # the viewer itself covers it.
 
-# Each row: stand-in program | its extra options.
+# Each row: stand-in program | its extra options. With --csd GTK draws the
+# title bar inside the X window: the window's own area, which the viewer
+# covers, holds the header bar above the picture, so there the checks are
+# the placement on the X window and that the picture follows the flips.
 viewer_rows=(
     "standin-sim|"
     "standin-wx|"
@@ -21,32 +24,66 @@ for row in "${viewer_rows[@]}"; do
         read -r E2EX_SX E2EX_SY E2EX_SW E2EX_SH <<<"$(e2e_until 10 e2ex_find_pattern 416 416)"
         read -r wx wy ww wh <<<"$(e2e_geometry "$E2EX_SIM")"
         dx=$((E2EX_SX - wx)) dy=$((E2EX_SY - wy))
-        e2ex_ini Glintra.ini 0,0,0,128,255,0,0,0
+        # Automatic update on: the viewer captures at every tick.
+        e2ex_ini Glintra.ini 0,0,1,128,255,0,0,0
+        if [[ -n "$extra" ]]; then
+            # The whole X window is the area the viewer lies on.
+            read -r E2EX_SX E2EX_SY E2EX_SW E2EX_SH <<<"$(e2e_geometry "$E2EX_SIM")"
+            dx=0 dy=0
+        fi
         if e2ex_viewer_start; then
-            e2e_check_until "the viewer lies exactly on the stand-in's picture" 5 e2ex_over_picture
-            e2e_check_until "it shows the core's mapping of the pattern" 5 e2e_shows_pattern 0 --ini Glintra.ini
-            : >"$E2E_WORK/flip"
-            e2e_check_until "a flip of the covered stand-in shows within two ticks" 5 \
-                e2e_shows_pattern 0 --ini Glintra.ini --flipped
-            rm -f "$E2E_WORK/flip"
-            e2e_check_until "and so does the flip back" 5 e2e_shows_pattern 0 --ini Glintra.ini
+            e2e_check_until "the viewer lies exactly on the stand-in's own area" 5 e2ex_over_picture
+            if [[ -z "$extra" ]]; then
+                e2e_check_until "it shows the core's mapping of the pattern" 5 e2e_shows_pattern 0 --ini Glintra.ini
+                : >"$E2E_WORK/flip"
+                e2e_check_until "a flip of the covered stand-in shows" 5 \
+                    e2e_shows_pattern 0 --ini Glintra.ini --flipped
+                rm -f "$E2E_WORK/flip"
+                e2e_check_until "and so does the flip back" 5 e2e_shows_pattern 0 --ini Glintra.ini
+            else
+                before=$(e2e_viewer_hash_now)
+                : >"$E2E_WORK/flip"
+                e2e_check_until "a flip of the covered stand-in changes the viewer's picture" 5 \
+                    e2e_viewer_changed_from "$before"
+                rm -f "$E2E_WORK/flip"
+                e2e_check_until "and the flip back gives the first picture again" 5 e2e_viewer_is "$before"
+            fi
             # Moves, each to a place the viewer has not been.
             for to in "40,30" "700,500" "333,111"; do
                 xdotool windowmove "$E2EX_SIM" "${to%,*}" "${to#*,}"
-                e2e_until 5 bash -c '[[ "$(e2e_geometry "$1" | cut -d" " -f1,2)" != "$2" ]]' _ "$E2EX_SIM" "$wx $wy" >/dev/null
+                e2e_until 5 e2ex_moved_from "$E2EX_SIM" "$wx $wy" >/dev/null
                 read -r wx wy _ _ <<<"$(e2e_geometry "$E2EX_SIM")"
                 E2EX_SX=$((wx + dx)) E2EX_SY=$((wy + dy))
                 e2e_check_until "moved to $to: the viewer follows within 0 px" 5 e2ex_over_picture
             done
             if [[ -z "$extra" ]]; then
+                # The viewer follows the simulator's position, not its size
+                # (as on Windows): it keeps its start-up size at the new
+                # origin, after a resize and a move that follows it.
                 xdotool windowsize "$E2EX_SIM" 320 280
-                E2EX_SW=320 E2EX_SH=280
-                e2e_check_until "resized to 320 x 280: the viewer takes the new size" 5 e2ex_over_picture
-                read -r E2E_VX E2E_VY E2E_VW E2E_VH <<<"$(e2e_geometry "$E2E_VIEWER")"
-                e2e_check_until "and shows the pattern at that size" 5 e2e_shows_pattern 0 --ini Glintra.ini
+                e2e_until 5 e2ex_width_is "$E2EX_SIM" 320 >/dev/null
+                read -r wx wy _ _ <<<"$(e2e_geometry "$E2EX_SIM")"
+                xdotool windowmove "$E2EX_SIM" 150 160
+                e2e_until 5 e2ex_moved_from "$E2EX_SIM" "$wx $wy" >/dev/null
+                read -r wx wy _ _ <<<"$(e2e_geometry "$E2EX_SIM")"
+                E2EX_SX=$wx E2EX_SY=$wy
+                e2e_check_until "resized to 320 x 280 and moved: the viewer lies at its origin, at its start-up size" 5 e2ex_over_picture
             fi
+            read -r E2E_VX E2E_VY E2E_VW E2E_VH <<<"$(e2e_geometry "$E2E_VIEWER")"
+            before=$(e2e_viewer_hash_now)
+            # Raised, the stand-in covers the viewer until the viewer
+            # restacks itself above it: then the screen shows the viewer's
+            # picture of before again.
             xdotool windowraise "$E2EX_SIM"
-            e2e_check_until "the stand-in raised: the viewer is above it again" 5 e2e_shows_pattern 0 --ini Glintra.ini
+            if [[ -z "$extra" ]]; then
+                # Over the resized stand-in the viewer's frame may change
+                # (its marks for the new size): what tells it is above is
+                # that the stand-in's own blocks do not show.
+                e2e_check_until "the stand-in raised: the viewer is above it again" 5 \
+                    e2ex_not e2ex_shows_source_pattern "$E2EX_SX" "$E2EX_SY" 320 280
+            else
+                e2e_check_until "the stand-in raised: the viewer is above it again" 5 e2e_viewer_is "$before"
+            fi
             e2e_leave_with_escape
             e2e_check "Escape left the stand-in running" e2e_alive "$E2EX_SIM_PID"
         fi
@@ -57,14 +94,14 @@ done
 e2e_test_begin "another window over the simulator and the viewer: once it goes, the viewer shows the pattern flipped meanwhile"
 if e2e_need "$E2EX_GLINTRA" && e2ex_standin_start "$E2EX_STANDIN" --pattern --pos 100,100 --flip-file "$E2E_WORK/flip"; then
     read -r E2EX_SX E2EX_SY E2EX_SW E2EX_SH <<<"$(e2e_until 10 e2ex_find_pattern 416 416)"
-    e2ex_ini Glintra.ini 0,0,0,128,255,0,0,0
+    e2ex_ini Glintra.ini 0,0,1,128,255,0,0,0
     if e2ex_viewer_start; then
-        sim_pid=$E2EX_SIM_PID
+        viewer_pid=$E2E_PID
         # A window of another class and title on top of both.
         e2e_start "$E2EX_STANDIN" --class other --title "Cover" --size 600x600 --pos 50,50
         cover_pid=$E2E_PID
         e2e_wait_window "Cover" 10 >/dev/null
-        E2E_WATCH_PID=$sim_pid
+        E2E_PID=$viewer_pid E2E_WATCH_PID=$viewer_pid
         : >"$E2E_WORK/flip"
         e2e_until 5 e2e_log_has "pattern flipped" "$E2EX_SIM_LOG" >/dev/null
         e2e_expect_end "$cover_pid"

@@ -10,7 +10,7 @@ if e2e_need "$E2EX_GLINTRA" && e2ex_standin_start "$E2EX_STANDIN" --pattern --cl
     e2e_start "$E2EX_GLINTRA"
     pid=$E2E_PID
     if box=$(e2e_wait_window "$E2E_BOX_TITLE" 30); then
-        e2e_check "no viewer window beside it" bash -c '! xdotool search --onlyvisible --name "^$1\$" >/dev/null' _ "$E2E_VIEWER_TITLE"
+        e2e_check "no viewer window beside it" e2ex_not xdotool search --onlyvisible --name "^$E2E_VIEWER_TITLE\$"
         e2e_key "$box" Return
         e2e_wait_exit "$pid" 15
         e2e_check_eq "after OK, exit code 0" 0 "$E2E_RC"

@@ -297,3 +297,12 @@ e2ex_picture_from_window() {
     read -r x y w h <<<"$(e2e_geometry "$E2EX_SIM")"
     E2EX_SX=$((x + $1)) E2EX_SY=$((y + $2)) E2EX_SW=$((w - 2 * $1)) E2EX_SH=$((h - $2 - $1))
 }
+
+# e2ex_not COMMAND... : succeeds when the command fails (for e2e_until).
+e2ex_not() { ! "$@" >/dev/null 2>&1; }
+
+# e2ex_moved_from ID "X Y" : the window's corner is no longer at X Y.
+e2ex_moved_from() { [[ "$(e2e_geometry "$1" | cut -d' ' -f1,2)" != "$2" ]]; }
+
+# e2ex_width_is ID W : the window is W pixels wide.
+e2ex_width_is() { [[ "$(e2e_geometry "$1" | cut -d' ' -f3)" == "$2" ]]; }
