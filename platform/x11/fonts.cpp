@@ -80,6 +80,8 @@ FreetypeFonts::~FreetypeFonts() {
         if (face != nullptr) FT_Done_Face(face);
     }
     if (library_ != nullptr) FT_Done_FreeType(library_);
+    // The viewer is fontconfig's only user: its configuration goes too.
+    if (fontconfigStarted_) FcFini();
 }
 
 bool FreetypeFonts::Create(std::string& error) {
@@ -88,7 +90,7 @@ bool FreetypeFonts::Create(std::string& error) {
         error = "FreeType could not be started; texts are not shown";
         return false;
     }
-    FcInit();
+    fontconfigStarted_ = FcInit() == FcTrue;
     const std::string files[2] = {MatchFile(false), MatchFile(true)};
     bool any = false;
     for (std::size_t i = 0; i < kFontStyles.size(); ++i) {

@@ -36,6 +36,7 @@ class FreetypeFonts : public FontSource {
     FT_Face FaceOf(int slot) const;
 
     FT_Library library_ = nullptr;
+    bool fontconfigStarted_ = false;
     std::array<FT_Face, kFontSlotCount> faces_{};
     GlyphMask mask_;  // the last text rendered
 };
