@@ -302,12 +302,15 @@ void X11WindowSystem::SetWindowPos(WindowHandle window, ZOrder after, std::int32
     auto it = own_.find(w);
     if ((flags & win::kSwpNoZOrder) == 0 && it != own_.end()) {
         const bool managed = (it->second.style & win::kWsCaption) != 0;
+        const bool wasTopmost = (it->second.exStyle & win::kWsExTopmost) != 0;
+        // The manager is asked only when the state changes (a drag moves
+        // the window "top-most" at every step).
         if (after == ZOrder::Topmost) {
             it->second.exStyle |= win::kWsExTopmost;
-            if (managed) SetAbove(w, true);
+            if (managed && !wasTopmost) SetAbove(w, true);
         } else if (after == ZOrder::NoTopmost) {
             it->second.exStyle &= ~win::kWsExTopmost;
-            if (managed) SetAbove(w, false);
+            if (managed && wasTopmost) SetAbove(w, false);
         }
         if (after != ZOrder::NoTopmost) {
             mask |= XCB_CONFIG_WINDOW_STACK_MODE;
