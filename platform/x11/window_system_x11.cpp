@@ -500,6 +500,11 @@ bool X11WindowSystem::PrintWindow(WindowHandle window, Image& shot) {
     if (w == XCB_WINDOW_NONE || shot.Empty() || shot.BitsPerPixel() != 24) return false;
     if (w != captured_.window) {
         if (captured_.pixmap != XCB_PIXMAP_NONE) xcb_free_pixmap(c_, captured_.pixmap);
+        if (captured_.window != XCB_WINDOW_NONE && !captured_.closed) {
+            // The window found before is no longer read: the server may
+            // drop its off-screen copy.
+            xcb_composite_unredirect_window(c_, captured_.window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        }
         captured_ = Captured{};
         captured_.window = w;
         // Its own events tell when the pixmap must be named again.
