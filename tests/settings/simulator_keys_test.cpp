@@ -85,6 +85,36 @@ TEST(WriteSimulatorKeys, CreatesAMissingFile) {
               kBom + "[Simulator]\r\nClass = wxWindowNR\r\nTitle = Garmin\r\n");
 }
 
+TEST(WriteSimulatorKeys, SaysWhyTheFileCouldNotBeWritten) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool refuseCreate;
+        test_support::SaveStep failAt;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file that cannot be created", false, true, test_support::SaveStep::kNone},
+        {"a save that fails on the way", true, false, test_support::SaveStep::kWriteTemp},
+        {"a save that cannot be put in place", true, false, test_support::SaveStep::kReplace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePrefStorage storage;
+        const std::string before = kBom + "[Light]\r\nDefault = 1,0,0,0,0,0,0,0\r\n";
+        if (c.exists) storage.files[kFile] = before;
+        storage.refuse_create = c.refuseCreate;
+        storage.fail_at = c.failAt;
+        std::string error;
+        EXPECT_FALSE(WriteSimulatorKeys(storage, kFile, {"A", "B"}, error));
+        EXPECT_FALSE(error.empty());
+        if (c.exists) {
+            EXPECT_EQ(storage.files[kFile], before);
+        } else {
+            EXPECT_EQ(storage.files.count(kFile), 0u);
+        }
+    }
+}
+
 TEST(WriteSimulatorKeys, RefusesWhatItCannotStoreAndLeavesTheFile) {
     struct Case {
         const char* name;

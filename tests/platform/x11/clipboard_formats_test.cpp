@@ -20,9 +20,14 @@ Image Sample(int width, int height, int bits) {
 }
 
 TEST(ImageOfDib, GivesBackThePackedPicture) {
-    for (int bits : {24, 32}) {
-        SCOPED_TRACE(bits);
-        const Image picture = Sample(5, 3, bits);  // 24-bit rows padded to 16 bytes
+    struct Case {
+        int width, height, bits;
+    };
+    // 24-bit rows padded to whole words; sizes past one byte in each field.
+    for (const Case c :
+         {Case{5, 3, 24}, Case{5, 3, 32}, Case{300, 2, 24}, Case{2, 260, 32}, Case{1, 1, 24}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << "x" << c.bits);
+        const Image picture = Sample(c.width, c.height, c.bits);
         Image back;
         ASSERT_TRUE(ImageOfDib(PackDib(picture), back));
         EXPECT_EQ(back, picture);
@@ -42,6 +47,9 @@ TEST(ImageOfDib, RefusesABlockItCannotRead) {
     bad.back()[7] = 0x80;  // a negative width
     bad.push_back(good);
     bad.back()[10] = 0x01;  // 65540 rows
+    bad.push_back(good);
+    bad.back()[4] = 0;                                                          // no columns
+    bad.push_back(std::vector<std::uint8_t>(good.begin(), good.begin() + 40));  // a header alone
     for (std::size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         Image out(1, 1, 24);
@@ -51,7 +59,7 @@ TEST(ImageOfDib, RefusesABlockItCannotRead) {
 }
 
 TEST(BmpFileOf, PutsAFileHeaderBeforeTheBlock) {
-    const std::vector<std::uint8_t> dib = PackDib(Sample(3, 2, 24));
+    const std::vector<std::uint8_t> dib = PackDib(Sample(300, 300, 24));  // over 64 KiB
     const std::vector<std::uint8_t> bmp = BmpFileOf(dib);
     ASSERT_EQ(bmp.size(), dib.size() + 14);
     EXPECT_EQ(bmp[0], 'B');

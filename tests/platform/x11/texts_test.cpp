@@ -22,6 +22,11 @@ TEST(Utf8ToUtf16, DecodesWellFormedTextAndReplacesWhatIsNot) {
         {"ASCII", "CIQ Simulator", u"CIQ Simulator"},
         {"two and three bytes", "f\xC3\xA9nix \xE2\x80\x93 7", u"f\u00E9nix \u2013 7"},
         {"four bytes become a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"the first code point of each length", "\x7F\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+         u"\u007F\u0080\u0800\U00010000"},
+        {"the last code point of each length", "\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+         u"\u07FF\uFFFF\U0010FFFF"},
+        {"past the last code point", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"a lone continuation byte",
          "a\x80"
          "b",
@@ -38,7 +43,9 @@ TEST(Utf8ToUtf16, DecodesWellFormedTextAndReplacesWhatIsNot) {
 }
 
 TEST(Utf16ToUtf8, RoundTripsAndReplacesALoneSurrogate) {
-    const std::u16string text = u"Glintra \u00E9\u2013\U0001F600";
+    const std::u16string text =
+        u"Glintra \u00E9\u2013\U0001F600\u007F\u0080\u07FF\u0800\uFFFF"
+        u"\U00010000\U0010FFFF";
     EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
