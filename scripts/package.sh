@@ -149,6 +149,8 @@ printf 'Source: glintra-light\n\nPackage: glintra-light\nArchitecture: any\n' >"
 depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" "$deb_root/usr/bin/glintra" | sed -n 's/^shlibs:Depends=//p') ||
   { echo "package.sh: dpkg-shlibdeps could not name the libraries glintra-render and glintra need" >&2; exit 1; }
 mkdir -p "$deb_root/DEBIAN"
+# The viewer draws its texts with any scalable font fontconfig finds;
+# without one it shows no texts, so a font package is recommended.
 cat >"$deb_root/DEBIAN/control" <<CONTROL
 Package: glintra-light
 Version: $version
@@ -156,7 +158,8 @@ Architecture: $arch
 Maintainer: Glintra Light developers <glintra-light@users.noreply.github.com>
 Installed-Size: $(du -sk --exclude=DEBIAN "$deb_root" | cut -f1)
 ${depends:+Depends: $depends
-}Section: graphics
+}Recommends: fonts-dejavu-core
+Section: graphics
 Priority: optional
 Description: watch faces as a real watch screen shows them
  glintra lays a window over the Garmin IQ simulator's display (X11) and

@@ -130,3 +130,18 @@ if e2e_need "$E2EX_GLINTRA" && e2ex_standin_start "$E2EX_STANDIN" --pattern --cl
     fi
 fi
 e2e_test_end
+
+e2e_test_begin "simulator hung mid-run: the viewer answers keys over the last picture, Escape saves (as on Windows)"
+if e2e_need "$E2EX_GLINTRA" && e2ex_standin_start "$E2EX_STANDIN" --pattern --hang-after 1; then
+    e2ex_ini Glintra.ini 0,0,1,128,255,0,0,0
+    if e2ex_viewer_start; then
+        e2e_check_until "the stand-in hangs" 5 e2e_log_has "^standin: hanging at [0-9]+ ms" "$E2EX_SIM_LOG"
+        e2e_check_until "the viewer shows the pattern" 5 e2e_shows_pattern 0 --ini Glintra.ini
+        e2e_key "$E2E_VIEWER" l
+        e2ex_ini expected.ini 0,0,1,128,255,0,1,0
+        e2e_check_until "L switches to AMOLED over the hung simulator's picture" 5 e2e_shows_pattern 0 --ini expected.ini
+        e2e_leave_with_escape
+        e2e_check "Glintra.ini written with the AMOLED mode" cmp Glintra.ini expected.ini
+    fi
+fi
+e2e_test_end

@@ -10,8 +10,8 @@ source tests/e2e-x11/lib.sh
 trap 'e2e_session_end; rm -rf "${E2E_SESSION_DIR:-/nonexistent}"' EXIT
 E2EX_WM=openbox e2e_session_start >/dev/null || exit 1
 e2e_test_begin "the README's picture of the Linux viewer" >/dev/null
-if e2ex_standin_start "$E2EX_STANDIN_WX" --pos 60,60 --title "Fenix 7 (stand-in)"; then
-    E2EX_TITLE="Fenix 7 (stand-in)" e2ex_ini Glintra.ini 0,0,1,128,255,0,0,0 "$E2EX_CLASS" "Fenix 7"
+if e2ex_standin_start "$E2EX_STANDIN_WX" --pos 60,60 --title "Fenix 7 stand-in"; then
+    E2EX_TITLE="Fenix 7 stand-in" e2ex_ini Glintra.ini 0,0,1,128,255,0,0,0 "$E2EX_CLASS" "Fenix 7"
     if e2ex_viewer_start; then
         # The stand-in's frame from openbox and the viewer over its client area.
         read -r fx fy fw fh <<<"$(e2e_geometry "$E2EX_SIM")"

@@ -164,6 +164,10 @@ e2e_wait_window() {
     done
 }
 
+# e2e_list_windows : the top-level windows with their names, classes and
+# places, for a failure's record.
+e2e_list_windows() { xwininfo -root -children 2>/dev/null; }
+
 # e2ex_class_of ID : "INSTANCE CLASS" of a window's WM_CLASS.
 e2ex_class_of() {
     xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = "\(.*\)", "\(.*\)"$/\1 \2/p'

@@ -233,10 +233,15 @@ e2e_failed() {
                 ps -o pid=,stat=,args= -p "$pid" 2>/dev/null || echo "$pid (ended)"
             done
             echo "# top-level windows"
-            [[ -x "$E2E_PROBE" || -f "$E2E_PROBE" ]] && e2e_run "$E2E_PROBE" list
+            e2e_list_windows
         } >"$E2E_FAIL_DIR/$name.txt" 2>&1
     fi
     E2E_TEST_FAILED=1
+}
+
+# e2e_list_windows : the top-level windows, for a failure's record.
+e2e_list_windows() {
+    [[ -x "$E2E_PROBE" || -f "$E2E_PROBE" ]] && e2e_run "$E2E_PROBE" list
 }
 
 # e2e_check_eq DESCRIPTION EXPECTED ACTUAL

@@ -191,6 +191,7 @@ e2e_check "its dependencies hold libc6 (>= 2.36) ($depends)" grep -qE '(^|, )lib
 for lib in libxcb1 libxcb-composite0 libxcb-shm0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libfreetype6 libfontconfig1; do
     e2e_check "and $lib, for the viewer" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
+e2e_check_eq "it recommends a font for the viewer's texts" fonts-dejavu-core "$(dpkg-deb -f "$deb" Recommends)"
 # Every library glintra-render loads comes with libc6.
 only_libc() {
     local lib ok=0 libs=0
