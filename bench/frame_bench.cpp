@@ -90,5 +90,33 @@ BENCHMARK(BM_WholeFrameWithMeter)->Apply([](benchmark::internal::Benchmark* b) {
             ->Args({800, 480, changing});
 });
 
+// The meter alone on the captures of BM_WholeFrameWithMeter (the same three
+// kinds), so that its own cost shows beside the frame's.
+void BM_AodMeterCapture(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool changing = state.range(2) != 0;
+    const Image captures[2] = {
+        state.range(2) == 2 ? SparseFrame(width, height, 0) : NoiseFrame(width, height, 24),
+        state.range(2) == 2 ? SparseFrame(width, height, 6)
+                            : InvertedFrame(NoiseFrame(width, height, 24))};
+    std::size_t next = 0;
+    AodMeter meter;
+    std::int64_t clockMs = 0;
+    meter.Start(width, height, clockMs);
+    for (auto _ : state) {
+        clockMs += 250;
+        const Image& capture = captures[next];
+        if (changing) next ^= 1;
+        meter.AddCapture(capture, clockMs);
+        std::string line = meter.BarLine();
+        benchmark::DoNotOptimize(line.data());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, captures[0]);
+}
+BENCHMARK(BM_AodMeterCapture)->Apply([](benchmark::internal::Benchmark* b) {
+    for (const int changing : {0, 1, 2}) b->Args({454, 454, changing});
+});
+
 }  // namespace
 }  // namespace glintra::bench

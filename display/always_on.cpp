@@ -8,13 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/always_on_simd.h"
 #include "display/heat_colours.h"
 #include "display/simd.h"
 #include "display/vision.h"
-
-#if GLINTRA_HAVE_SSE2
-#include <emmintrin.h>
-#endif
 
 namespace glintra {
 namespace {
@@ -29,18 +26,16 @@ static_assert(kRedWeight + kGreenWeight + kBlueWeight == kWhiteLuminance);
 // Each channel value's weighted linear light, rounded to billionths of
 // white; 255 gives the weight itself, so white is exactly kWhiteLuminance,
 // and every value above 0 gives far more than 1 (the dimmest blue 21915).
-struct LuminanceTables {
-    std::array<std::uint32_t, 256> red, green, blue;
-};
+using simd_aod::LuminanceTables;
 
 const LuminanceTables& Tables() {
     static const LuminanceTables tables = [] {
         LuminanceTables t{};
         for (int v = 0; v < 256; ++v) {
             const double linear = SrgbToLinear(std::uint8_t(v));
-            t.red[std::size_t(v)] = std::uint32_t(std::llround(double(kRedWeight) * linear));
-            t.green[std::size_t(v)] = std::uint32_t(std::llround(double(kGreenWeight) * linear));
-            t.blue[std::size_t(v)] = std::uint32_t(std::llround(double(kBlueWeight) * linear));
+            t.red[v] = std::uint32_t(std::llround(double(kRedWeight) * linear));
+            t.green[v] = std::uint32_t(std::llround(double(kGreenWeight) * linear));
+            t.blue[v] = std::uint32_t(std::llround(double(kBlueWeight) * linear));
         }
         return t;
     }();
@@ -109,18 +104,20 @@ bool FourBlack(const std::uint8_t* p, int bytes) {
 }
 
 // Marks the row's lit pixels in `lit` (all ones, or 0 where black) and
-// returns the row's luminance. An always-on face is mostly black: four
-// black pixels in a row are passed over at once.
+// returns the row's luminance. An always-on face is mostly black: blocks of
+// black pixels are passed over at once.
 struct RowMask {
     std::uint64_t luminance = 0;
     bool anyLit = false;
 };
 
-RowMask MaskRow(const std::uint8_t* p, int bytes, int width, const LuminanceTables& t,
-                std::uint32_t* lit) {
+// The plain pass over pixels from..width-1, four black pixels at a time.
+RowMask MaskPixels(const std::uint8_t* row, int bytes, int from, int width,
+                   const LuminanceTables& t, std::uint32_t* lit) {
     RowMask mask;
     std::uint32_t any = 0;
-    int x = 0;
+    int x = from;
+    const std::uint8_t* p = row + std::size_t(x) * std::size_t(bytes);
     while (x < width) {
         if (x + 4 <= width && FourBlack(p, bytes)) {
             lit[x] = lit[x + 1] = lit[x + 2] = lit[x + 3] = 0;
@@ -139,87 +136,31 @@ RowMask MaskRow(const std::uint8_t* p, int bytes, int width, const LuminanceTabl
     return mask;
 }
 
-// One row's per-pixel runs and what extends them.
-struct RowRuns {
-    std::uint32_t* run;
-    std::uint32_t* litMs;
-    std::uint8_t* over;
-    const std::uint32_t* lit;  // all ones where the pixel is lit, else 0
-    std::uint32_t durationMs;
-    std::uint32_t limit;
-};
-
-// The row's lit pixels and its longest run after the frame.
-struct RowFigures {
-    std::uint32_t lit = 0;
-    std::uint32_t longest = 0;
-};
-
-// Extends the runs of pixels from..end-1 of a row by the frame's duration
-// where lit and ends them elsewhere; `figures` holds what pixels before
-// `from` gave.
-RowFigures ExtendRuns(const RowRuns& r, int from, int end, RowFigures figures) {
-    for (int x = from; x < end; ++x) {
-        const std::uint32_t keep = r.lit[x];
-        const std::uint32_t extended = (r.run[x] + r.durationMs) & keep;
-        r.run[x] = extended;
-        r.litMs[x] += r.durationMs & keep;
-        r.over[x] |= std::uint8_t(extended > r.limit);
-        figures.lit += keep & 1u;
-        figures.longest = std::max(figures.longest, extended);
+RowMask MaskRow(const std::uint8_t* row, int bytes, int width, const LuminanceTables& t,
+                std::uint32_t* lit, SimdLevel level) {
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) {
+        const simd_aod::RowLight light = simd_aod::LightRowAvx2(t, row, bytes, width, lit);
+        RowMask rest = MaskPixels(row, bytes, light.done, width, t, lit);
+        rest.luminance += light.luminance;
+        rest.anyLit = rest.anyLit || light.any != 0;
+        return rest;
     }
-    return figures;
-}
-
-#if GLINTRA_HAVE_SSE2
-// ExtendRuns four pixels at a time, the same figures and runs; unsigned
-// comparisons are signed ones with the top bit flipped.
-RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
-    const __m128i duration = _mm_set1_epi32(int(r.durationMs));
-    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
-    const __m128i limit = _mm_xor_si128(_mm_set1_epi32(int(r.limit)), bias);
-    __m128i lit = _mm_setzero_si128();
-    __m128i longest = bias;  // 0, biased
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.lit + x));
-        __m128i* const run = reinterpret_cast<__m128i*>(r.run + x);
-        __m128i* const litMs = reinterpret_cast<__m128i*>(r.litMs + x);
-        const __m128i before = _mm_loadu_si128(run);
-        // Four dark pixels that were dark before change nothing (most of an
-        // always-on face).
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(keep, before), _mm_setzero_si128())) ==
-            0xFFFF) {
-            continue;
-        }
-        const __m128i extended = _mm_and_si128(_mm_add_epi32(before, duration), keep);
-        _mm_storeu_si128(run, extended);
-        _mm_storeu_si128(litMs,
-                         _mm_add_epi32(_mm_loadu_si128(litMs), _mm_and_si128(duration, keep)));
-        const __m128i biased = _mm_xor_si128(extended, bias);
-        const int over = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(biased, limit)));
-        if (over != 0) {
-            for (int i = 0; i < 4; ++i) r.over[x + i] |= std::uint8_t((over >> i) & 1);
-        }
-        lit = _mm_sub_epi32(lit, keep);
-        const __m128i greater = _mm_cmpgt_epi32(biased, longest);
-        longest = _mm_or_si128(_mm_and_si128(greater, biased), _mm_andnot_si128(greater, longest));
-    }
-    alignas(16) std::uint32_t lits[4], longs[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lits), lit);
-    _mm_store_si128(reinterpret_cast<__m128i*>(longs), _mm_xor_si128(longest, bias));
-    RowFigures figures;
-    for (int i = 0; i < 4; ++i) {
-        figures.lit += lits[i];
-        figures.longest = std::max(figures.longest, longs[i]);
-    }
-    return ExtendRuns(r, x, width, figures);
-}
-#else
-RowFigures ExtendRunsSse2(const RowRuns& r, int width) {
-    return ExtendRuns(r, 0, width, {});
-}
 #endif
+    (void)level;
+    return MaskPixels(row, bytes, 0, width, t, lit);
+}
+
+simd_aod::RowFigures ExtendRowRuns(const simd_aod::RowRuns& runs, int width, SimdLevel level) {
+#if GLINTRA_HAVE_AVX2
+    if (level >= SimdLevel::Avx2) return simd_aod::ExtendRunsAvx2(runs, width);
+#endif
+#if GLINTRA_HAVE_SSE2
+    if (level >= SimdLevel::Sse2) return simd_aod::ExtendRunsSse2(runs, width);
+#endif
+    (void)level;
+    return simd_aod::ExtendRuns(runs, 0, width, {});
+}
 
 }  // namespace
 
@@ -359,7 +300,7 @@ AodCheck::AodCheck(int width, int height, AodLimits limits)
     : width_(width), height_(height), limits_(limits) {
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     run_.assign(count, 0);
-    litMs_.assign(count, 0);
+    ended_.assign(count, 0);
     over_.assign(count, 0);
     rowRunning_.assign(std::size_t(std::max(height, 0)), 0);
     summary_.pixels = std::int64_t(count);
@@ -376,21 +317,21 @@ LightShare AodCheck::AddFrame(const Image& frame, std::uint32_t durationMs) {
     std::uint32_t frameLongest = 0;
     LightShare share;
     rowLit_.resize(std::size_t(std::max(width_, 0)));
-    const bool sse2 = ActiveSimdLevel() >= SimdLevel::Sse2;
+    const SimdLevel level = ActiveSimdLevel();
     std::uint32_t* const litRow = rowLit_.data();
     for (int y = 0; y < height_; ++y) {
         // First which pixels of the row are lit (a mask of all ones or 0)
         // and the row's light, then the runs from those masks alone, which
         // read no picture bytes and so go four pixels at a time.
-        const RowMask mask = MaskRow(frame.Row(y), bytes, width_, t, litRow);
+        const RowMask mask = MaskRow(frame.Row(y), bytes, width_, t, litRow, level);
         // A dark row whose runs all ended before changes nothing: most rows
         // of an always-on face, which then read no run at all.
         if (!mask.anyLit && rowRunning_[std::size_t(y)] == 0) continue;
         const std::size_t row = std::size_t(y) * std::size_t(width_);
         std::uint32_t* const run = run_.data() + row;
-        const RowRuns runs{run, litMs_.data() + row, over_.data() + row, litRow, durationMs, limit};
-        const RowFigures figures =
-            sse2 ? ExtendRunsSse2(runs, width_) : ExtendRuns(runs, 0, width_, {});
+        const simd_aod::RowRuns runs{run,    ended_.data() + row, over_.data() + row,
+                                     litRow, durationMs,          limit};
+        const simd_aod::RowFigures figures = ExtendRowRuns(runs, width_, level);
         const std::uint32_t rowLongest = figures.longest;
         rowRunning_[std::size_t(y)] = rowLongest > 0 ? 1 : 0;
         share.litPixels += figures.lit;
@@ -440,8 +381,8 @@ void AodCheck::DrawHeatmap(Image& out) const {
             Colour c = kNeverLitColour;
             if (over_[i] != 0) {
                 c = kOverTimeLimitColour;
-            } else if (litMs_[i] != 0) {
-                c = colours[std::size_t(HeatStep(litMs_[i], summary_.totalMs))];
+            } else if (const std::uint64_t litMs = std::uint64_t(ended_[i]) + run_[i]; litMs != 0) {
+                c = colours[std::size_t(HeatStep(litMs, summary_.totalMs))];
             }
             out.SetPixel(x, y, c);
         }

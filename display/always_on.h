@@ -15,9 +15,10 @@
 // that every limit is held exactly.
 //
 // AodCheck takes the frames one at a time with how long each is shown and
-// keeps per pixel only its current run, its lit time in all and whether it
-// broke the time limit (9 bytes), so a sequence of any length needs a few
-// pictures' worth of memory. The glintra-render check and the viewer's
+// keeps per pixel only its current run, the lit time of its runs that have
+// ended and whether it broke the time limit (9 bytes), so a sequence of any
+// length needs a few pictures' worth of memory; a frame in which a pixel
+// stays lit writes only its run. The glintra-render check and the viewer's
 // always-on meter both run on it.
 //
 //   AodCheck check(width, height, AodLimits{});
@@ -159,7 +160,7 @@ class AodCheck {
     int height_;
     AodLimits limits_;
     std::vector<std::uint32_t> run_;        // the current run of lit time, per pixel
-    std::vector<std::uint32_t> litMs_;      // lit time in all, per pixel
+    std::vector<std::uint32_t> ended_;      // lit time of the runs that have ended, per pixel
     std::vector<std::uint8_t> over_;        // 1 once a run broke the time limit
     std::vector<std::uint32_t> rowLit_;     // AddFrame's masks of one row's lit pixels
     std::vector<std::uint8_t> rowRunning_;  // 1 while some run of the row goes on

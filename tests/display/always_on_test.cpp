@@ -395,20 +395,28 @@ TEST(LuminanceMap, DarkStaysBlackAndEachLitPixelTakesTheColourOfItsLight) {
 }
 
 TEST(AodCheck, EveryVectorLevelGivesThePlainRunsAndFigures) {
-    // Widths around the four-pixel steps, pixels lit at random and some
-    // rows black, runs that cross a short time limit.
+    // Widths around the four- and eight-pixel blocks (a 24-bit block needs
+    // room for ten), colours and alpha at random, some pixels and a row
+    // black, runs that cross a short time limit and go on past it.
     const SimdLevel before = ActiveSimdLevel();
-    for (const int width : {1, 3, 4, 5, 7, 8, 9, 13}) {
+    for (const int width : {1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 17, 18, 19, 33}) {
         std::vector<Image> frames;
         std::uint32_t seed = 7u * std::uint32_t(width);
-        for (int f = 0; f < 6; ++f) {
+        const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int f = 0; f < 8; ++f) {
             Image frame(width, 5, f % 2 == 0 ? 24 : 32);
             for (int y = 0; y < 5; ++y)
                 for (int x = 0; x < width; ++x) {
-                    seed = seed * 1103515245u + 12345u;
-                    const bool lit = y != 2 && (seed >> 16) % 3 != 0;
-                    frame.SetPixel(
-                        x, y, lit ? ComposeColour(seed >> 24, 0, 1) : ComposeColour(0, 0, 0, 0xFF));
+                    // Dark, one channel alone lit (so that the channels of
+                    // each pixel must be told apart from its neighbours'),
+                    // or all three at random.
+                    const std::uint32_t kind = y == 2 ? 0 : (next() >> 16) % 5;
+                    std::uint32_t channels = next() >> 8;
+                    if (kind >= 1 && kind <= 3) channels &= 0xFFu << (8 * (kind - 1));
+                    if (kind == 0) channels = 0;
+                    frame.SetPixel(x, y,
+                                   ComposeColour(channels & 0xFF, (channels >> 8) & 0xFF,
+                                                 channels >> 16, next() >> 24));
                 }
             frames.push_back(frame);
         }
@@ -429,9 +437,18 @@ TEST(AodCheck, EveryVectorLevelGivesThePlainRunsAndFigures) {
             return std::make_pair(figures, heat);
         };
         const auto plain = run(SimdLevel::Plain);
-        const auto widest = run(before);
-        EXPECT_EQ(widest.first, plain.first) << width;
-        EXPECT_TRUE(widest.second == plain.second) << width;
+        // Each frame's share is what the plain measure of one image gives.
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const LightShare alone = MeasureLightShare(frames[f]);
+            EXPECT_EQ(plain.first[2 * f], alone.litPixels) << width;
+            EXPECT_EQ(plain.first[2 * f + 1], alone.luminance) << width;
+        }
+        for (const SimdLevel level : {SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+            if (level > before) continue;
+            const auto vector = run(level);
+            EXPECT_EQ(vector.first, plain.first) << width << " " << SimdLevelName(level);
+            EXPECT_TRUE(vector.second == plain.second) << width << " " << SimdLevelName(level);
+        }
     }
     SetActiveSimdLevel(before);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/heat_colours.h"
+#include "display/simd.h"
 
 namespace glintra {
 namespace {
@@ -154,6 +155,79 @@ TEST(AodMeter, HeatMapOfTheCapturesSinceTheStart) {
     EXPECT_EQ(WithoutAlpha(heat.Pixel(0, 0)), map[255]);
     EXPECT_EQ(WithoutAlpha(heat.Pixel(1, 0)), map[63]);  // 1 s of 4
     EXPECT_EQ(WithoutAlpha(heat.Pixel(2, 0)), kNeverLitColour);
+}
+
+// A capture of noise: about two pixels in three lit, in colours and alpha
+// at random.
+Image NoiseCapture(int width, int height, int bits, std::uint32_t seed) {
+    Image img(width, height, bits);
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool lit = (next() >> 16) % 3 != 0;
+            const Colour c = next() >> 8;
+            img.SetPixel(x, y,
+                         ComposeColour(lit ? (c >> 16) & 0xFF : 0, lit ? (c >> 8) & 0xFF : 0,
+                                       lit ? c & 0xFF : 0, next() >> 24));
+        }
+    return img;
+}
+
+TEST(AodMeter, FiguresAreThoseOfTheCheckOnTheSameFramesOnEveryVectorLevel) {
+    // Captures that change completely, alike ones held between, and a long
+    // hold that takes runs past the time limit; each capture as a frame of
+    // the check lasts from the capture before.
+    const SimdLevel before = ActiveSimdLevel();
+    for (const int bits : {24, 32}) {
+        const int width = 37, height = 23;
+        const Image a = NoiseCapture(width, height, bits, 1),
+                    b = NoiseCapture(width, height, bits, 2);
+        const Image c = NoiseCapture(width, height, bits, 3);
+        const std::vector<Taken> captures = {
+            {a, 0},    {a, 250},     {b, 500},     {b, 750},     {b, 1000},    {c, 1250},
+            {a, 1500}, {a, 150'000}, {a, 190'000}, {b, 190'250}, {a, 190'500}, {c, 400'000}};
+        for (const SimdLevel level :
+             {SimdLevel::Plain, SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+            if (level > before) continue;
+            SetActiveSimdLevel(level);
+            const std::string where =
+                std::to_string(bits) + " bits, " + std::string(SimdLevelName(level));
+            AodMeter meter;
+            meter.Start(width, height, 0);
+            AodCheck check(width, height, AodLimits{});
+            LightShare latest;
+            std::int64_t lastMs = 0;
+            for (const Taken& t : captures) {
+                meter.AddCapture(t.capture, t.clockMs);
+                latest = check.AddFrame(t.capture, std::uint32_t(t.clockMs - lastMs));
+                lastMs = t.clockMs;
+                const AodSummary progress = check.Summary();
+                EXPECT_EQ(meter.BarLine(),
+                          MeterLine(latest, progress.pixels, progress.longestLitMs))
+                    << where << " at " << t.clockMs;
+                EXPECT_EQ(meter.Broken(), !progress.Passed()) << where << " at " << t.clockMs;
+            }
+            const AodSummary expected = check.Summary();
+            EXPECT_TRUE(expected.timeLimitBroken) << where;
+            Image meterHeat, checkHeat;
+            meter.DrawHeatmap(meterHeat);
+            check.DrawHeatmap(checkHeat);
+            EXPECT_TRUE(meterHeat == checkHeat) << where;
+            const AodSummary got = meter.Summary();
+            const auto figures = [](const AodSummary& s) {
+                return std::vector<std::int64_t>{
+                    std::int64_t(s.totalMs),      s.worstLitPixels, s.worstLuminance,
+                    std::int64_t(s.longestLitMs), s.longestX,       s.longestY,
+                    s.pixelsOverTimeLimit,        s.litLimitBroken, s.timeLimitBroken,
+                    s.luminanceLimitBroken};
+            };
+            EXPECT_EQ(figures(got), figures(expected)) << where;
+            EXPECT_EQ(meter.Stop(),
+                      "Always-on meter off: " + VerdictText(expected, AodLimits{}, kDefaultRules))
+                << where;
+        }
+    }
+    SetActiveSimdLevel(before);
 }
 
 }  // namespace
