@@ -1,10 +1,11 @@
 // The viewer's always-on meter over captures with known times: how long
 // each capture counts, the bar's line, when it turns red, and the verdict
-// it gives on stopping.
+// it gives on stopping; its worker thread.
 #include "viewer/aod_meter.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,36 @@ TEST(AodMeter, HeatMapOfTheCapturesSinceTheStart) {
     EXPECT_EQ(WithoutAlpha(heat.Pixel(0, 0)), map[255]);
     EXPECT_EQ(WithoutAlpha(heat.Pixel(1, 0)), map[63]);  // 1 s of 4
     EXPECT_EQ(WithoutAlpha(heat.Pixel(2, 0)), kNeverLitColour);
+}
+
+// The threads of this process, as Linux lists them.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST(AodMeter, ItsWorkerRunsOnlyWhileTheMeterIsOnAndCountsEveryCaptureHandedOver) {
+    const std::size_t before = ThreadCount();
+    {
+        AodMeter meter;
+        EXPECT_EQ(ThreadCount(), before);
+        meter.Start(10, 10, 0);
+        EXPECT_EQ(ThreadCount(), before + 1);
+        // Starting again keeps one worker.
+        meter.Start(10, 10, 0);
+        EXPECT_EQ(ThreadCount(), before + 1);
+        // Stopping right after a hand-over still counts that capture.
+        meter.AddCapture(Capture(11), 0);
+        meter.AddCapture(Capture(3), 2000);
+        EXPECT_EQ(meter.Stop(), "Always-on meter off: lit 11 % > 10 %, time 2 s <= 3 min: failed");
+        EXPECT_EQ(ThreadCount(), before);
+        meter.Start(10, 10, 0);
+        meter.AddCapture(Capture(5), 0);  // left counting as the meter ends
+    }
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 // A capture of noise: about two pixels in three lit, in colours and alpha
