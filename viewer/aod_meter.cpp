@@ -57,9 +57,9 @@ void AodMeter::WorkerLoop() {
         handed_.wait(lock, [this] { return pending_ || ending_; });
         if (!pending_) return;  // ending, with every capture counted
         const int slot = pendingSlot_;
-        const std::int64_t clockMs = pendingMs_;
+        const std::uint32_t ms = pendingMs_;
         lock.unlock();
-        Count(slot, clockMs);
+        Count(slot, ms);
         lock.lock();
         pending_ = false;
         counted_.notify_all();
@@ -85,38 +85,44 @@ void AodMeter::EndWorker() {
 void AodMeter::AddCapture(const Image& capture, std::int64_t clockMs) {
     if (!check_ || capture.Width() != check_->Width() || capture.Height() != check_->Height())
         return;
-    // The buffer not held is free once the capture before is counted.
+    // Once the capture before is counted, the counting state is this
+    // thread's until the next hand-over, and the buffer not held is free.
     WaitCounted();
+    const std::uint32_t ms = TimeSinceLast(clockMs);
+    // A capture like the one held only adds its time: one comparison, no
+    // hand-over.
+    if (held_ >= 0 && capture == buffers_[held_]) {
+        heldMs_ += ms;
+        return;
+    }
     const int slot = held_ == 0 ? 1 : 0;
     CopyInto(capture, buffers_[slot]);
     if (!worker_.joinable()) {
-        Count(slot, clockMs);
+        Count(slot, ms);
         return;
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = true;
         pendingSlot_ = slot;
-        pendingMs_ = clockMs;
+        pendingMs_ = ms;
     }
     handed_.notify_one();
 }
 
-void AodMeter::Count(int slot, std::int64_t clockMs) {
-    const Image& capture = buffers_[slot];
+std::uint32_t AodMeter::TimeSinceLast(std::int64_t clockMs) {
     // A clock that went back counts nothing; the sequence stops growing at
     // the longest the check can hold (49.7 days).
     const std::uint64_t used = check_->Progress().totalMs + heldMs_;
     const std::uint64_t room = kMaxSequenceMs - std::min(used, kMaxSequenceMs);
     const std::uint64_t elapsed = clockMs > lastMs_ ? std::uint64_t(clockMs - lastMs_) : 0;
     lastMs_ = std::max(lastMs_, clockMs);
-    const std::uint64_t ms = std::min(elapsed, room);
-    if (held_ >= 0 && capture == buffers_[held_]) {
-        heldMs_ += ms;
-        return;
-    }
+    return std::uint32_t(std::min(elapsed, room));
+}
+
+void AodMeter::Count(int slot, std::uint32_t ms) {
     Flush();
-    latest_ = check_->AddFrame(capture, std::uint32_t(ms));
+    latest_ = check_->AddFrame(buffers_[slot], ms);
     held_ = slot;
 }
 

@@ -13,7 +13,8 @@
 // The counting runs on a worker thread of the meter's own, started by
 // Start and ended by Stop (or the meter's end): AddCapture only copies the
 // capture into one of two buffers the meter owns and hands it over, so the
-// caller goes on (drawing its frame) while the capture is counted. It waits
+// caller goes on (drawing its frame) while the capture is counted (a
+// capture like the one before only adds its time, on the spot). It waits
 // only when the worker is still busy with the capture before. Everything
 // that reads the figures (the bar's line, the red state, the heat map, the
 // verdict) first waits until every capture handed over is counted, so the
@@ -77,8 +78,10 @@ class AodMeter {
     AodSummary Summary();
 
   private:
-    // Counts the capture in buffers_[slot] taken at clockMs (the worker's part).
-    void Count(int slot, std::int64_t clockMs);
+    // The time a capture taken at clockMs counts, from the one before.
+    std::uint32_t TimeSinceLast(std::int64_t clockMs);
+    // Counts the capture in buffers_[slot], shown for ms (the worker's part).
+    void Count(int slot, std::uint32_t ms);
     // Adds the time held for the latest capture to the runs.
     void Flush();
     // The longest run of any pixel, the held time included.
@@ -107,7 +110,7 @@ class AodMeter {
     bool pending_ = false;
     bool ending_ = false;
     int pendingSlot_ = 0;
-    std::int64_t pendingMs_ = 0;
+    std::uint32_t pendingMs_ = 0;
 };
 
 // "7 % lit · 3 % light · 2:40" for the shares of `latest` in `pixels` and
