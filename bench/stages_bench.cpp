@@ -85,8 +85,9 @@ void BM_Mitchell(benchmark::State& state, int bits) {
     const Image frame = NoiseFrame(width, height, bits);
     const ShownSize shown = ShownAt75(width, height);
     Image out;
+    Resizer resizer;
     for (auto _ : state) {
-        MitchellResize(frame, shown.width, shown.height, out);
+        resizer.MitchellResize(frame, shown.width, shown.height, out);
         benchmark::DoNotOptimize(out.Data());
         benchmark::ClobberMemory();
     }

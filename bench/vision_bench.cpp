@@ -21,6 +21,7 @@ constexpr Vision kDeutan64{VisionKind::Deutan, 64};
 void BM_Vision(benchmark::State& state, int bits) {
     const Image source = NoiseFrame(int(state.range(0)), int(state.range(1)), bits);
     Image frame = source;
+    VisionMapper mapper;
     for (auto _ : state) {
         // The stage maps in place. Mapped again and again, noise would run
         // together into fewer and fewer colours (a few thousand after a hundred
@@ -28,7 +29,7 @@ void BM_Vision(benchmark::State& state, int bits) {
         state.PauseTiming();
         std::memcpy(frame.Data(), source.Data(), source.SizeBytes());
         state.ResumeTiming();
-        ApplyVision(frame, kDeutan64);
+        mapper.Apply(frame, kDeutan64);
         benchmark::DoNotOptimize(frame.Data());
         benchmark::ClobberMemory();
     }

@@ -13,7 +13,8 @@
 #     imwrite at its default level: bench/vision_peer_opencv.cpp);
 #   - the single run at 454 x 454 against its floor: the decode of the input
 #     alone and the encode of the output alone (bench/png_floor.cpp) and the
-#     start of a trivial process (/bin/true).
+#     start of a trivial process (/bin/true); and the floor with the two syncs
+#     a run makes of its output (timed with strace, when it is installed).
 # Every command runs once in each round, in turn, so a busy machine slows all
 # alike; pin it to one core (`taskset -c 3 bench/whole-runs.sh`). With
 # GLINTRA_BEFORE=path/to/an/older/glintra-render the older program runs in
@@ -88,7 +89,18 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 "$render" "$work/face-454x454.png" "$work/out-454.png"
-read -r decode encode < <("$floor" --rounds 20 "$work/face-454x454.png" "$work/out-454.png")
+read -r decode encode < <("$floor" --rounds 50 "$work/face-454x454.png" "$work/out-454.png")
+# The two syncs of the safe replacement (the output file, then its folder),
+# which a single run waits for before it reports success: their time in
+# each of ROUNDS runs under strace -T, the fastest sum.
+syncs=""
+if command -v strace >/dev/null; then
+    for ((r = 0; r < rounds; r++)); do
+        t=$(strace -T -e trace=fsync "$render" "$work/face-454x454.png" "$work/out.png" 2>&1 |
+            sed -n 's/^fsync.*<\([0-9.]*\)>$/\1/p' | awk '{s += $1} END {printf "%.3f", s * 1000}')
+        if [[ -z "$syncs" ]] || (($(echo "$t < $syncs" | bc -l))); then syncs=$t; fi
+    done
+fi
 echo "| run | fastest of $rounds (ms) |"
 echo "|---|---|"
 for i in "${!commands[@]}"; do
@@ -96,3 +108,8 @@ for i in "${!commands[@]}"; do
 done
 printf '| floor at 454x454: decode alone %.2f + encode alone %.2f + /bin/true | %.2f |\n' \
     "$decode" "$encode" "$(echo "$decode + $encode + ${best[-1]} / 1000" | bc -l)"
+if [[ -n "$syncs" ]]; then
+    printf '| the two syncs of a 454x454 run (output file and folder, strace -T) | %.2f |\n' "$syncs"
+    printf '| floor at 454x454 with the two syncs | %.2f |\n' \
+        "$(echo "$decode + $encode + ${best[-1]} / 1000 + $syncs" | bc -l)"
+fi

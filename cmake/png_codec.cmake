@@ -11,15 +11,16 @@ set(GLINTRA_SPNG_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/deps/libspng"
     CACHE PATH "libspng source tree (holds spng/spng.c) for builds without a system libspng")
 
 # Windows has no zlib1.dll: the exe takes zlib's static library, so that it
-# imports only the system's own DLLs.
-if(WIN32)
-  set(ZLIB_USE_STATIC_LIBS ON)
-  # A cache written before static linking was asked for may still name the
-  # import library; look again.
-  if(ZLIB_LIBRARY_RELEASE MATCHES "\.dll\.a$|zlib1\.lib$|zdll\.lib$")
-    unset(ZLIB_LIBRARY_RELEASE CACHE)
-    unset(ZLIB_LIBRARY CACHE)
-  endif()
+# imports only the system's own DLLs. Natively the static libraries of zlib
+# and libdeflate (in Debian's zlib1g-dev and libdeflate-dev) are linked in as
+# well: every shared library a run loads adds to the start of each process,
+# and a batch of single runs is mostly starts.
+set(ZLIB_USE_STATIC_LIBS ON)
+# A cache written before static linking was asked for may still name the
+# shared or import library; look again.
+if(ZLIB_LIBRARY_RELEASE MATCHES "\.dll\.a$|zlib1\.lib$|zdll\.lib$|\.so$")
+  unset(ZLIB_LIBRARY_RELEASE CACHE)
+  unset(ZLIB_LIBRARY CACHE)
 endif()
 # The viewer saves its pictures with the PNG codec below, so a missing
 # libspng, libdeflate or zlib stops the configuration with the command that
@@ -42,6 +43,11 @@ function(glintra_source_library_missing name source_variable fetch_script versio
 endfunction()
 
 find_package(ZLIB QUIET)
+if(NOT ZLIB_FOUND AND NOT WIN32)
+  # A system without zlib's static library still builds, with the shared one.
+  set(ZLIB_USE_STATIC_LIBS OFF)
+  find_package(ZLIB QUIET)
+endif()
 if(NOT ZLIB_FOUND)
   if(MINGW)
     glintra_png_missing("zlib for MinGW-w64 not found" "run scripts/install-deps.sh windows")
@@ -94,7 +100,10 @@ if(EXISTS "${GLINTRA_DEFLATE_SOURCE_DIR}/libdeflate.h" AND (WIN32 OR GLINTRA_DEF
   set(GLINTRA_DEFLATE glintra_deflate)
 else()
   find_path(GLINTRA_DEFLATE_INCLUDE libdeflate.h)
-  find_library(GLINTRA_DEFLATE_LIBRARY deflate)
+  if(GLINTRA_DEFLATE_LIBRARY MATCHES "\.so$")
+    unset(GLINTRA_DEFLATE_LIBRARY CACHE)
+  endif()
+  find_library(GLINTRA_DEFLATE_LIBRARY NAMES libdeflate.a deflate)
   if(NOT GLINTRA_DEFLATE_INCLUDE OR NOT GLINTRA_DEFLATE_LIBRARY)
     glintra_source_library_missing(libdeflate GLINTRA_DEFLATE_SOURCE_DIR scripts/fetch-deflate-source.sh 1.x libdeflate-dev)
   endif()

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "display/frame.h"
 #include "display/resize.h"
 
 namespace glintra {
@@ -17,18 +16,19 @@ void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
 
 }  // namespace
 
-bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip, Vision vision) {
+bool MakeClipImage(DisplaySimulation& sim, const Image& work, std::int64_t scale, Image& clip,
+                   Vision vision) {
     if (work.Empty()) return false;
     Image reduced;
     const ShownSize shown = ShownSizeFor(scale, work.Width(), work.Height());
-    if (scale < kFullScale && SmoothResize(work, shown.width, shown.height, reduced) &&
+    if (scale < kFullScale && sim.resizer.SmoothResize(work, shown.width, shown.height, reduced) &&
         !reduced.Empty()) {
         clip = std::move(reduced);
     } else {
         clip = work;  // full size, or a failed reduction: the picture at full size
     }
     // Last, as on screen: the vision sees the reduced picture.
-    ApplyVision(clip, vision);
+    sim.seen.Apply(clip, vision);
     return true;
 }
 

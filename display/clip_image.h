@@ -12,14 +12,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/frame.h"
 #include "display/image.h"
 #include "display/vision.h"
 
 namespace glintra {
 
-// The clip image for `work` at `scale` through `vision`; false when `work`
-// is empty.
-bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip, Vision vision = {});
+// The clip image for `work` at `scale` through `vision`, reduced and seen
+// with the memory of `sim` (and its halftone stretch); false when `work` is
+// empty.
+bool MakeClipImage(DisplaySimulation& sim, const Image& work, std::int64_t scale, Image& clip,
+                   Vision vision = {});
 
 // The CF_DIB bytes of `image`.
 std::vector<std::uint8_t> PackDib(const Image& image);

@@ -425,22 +425,20 @@ void DrawPass::DrawImage(const Image& image, int x, int y) {
     }
 }
 
-void DrawPass::DrawImageScaled(const Image& image, int x, int y, int w, int h) {
+void DrawPass::DrawImageScaled(const Image& image, int x, int y, int w, int h, Resizer& resizer,
+                               Image& scaled) {
     // No shortcut for a picture already at w x h: the cubic filter softens it
     // at its own size too, as the exported copy is, so screen and clipboard agree.
     if (image.Empty() || w <= 0 || h <= 0) return;
-    // The reduced copy is kept for the next call on this thread: every frame
-    // reduces to the same size, and the storage is then reused.
-    thread_local Image scaled;
     if (image.BitsPerPixel() == 32 && target_.BitsPerPixel() == 24 &&
-        mode_ != DrawMode::AlphaBlend && !UsesHalftoneStretch(image)) {
+        mode_ != DrawMode::AlphaBlend && !resizer.UsesHalftoneStretch(image)) {
         // Only red, green and blue reach a 24-bit target outside the
         // alpha-blend mode: the alpha byte need not be resampled.
-        MitchellResizeWithoutAlpha(image, w, h, scaled);
+        resizer.MitchellResizeWithoutAlpha(image, w, h, scaled);
         DrawImage(scaled, x, y);
         return;
     }
-    if (SmoothResize(image, w, h, scaled)) DrawImage(scaled, x, y);
+    if (resizer.SmoothResize(image, w, h, scaled)) DrawImage(scaled, x, y);
 }
 
 TextSize DrawPass::MeasureText(std::string_view text) {

@@ -36,6 +36,7 @@
 #include "display/colour.h"
 #include "display/font.h"
 #include "display/image.h"
+#include "display/resize.h"
 
 namespace glintra {
 
@@ -68,9 +69,11 @@ class DrawPass {
     void Circle(int cx, int cy, int r, Colour colour);
     // Image at its own size with its top-left corner at (x, y).
     void DrawImage(const Image& image, int x, int y);
-    // Image reduced (or enlarged) smoothly to w x h, see resize.h; also at its
-    // own size, where the cubic filter still softens it.
-    void DrawImageScaled(const Image& image, int x, int y, int w, int h);
+    // Image reduced (or enlarged) smoothly to w x h by `resizer` (resize.h)
+    // by way of `scaled`, whose storage the next call of the same size
+    // reuses; also at its own size, where the cubic filter still softens it.
+    void DrawImageScaled(const Image& image, int x, int y, int w, int h, Resizer& resizer,
+                         Image& scaled);
 
     // Width and height of the text in the selected font (0 x 0 when empty
     // or when the pass has no fonts).

@@ -95,14 +95,14 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
         canvas.FillBox(0, 0, target.Width(), target.Height(), background);
     } else if (scale >= kFullScale) {
         canvas.DrawImage(work, 0, 0);
-        ApplyVisionToArea(target, vision, 0, 0, work.Width(), work.Height());
+        sim.seen.ApplyToArea(target, vision, 0, 0, work.Width(), work.Height());
     } else {
         const ShownSize shown = ShownSizeFor(scale, target.Width(), target.Height());
         const int left = (target.Width() - shown.width) / 2;
         const int top = (target.Height() - shown.height) / 2;
         canvas.FillBox(0, 0, target.Width(), target.Height(), background);
-        canvas.DrawImageScaled(work, left, top, shown.width, shown.height);
-        ApplyVisionToArea(target, vision, left, top, shown.width, shown.height);
+        canvas.DrawImageScaled(work, left, top, shown.width, shown.height, sim.resizer, sim.scaled);
+        sim.seen.ApplyToArea(target, vision, left, top, shown.width, shown.height);
     }
     canvas.SetMode(DrawMode::Default);
 }

@@ -9,7 +9,7 @@
 // left open in the default mode, so the overlay is drawn on top in the same
 // pass.
 //
-//   DisplaySimulation sim;
+//   DisplaySimulation sim(platform.Halftone()); // nullptr: no halftone stretch
 //   sim.Prepare(width, height);                 // once, for the capture size
 //   ...
 //   DrawPass pass(canvas, &fonts);              // per frame
@@ -17,7 +17,9 @@
 //   DrawOverlay(pass, ...);
 //
 // `work` keeps the last frame's filtered picture at full size; the clipboard
-// export copies it.
+// export copies it. The simulation owns every buffer and cache a frame
+// needs, so a frame after the first allocates nothing; one simulation serves
+// one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "display/image.h"
 #include "display/light_settings.h"
 #include "display/palettes.h"
+#include "display/resize.h"
 #include "display/vision.h"
 
 namespace glintra {
@@ -57,9 +60,16 @@ Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff);
 
 // Everything the display simulation keeps for a whole run.
 struct DisplaySimulation {
+    // `halftone` is the platform's halftone stretch for reduced pictures
+    // (see resize.h), or nullptr for the cubic filter alone.
+    explicit DisplaySimulation(HalftoneStretch halftone = nullptr) : resizer(halftone) {}
+
     ColourTables colours;  // constant screen and lighting tables
     FrameTables frame;     // per-frame palette and AMOLED levels (last frame's)
     BlurBuffers blur;      // working memory of the visibility blur
+    Resizer resizer;       // the reduction to the shown size, with its working memory
+    Image scaled;          // the reduced picture, its storage reused from frame to frame
+    VisionMapper seen;     // the colour vision, with its cache of colours seen
 
     // Builds the constant tables and sizes the blur buffers for pictures of
     // width x height. Call once before the first frame.

@@ -63,7 +63,8 @@ std::string Damaged(const std::string& why) {
 
 // Set when an allocation of libspng failed on this thread: libspng reports
 // some of those as damaged data, which would blame the file for the
-// machine's want of memory.
+// machine's want of memory. Its allocation hooks are handed no context, so
+// the flag cannot live in the decode's own state.
 thread_local bool t_allocationFailed = false;
 
 // A null answer to a request for no bytes is no failure.
@@ -83,8 +84,6 @@ void* Calloc(std::size_t count, std::size_t size) {
 void Free(void* p) {
     std::free(p);
 }
-
-spng_alloc g_noticingAlloc = {Malloc, Realloc, Calloc, Free};
 
 // The reason for a libspng error code; the chunk walk below uses the same
 // codes, so both stages name a fault in the same words.
@@ -488,7 +487,8 @@ bool DecodeInto(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHei
 
     // Stage 1: the header and the chunks before the image data.
     t_allocationFailed = false;
-    Context ctx(spng_ctx_new2(&g_noticingAlloc, 0));
+    spng_alloc noticingAlloc = {Malloc, Realloc, Calloc, Free};  // libspng keeps a copy
+    Context ctx(spng_ctx_new2(&noticingAlloc, 0));
     if (!ctx) {
         error = "out of memory";
         return false;

@@ -4,7 +4,8 @@
 // stores them (palette indices packed from the high bits down, or RGB rows
 // each with its best filter), then compressed in one call (zlib or
 // libdeflate, as the level says) straight into the file's bytes, between the
-// chunk headers and checksums.
+// chunk headers and checksums. At the default level RGB rows are compressed
+// a second time unfiltered, and the smaller file is kept.
 #include "display/png_encode.h"
 
 #include <libdeflate.h>
@@ -120,6 +121,9 @@ std::uint8_t Paeth(int a, int b, int c) {
 }
 
 constexpr std::size_t kRgbBytes = 3;
+
+// libdeflate's level for RGB rows at the default (see DeflaterOf).
+constexpr int kDefaultRgbLevel = 6;
 
 // `row` filtered with `filter` against `prior` (zeros above the first row).
 void Filter(int filter, const std::uint8_t* row, const std::uint8_t* prior, std::size_t n,
@@ -256,16 +260,21 @@ std::size_t CompressBound(const Deflater& d, libdeflate_compressor* c, std::size
 
 }  // namespace
 
-Deflater DeflaterOf(PngLevel level) {
+Deflater DeflaterOf(PngLevel level, std::uint8_t colourType) {
     switch (level) {
         case PngLevel::kFast:
             return {false, 6};
         case PngLevel::kSmall:
-            return {false, 12};
+            return {false, 12, colourType == 2};
         case PngLevel::kDefault:
             break;
     }
-    return {true, 9};
+    if (colourType == 3) return {true, 9};
+    return {false, kDefaultRgbLevel, true};
+}
+
+bool WorthUnfiltered(const PngRows& rows, std::size_t fileBytes) {
+    return rows.colourType == 2 && fileBytes <= rows.size / 2;
 }
 
 void FilterRows(const Image& image, PngRows& rows) {
@@ -274,9 +283,23 @@ void FilterRows(const Image& image, PngRows& rows) {
     if (!IndexedRows(image, rows)) FilteredRgbRows(image, rows);
 }
 
-std::vector<std::uint8_t> PngFileOf(const PngRows& rows, PngLevel level) {
+void UnfilteredRgbRows(const Image& image, PngRows& rows) {
+    const std::size_t n = std::size_t(image.Width()) * kRgbBytes;
+    const int step = image.BytesPerPixel();
+    for (int y = 0; y < image.Height(); ++y) {
+        const std::uint8_t* p = image.Row(y);
+        std::uint8_t* out = rows.filtered.get() + std::size_t(y) * (1 + n);
+        out[0] = 0;
+        for (std::size_t x = 0; x < n; x += kRgbBytes, p += step) {
+            out[1 + x] = p[2];
+            out[2 + x] = p[1];
+            out[3 + x] = p[0];
+        }
+    }
+}
+
+std::vector<std::uint8_t> PngFileOf(const PngRows& rows, const Deflater& deflater) {
     std::vector<std::uint8_t> png;
-    const Deflater deflater = DeflaterOf(level);
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
     if (!deflater.zlib) {
         compressor.reset(libdeflate_alloc_compressor(deflater.level));
@@ -318,7 +341,13 @@ std::vector<std::uint8_t> EncodePng(const Image& image, PngLevel level) {
     try {
         PngRows rows;
         FilterRows(image, rows);
-        return PngFileOf(rows, level);
+        const Deflater deflater = DeflaterOf(level, rows.colourType);
+        std::vector<std::uint8_t> png = PngFileOf(rows, deflater);
+        if (png.empty() || !deflater.bothLayouts || !WorthUnfiltered(rows, png.size())) return png;
+        png.shrink_to_fit();  // the room for the second file
+        UnfilteredRgbRows(image, rows);
+        std::vector<std::uint8_t> plain = PngFileOf(rows, deflater);
+        return !plain.empty() && plain.size() < png.size() ? plain : png;
     } catch (const std::bad_alloc&) {
         return {};
     }

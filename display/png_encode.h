@@ -3,7 +3,8 @@
 //
 //   PngRows rows;
 //   FilterRows(image, rows);                         // header fields, rows to compress
-//   std::vector<std::uint8_t> png = PngFileOf(rows, PngLevel::kDefault);
+//   std::vector<std::uint8_t> png =
+//       PngFileOf(rows, DeflaterOf(PngLevel::kDefault, rows.colourType));
 #pragma once
 
 #include <cstddef>
@@ -34,19 +35,33 @@ struct PngRows {
 // its bytes taken as signed values.
 void FilterRows(const Image& image, PngRows& rows);
 
-// The compressor and its level that a PngLevel stands for, chosen by
-// measurement (bench/png-levels.sh): the default is zlib at level 9, the only
-// setting measured both within 1 % of the size the writer gave before on
-// every picture of the README and no slower; fast and small are libdeflate's
-// levels 6 and 12.
+// The RGB rows of an image of more than 256 colours, each unfiltered (filter
+// byte 0), in the room FilterRows gave them. Pictures of flat areas and
+// sharp edges (screenshots) compress better so than with the filters.
+void UnfilteredRgbRows(const Image& image, PngRows& rows);
+
+// The compressor and its level that a PngLevel stands for with the kind of
+// rows given (colour type 2 RGB, 3 palette), chosen by measurement
+// (bench/png-levels.sh) as the fastest that kept every picture measured
+// within 1 % of zlib level 9's size: palette rows keep zlib 9, which no
+// faster setting came near; RGB rows take libdeflate, compressed both
+// filtered and unfiltered (`bothLayouts`), the smaller kept. fast is
+// libdeflate's level 6 on the filtered rows alone; small is its level 12, RGB
+// rows in both layouts.
 struct Deflater {
     bool zlib;  // zlib, else libdeflate
     int level;
+    bool bothLayouts = false;
 };
-Deflater DeflaterOf(PngLevel level);
+Deflater DeflaterOf(PngLevel level, std::uint8_t colourType);
 
-// The PNG file of the rows, the image data compressed as the level says.
+// Whether RGB rows whose filtered layout made a file of `fileBytes` bytes are
+// worth compressing unfiltered as well: not when they hardly compressed
+// (noise compresses no better unfiltered, and would cost the time twice).
+bool WorthUnfiltered(const PngRows& rows, std::size_t fileBytes);
+
+// The PNG file of the rows, the image data compressed with `deflater`.
 // Empty when memory ran out.
-std::vector<std::uint8_t> PngFileOf(const PngRows& rows, PngLevel level);
+std::vector<std::uint8_t> PngFileOf(const PngRows& rows, const Deflater& deflater);
 
 }  // namespace glintra::render

@@ -284,9 +284,8 @@ void MapSpan(std::uint8_t* px, int count, int bytesPerPixel, const VisionMatrix&
 // picture pays little for the trials. A picture that merely starts with many
 // new colours so loses little.
 //
-// Each thread keeps its cache from call to call for as long as the matrix
-// stays the same: the frames a viewer shows one after another hold mostly
-// the same colours, so a frame after the first maps few colours anew.
+// A VisionMapper keeps its cache from call to call for as long as the
+// matrix stays the same (see vision.h).
 using simd_vision::CacheSlot;
 using simd_vision::kCacheBits;
 using simd_vision::kNoColour;
@@ -294,12 +293,16 @@ constexpr int kRun = 256;
 constexpr int kProbeRun = 32;
 constexpr int kMaxRunsWithoutCache = 31;
 
-struct ColourCache {
+}  // namespace
+
+struct VisionMapper::Cache {
     std::uint64_t entries[1 << kCacheBits];  // see CacheSlot
-    VisionMatrix matrix{};                   // what the entries were mapped through
-    int pixelsWithoutCache = 0;              // the next pixels go straight through the mapping
-    int runsWithoutCache = 1;                // how many runs the next noisy run turns it off for
-    bool probing = true;                     // the next cached run is a short one (kProbeRun)
+    // What the entries were mapped through. It starts as the identity,
+    // which no area is mapped through, so the first Begin empties the cache.
+    VisionMatrix matrix = VisionMatrixFor(Vision{});
+    int pixelsWithoutCache = 0;  // the next pixels go straight through the mapping
+    int runsWithoutCache = 1;    // how many runs the next noisy run turns it off for
+    bool probing = true;         // the next cached run is a short one (kProbeRun)
 
     // Ready for an area mapped through `vm`: emptied if the matrix differs
     // from the last one, bit for bit.
@@ -326,16 +329,9 @@ struct ColourCache {
     }
 };
 
-// This thread's cache, made on its first use. It starts with the identity
-// matrix, which no area is mapped through, so the first Begin empties it.
-ColourCache& ThreadCache() {
-    thread_local std::unique_ptr<ColourCache> cache;
-    if (!cache) {
-        cache = std::make_unique<ColourCache>();
-        cache->matrix = VisionMatrixFor(Vision{});
-    }
-    return *cache;
-}
+namespace {
+
+using ColourCache = VisionMapper::Cache;
 
 inline std::uint32_t LoadColour(const std::uint8_t* p) {
     std::uint16_t low;
@@ -429,11 +425,22 @@ Colour ApplyVisionToColour(Colour colour, Vision vision) {
     return ComposeColour(pixel[2], pixel[1], pixel[0], pixel[3]);
 }
 
-void ApplyVision(Image& image, Vision vision) {
-    ApplyVisionToArea(image, vision, 0, 0, image.Width(), image.Height());
+VisionMapper::VisionMapper() = default;
+VisionMapper::~VisionMapper() = default;
+VisionMapper::VisionMapper(VisionMapper&&) noexcept = default;
+VisionMapper& VisionMapper::operator=(VisionMapper&&) noexcept = default;
+
+VisionMapper::Cache& VisionMapper::Colours() {
+    if (!cache_) cache_ = std::make_unique<Cache>();
+    return *cache_;
 }
 
-void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height) {
+void VisionMapper::Apply(Image& image, Vision vision) {
+    ApplyToArea(image, vision, 0, 0, image.Width(), image.Height());
+}
+
+void VisionMapper::ApplyToArea(Image& image, Vision vision, int left, int top, int width,
+                               int height) {
     // In 64 bits, so that no far corner overflows.
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int x1 =
@@ -444,7 +451,7 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
     const VisionMatrix vm = VisionMatrixFor(vision);
     const SimdLevel level = ActiveSimdLevel();
     const int bytes = image.BytesPerPixel();
-    ColourCache& cache = ThreadCache();
+    ColourCache& cache = Colours();
     cache.Begin(vm);
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = image.Row(y);
@@ -462,6 +469,14 @@ void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width
             x += count;
         }
     }
+}
+
+void ApplyVision(Image& image, Vision vision) {
+    VisionMapper().Apply(image, vision);
+}
+
+void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height) {
+    VisionMapper().ApplyToArea(image, vision, left, top, width, height);
 }
 
 }  // namespace glintra

@@ -9,6 +9,9 @@
 //   Vision v{VisionKind::Deutan, 64};
 //   ApplyVision(picture, v);          // in place; alpha is left as it was
 //
+//   VisionMapper mapper;              // for picture after picture (a viewer's frames)
+//   mapper.ApplyToArea(canvas, v, left, top, width, height);
+//
 // Kind none, or severity 0, leaves every byte as it was.
 //
 // The arithmetic: each 8-bit channel is decoded with the exact sRGB curve,
@@ -19,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "display/image.h"
@@ -76,14 +80,40 @@ std::uint8_t LinearToSrgb(double linear);
 // literally in double precision.
 Colour SeeColour(Colour colour, Vision vision);
 
-// Maps every pixel of a 24- or 32-bit image in place.
+// Maps pictures through a vision, keeping a cache of the colours it has
+// mapped from one call to the next for as long as the vision stays the
+// same: the frames a viewer shows one after another hold mostly the same
+// colours, so a frame after the first maps few colours anew. The cache
+// changes no byte. One mapper serves one thread at a time.
+class VisionMapper {
+  public:
+    VisionMapper();
+    ~VisionMapper();
+    VisionMapper(VisionMapper&&) noexcept;
+    VisionMapper& operator=(VisionMapper&&) noexcept;
+
+    // Maps every pixel of a 24- or 32-bit image in place.
+    void Apply(Image& image, Vision vision);
+
+    // Maps the pixels of the area (left, top, width, height), picture rows
+    // from the top, clipped to the image.
+    void ApplyToArea(Image& image, Vision vision, int left, int top, int width, int height);
+
+    struct Cache;  // the colours seen, and when the cache is worth using
+
+  private:
+    Cache& Colours();
+
+    std::unique_ptr<Cache> cache_;  // made on first use
+};
+
+// VisionMapper().Apply for a single picture: its cache is given back at the end.
 void ApplyVision(Image& image, Vision vision);
+
+// VisionMapper().ApplyToArea for a single picture.
+void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height);
 
 // What ApplyVision makes of a pixel of `colour` (alpha kept).
 Colour ApplyVisionToColour(Colour colour, Vision vision);
-
-// Maps the pixels of the area (left, top, width, height), picture rows
-// from the top, clipped to the image.
-void ApplyVisionToArea(Image& image, Vision vision, int left, int top, int width, int height);
 
 }  // namespace glintra

@@ -34,7 +34,8 @@ class App : public AppActions {
           presetStorage_(presetStorage),
           simulator_(platform.Windows()),
           viewer_(platform.Windows()),
-          glyphs_(platform.Fonts()) {}
+          glyphs_(platform.Fonts()),
+          sim_(platform.Halftone()) {}
 
     int Run() {
         switch (StartUp()) {
@@ -78,13 +79,17 @@ class App : public AppActions {
     }
     bool CopyToClipboard() override {
         Image clip;
-        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
+        if (!MakeClipImage(sim_, work_, presets_.Current()[kScale], clip, loop_.vision)) {
+            return false;
+        }
         platform_.PlaceClipboardDib(PackDib(clip));
         return true;
     }
     bool SaveShot(std::string& status) override {
         Image clip;
-        if (!MakeClipImage(work_, presets_.Current()[kScale], clip, loop_.vision)) return false;
+        if (!MakeClipImage(sim_, work_, presets_.Current()[kScale], clip, loop_.vision)) {
+            return false;
+        }
         glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
                           render::EncodePng(clip), status);
         return true;
@@ -146,7 +151,7 @@ class App : public AppActions {
     ViewerWindow viewer_;
     GlyphCache glyphs_;  // the texts of one frame come back in the next
     PresetTable presets_;
-    DisplaySimulation sim_;
+    DisplaySimulation sim_;  // with the platform's halftone stretch
     Image badgeIcon_;
     SimulatorMeasure measure_;
     Image capture_;
@@ -190,7 +195,6 @@ void App::ShowMeterFigures() {
 }
 
 App::StartResult App::StartUp() {
-    SetHalftoneStretch(platform_.Halftone());
     const bool user32Opened = platform_.OpenUser32();
     presets_ = PresetTable{};
     badgeIcon_ = MakeBadgeIcon();

@@ -54,7 +54,8 @@ class Platform {
     virtual void CreateFonts() = 0;
     virtual FontSource& Fonts() = 0;
 
-    // The platform's halftone stretch for SmoothResize, or nullptr.
+    // The platform's halftone stretch for reduced pictures (Resizer in
+    // display/resize.h), or nullptr.
     virtual HalftoneStretch Halftone() = 0;
 
     // Registers the keyboard shortcuts on the viewer window; they fire only

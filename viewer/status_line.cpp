@@ -100,19 +100,18 @@ void BreakIntoLines(const MeasureFn& measure, int slot, std::string_view text, s
 
 // The badge reduced to the status line's size. Reducing the same picture
 // gives the same pixels every frame, so the reduction is kept until the
-// picture (or the way it would be reduced) changes; that saves a resample
-// per frame. Everything runs on the loop's one thread.
+// picture changes; that saves a resample per frame. The badge is 32 bits
+// deep, which no halftone stretch takes, so the cubic filter reduces it on
+// every platform. Everything runs on the loop's one thread.
 const Image* ReducedBadge(const Image& badgeIcon) {
     static Image source;
     static Image reduced;
-    static bool halftone = false;
     static bool valid = false;
-    const bool usesHalftone = UsesHalftoneStretch(badgeIcon);
-    if (source.Empty() || !(source == badgeIcon) || halftone != usesHalftone) {
+    if (source.Empty() || !(source == badgeIcon)) {
         source = badgeIcon;
-        halftone = usesHalftone;
         reduced = Image();
-        valid = !badgeIcon.Empty() && SmoothResize(badgeIcon, kIconSize, kIconSize, reduced);
+        valid = !badgeIcon.Empty();
+        if (valid) MitchellResize(badgeIcon, kIconSize, kIconSize, reduced);
     }
     return valid ? &reduced : nullptr;
 }

@@ -1,8 +1,8 @@
-// halftone.h - the GDI halftone stretch behind SmoothResize.
+// halftone.h - the GDI halftone stretch behind Resizer::SmoothResize.
 //
 // StretchHalftone reduces (or enlarges) an image with StretchBlt in HALFTONE
 // mode, brush origin (0, 0), SRCCOPY, into a new 24-bit image. The platform
-// installs it with SetHalftoneStretch (display/resize.h) at start-up.
+// hands it to the viewer's display simulation (display/resize.h).
 #pragma once
 
 #include "display/image.h"

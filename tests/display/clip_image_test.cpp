@@ -24,6 +24,12 @@ Image Gradient(int width, int height, int bits) {
     return image;
 }
 
+// The clip as a viewer without a halftone stretch (Linux) makes it.
+bool MakeClipImage(const Image& work, std::int64_t scale, Image& clip, Vision vision = {}) {
+    DisplaySimulation sim;
+    return glintra::MakeClipImage(sim, work, scale, clip, vision);
+}
+
 struct SizeCase {
     int width, height, bits;
     std::int64_t scale;
@@ -163,9 +169,8 @@ class ClipHalftoneTest : public ::testing::Test {
     ClipHalftoneTest() {
         g_stretchCalls = 0;
         g_stretchSucceeds = true;
-        SetHalftoneStretch(CountingStretch);
     }
-    ~ClipHalftoneTest() override { SetHalftoneStretch(nullptr); }
+    DisplaySimulation sim{CountingStretch};  // as the viewer's, on Windows
 };
 
 TEST_F(ClipHalftoneTest, OnlyLargeUnblurredPicturesGoThroughTheHalftoneStretch) {
@@ -177,7 +182,7 @@ TEST_F(ClipHalftoneTest, OnlyLargeUnblurredPicturesGoThroughTheHalftoneStretch) 
     for (const Case& c : cases) {
         g_stretchCalls = 0;
         Image clip;
-        ASSERT_TRUE(MakeClipImage(Gradient(c.width, c.height, c.bits), 105, clip));
+        ASSERT_TRUE(MakeClipImage(sim, Gradient(c.width, c.height, c.bits), 105, clip));
         EXPECT_EQ(g_stretchCalls, c.calls) << c.width << "x" << c.height << "x" << c.bits;
         EXPECT_EQ(clip.BitsPerPixel(), c.bits);
     }
@@ -187,7 +192,7 @@ TEST_F(ClipHalftoneTest, AFailedReductionExportsTheFullPicture) {
     g_stretchSucceeds = false;
     const Image work = Gradient(200, 100, 24);
     Image clip;
-    ASSERT_TRUE(MakeClipImage(work, 105, clip));
+    ASSERT_TRUE(MakeClipImage(sim, work, 105, clip));
     EXPECT_EQ(g_stretchCalls, 1);
     EXPECT_EQ(clip, work);
 }

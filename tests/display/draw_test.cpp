@@ -531,12 +531,14 @@ TEST(DrawImage, ScaledDrawCoversExactlyTheGivenBox) {
         const Image source = Filled(40, 30, bits, 0xFF336699);
         Image target(50, 40, 24);
         DrawPass pass(target);
-        pass.DrawImageScaled(source, 7, 5, 13, 9);
+        Resizer resizer;
+        Image scaled;
+        pass.DrawImageScaled(source, 7, 5, 13, 9, resizer, scaled);
         int count = 0;
         EXPECT_EQ(ChangedRect(target, 0xFF000000, &count), (Rect{7, 5, 20, 14}));
         EXPECT_EQ(count, 13 * 9);
-        EXPECT_EQ(target.Pixel(13, 9), 0xFF336699u);  // a plain colour stays plain
-        pass.DrawImageScaled(source, 0, 0, 0, 5);     // nothing for an empty size
+        EXPECT_EQ(target.Pixel(13, 9), 0xFF336699u);                // a plain colour stays plain
+        pass.DrawImageScaled(source, 0, 0, 0, 5, resizer, scaled);  // nothing for an empty size
         EXPECT_EQ(target.Pixel(0, 0), 0xFF000000u);
     }
 }

@@ -253,6 +253,33 @@ TEST_F(RenderFrameTest, NoCaptureShowsTheBackgroundAlone) {
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(5, 5)), 0xFFFFFFu);
 }
 
+// Each simulation reduces with the halftone stretch it was given, whatever
+// another one in the same process was given.
+bool GreenStretch(const Image&, Image& out, int width, int height) {
+    out = Filled(width, height, 24, 0x00FF00);
+    return true;
+}
+
+TEST(RenderFrame, EachSimulationReducesWithItsOwnHalftoneStretch) {
+    const Image capture = Screenshot(120, 120);  // 24 bits, both sides over 80: halftone size
+    const LightSettings settings = Settings(0, 1, 0, 105, 0, 0, 0);  // filters off, 50 %
+    DisplaySimulation stretched(GreenStretch), plain;
+    stretched.Prepare(120, 120);
+    plain.Prepare(120, 120);
+    Image reduced;
+    MitchellResize(capture, 60, 60, reduced);
+    for (int round = 0; round < 2; ++round) {
+        for (DisplaySimulation* sim : {&stretched, &plain}) {
+            Image work, canvas(120, 120, 24);
+            DrawPass pass(canvas);
+            RenderFrame(*sim, capture, settings, work, pass);
+            const Colour expected = sim == &stretched ? 0x00FF00u : reduced.Pixel(5, 25) & 0xFFFFFF;
+            EXPECT_EQ(WithoutAlpha(canvas.Pixel(35, 55)), expected)
+                << (sim == &stretched ? "with" : "without") << " a stretch, round " << round;
+        }
+    }
+}
+
 // The vision sees what is drawn: the mapped, blurred and reduced picture and
 // its background, also with the filters off; the work picture stays as the
 // filters left it.

@@ -4,9 +4,9 @@
 // writes with each filter alone, whose rows of 1 to 8 bytes a pixel reach
 // every branch of the unfiltering, and refuses every file of PngSuite that is
 // damaged on purpose (x*.png) as libspng does. The writer's files at every
-// level read back in libspng as the picture, and at the default level are
-// never larger than libspng's own at zlib level 9, which the writer used
-// before.
+// level read back in libspng as the picture; at the default level a palette
+// picture is never larger than libspng's own at zlib level 9, which the
+// writer used before, and no picture of the README more than 1 % larger.
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <zlib.h>
@@ -352,7 +352,7 @@ std::size_t LibspngLevel9Bytes(const Image& picture, const Bytes& ours) {
     return length;
 }
 
-TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultNoLargerThanZlibLevel9Did) {
+TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultPaletteNoLargerThanZlibLevel9Did) {
     std::mt19937 rng(27);
     const auto picture = [&rng](int w, int h, int colours) {
         Image image(w, h, 24);
@@ -384,23 +384,33 @@ TEST(PngEncode, EveryLevelWritesThePictureAndTheDefaultNoLargerThanZlibLevel9Did
             Image back;
             ASSERT_TRUE(ReferenceDecode(png, back)) << c.what;
             EXPECT_EQ(back, c.image) << c.what << " at level " << int(level);
-            if (level == PngLevel::kDefault) {
+            // Palette rows keep zlib's level 9 at the default; RGB rows are
+            // held to zlib 9 on the README's pictures below.
+            if (level == PngLevel::kDefault && png[25] == 3) {
                 EXPECT_LE(png.size(), LibspngLevel9Bytes(c.image, png)) << c.what;
             }
         }
     }
 }
 
-TEST(PngEncode, OnTheReadmePicturesSmallWritesLessThanTheDefault) {
+// The rule the default level was chosen by: no picture of the README grows
+// by more than 1 % against zlib's level 9; small writes less than the default.
+TEST(PngEncode, OnTheReadmePicturesTheDefaultIsWithinOnePercentOfZlib9AndSmallIsSmaller) {
     namespace fs = std::filesystem;
     const fs::path docs = fs::path(GLINTRA_SOURCE_DIR) / "docs";
-    for (const char* name : {"face.png", "vision-face.png", "viewer.png", "sheet.png"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(docs)) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string name = entry.path().filename().string();
         Image picture;
         std::string error;
-        ASSERT_TRUE(DecodePng(ReadFile(docs / name), kMax, kMax, picture, error)) << name;
-        EXPECT_LT(EncodePng(picture, PngLevel::kSmall).size(),
-                  EncodePng(picture, PngLevel::kDefault).size())
-            << name;
+        ASSERT_TRUE(DecodePng(ReadFile(entry.path()), kMax, kMax, picture, error)) << name;
+        const Bytes png = EncodePng(picture, PngLevel::kDefault);
+        EXPECT_LE(png.size() * 100, LibspngLevel9Bytes(picture, png) * 101) << name;
+        // Most of these RGB screenshots are written unfiltered: read back as well.
+        Image back;
+        ASSERT_TRUE(ReferenceDecode(png, back)) << name;
+        EXPECT_EQ(back, picture) << name;
+        EXPECT_LT(EncodePng(picture, PngLevel::kSmall).size(), png.size()) << name;
     }
 }
 

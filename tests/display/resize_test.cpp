@@ -219,6 +219,62 @@ TEST(MitchellResize, RoundsHalvesUpwards) {
 
 // A stand-in for the platform's halftone stretch: fills the target with one
 // colour so a caller can tell which method ran.
+// A Resizer keeps its buffers and the taps of the last few sizes: resizes of
+// other sizes, depths and pass orders in between, more sizes than it keeps
+// taps for, and the same size again, must each give the bytes of a fresh one.
+TEST(Resizer, KeptFromResizeToResizeGivesTheBytesOfAFreshOne) {
+    struct Step {
+        int width, height, bits, toWidth, toHeight;
+        bool withoutAlpha;
+    };
+    const Step steps[] = {
+        {454, 454, 24, 340, 340, false}, {454, 454, 32, 340, 340, false},
+        {454, 454, 32, 340, 340, true},  {120, 300, 24, 90, 40, false},    // vertical first
+        {300, 120, 32, 40, 90, false},   {61, 47, 24, 122, 94, false},     // enlarged
+        {454, 454, 24, 227, 340, false}, {454, 454, 24, 340, 340, false},  // its taps again
+        {33, 20, 32, 7, 5, true},
+    };
+    std::mt19937 rng(21);
+    Resizer kept;
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& s : steps) {
+            const Image source = NoiseImage(s.width, s.height, s.bits, rng);
+            Image out, fresh;
+            if (s.withoutAlpha) {
+                kept.MitchellResizeWithoutAlpha(source, s.toWidth, s.toHeight, out);
+                MitchellResizeWithoutAlpha(source, s.toWidth, s.toHeight, fresh);
+            } else {
+                kept.MitchellResize(source, s.toWidth, s.toHeight, out);
+                MitchellResize(source, s.toWidth, s.toHeight, fresh);
+            }
+            ASSERT_EQ(out, fresh) << s.width << "x" << s.height << "x" << s.bits << " to "
+                                  << s.toWidth << "x" << s.toHeight << ", round " << round;
+        }
+    }
+}
+
+// Nothing to resample (an empty picture, or an empty size) gives an empty
+// picture, whatever `out` held before; a kept Resizer then still works.
+TEST(Resizer, AnEmptyPictureOrSizeGivesAnEmptyPicture) {
+    std::mt19937 rng(22);
+    const Image source = NoiseImage(40, 30, 24, rng);
+    Resizer resizer;
+    struct Case {
+        const Image* from;
+        int width, height;
+    };
+    const Image none;
+    for (const Case& c : {Case{&source, 0, 5}, Case{&source, 5, 0}, Case{&none, 0, 0}}) {
+        Image out = NoiseImage(9, 9, 24, rng);
+        resizer.MitchellResize(*c.from, c.width, c.height, out);
+        EXPECT_TRUE(out.Empty()) << c.width << "x" << c.height;
+    }
+    Image out, fresh;
+    resizer.MitchellResize(source, 20, 15, out);
+    MitchellResize(source, 20, 15, fresh);
+    EXPECT_EQ(out, fresh);
+}
+
 int g_stretchCalls = 0;
 bool g_stretchSucceeds = true;
 bool FakeStretch(const Image&, Image& out, int width, int height) {
@@ -234,9 +290,8 @@ class HalftoneSeam : public ::testing::Test {
     void SetUp() override {
         g_stretchCalls = 0;
         g_stretchSucceeds = true;
-        SetHalftoneStretch(FakeStretch);
     }
-    void TearDown() override { SetHalftoneStretch(nullptr); }
+    Resizer resizer{FakeStretch};
 };
 
 TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
@@ -252,10 +307,10 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         const Image source = NoiseImage(c.width, c.height, c.bits, rng);
-        EXPECT_EQ(UsesHalftoneStretch(source), c.stretched) << c.width << "x" << c.height;
+        EXPECT_EQ(resizer.UsesHalftoneStretch(source), c.stretched) << c.width << "x" << c.height;
         g_stretchCalls = 0;
         Image out;
-        ASSERT_TRUE(SmoothResize(source, 50, 40, out));
+        ASSERT_TRUE(resizer.SmoothResize(source, 50, 40, out));
         EXPECT_EQ(g_stretchCalls, c.stretched ? 1 : 0) << c.width << "x" << c.height;
         if (!c.stretched) {
             Image mitchell;
@@ -265,34 +320,52 @@ TEST_F(HalftoneSeam, OnlyLarge24BitPicturesGoToTheStretch) {
     }
 }
 
+// A stretch that reports success but gives a picture of another size.
+bool WrongSizeStretch(const Image&, Image& out, int width, int height) {
+    out.Reset(width + 1, height, 24);
+    return true;
+}
+
 TEST_F(HalftoneSeam, FailuresLeaveTheTargetUntouched) {
     std::mt19937 rng(4);
     const Image source = NoiseImage(100, 100, 24, rng);
     const Image marker = NoiseImage(3, 3, 32, rng);
     Image out = marker;
     g_stretchSucceeds = false;
-    EXPECT_FALSE(SmoothResize(source, 60, 60, out));
+    EXPECT_FALSE(resizer.SmoothResize(source, 60, 60, out));
     EXPECT_EQ(out, marker);
-    EXPECT_FALSE(SmoothResize(source, 0, 60, out));
-    EXPECT_FALSE(SmoothResize(Image(), 10, 10, out));
+    EXPECT_FALSE(resizer.SmoothResize(source, 0, 60, out));
+    EXPECT_FALSE(resizer.SmoothResize(Image(), 10, 10, out));
+    EXPECT_EQ(out, marker);
+    Resizer wrongSize(WrongSizeStretch);
+    EXPECT_FALSE(wrongSize.SmoothResize(source, 60, 60, out));
     EXPECT_EQ(out, marker);
 }
 
 TEST_F(HalftoneSeam, WithoutAStretchEveryPictureIsResampled) {
-    SetHalftoneStretch(nullptr);
+    Resizer withoutStretch;
     std::mt19937 rng(6);
     const Image source = NoiseImage(120, 90, 24, rng);
-    EXPECT_FALSE(UsesHalftoneStretch(source));
+    EXPECT_TRUE(resizer.UsesHalftoneStretch(source));  // the fixture's, not this one's
+    EXPECT_FALSE(withoutStretch.UsesHalftoneStretch(source));
     Image out, mitchell;
-    ASSERT_TRUE(SmoothResize(source, 90, 67, out));
+    ASSERT_TRUE(withoutStretch.SmoothResize(source, 90, 67, out));
     MitchellResize(source, 90, 67, mitchell);
     EXPECT_EQ(out, mitchell);
     EXPECT_EQ(g_stretchCalls, 0);
 
     // The picture may be its own target.
     Image self = source;
-    ASSERT_TRUE(SmoothResize(self, 90, 67, self));
+    ASSERT_TRUE(withoutStretch.SmoothResize(self, 90, 67, self));
     EXPECT_EQ(self, mitchell);
+
+    // One pixel is a size like any other; none is no size.
+    ASSERT_TRUE(withoutStretch.SmoothResize(source, 1, 1, out));
+    MitchellResize(source, 1, 1, mitchell);
+    EXPECT_EQ(out, mitchell);
+    EXPECT_FALSE(withoutStretch.SmoothResize(source, 0, 60, out));
+    EXPECT_FALSE(withoutStretch.SmoothResize(source, 60, 0, out));
+    EXPECT_EQ(out, mitchell);
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST(DrawImageScaled, OntoA24BitTargetShowsTheFullResamplingInEveryMode) {
         DrawPass pass(canvas), reference(expected);
         pass.SetMode(mode);
         reference.SetMode(mode);
-        pass.DrawImageScaled(picture, 12, 7, 45, 35);
+        Resizer resizer;
+        Image scaled;
+        pass.DrawImageScaled(picture, 12, 7, 45, 35, resizer, scaled);
         reference.DrawImage(full, 12, 7);
         EXPECT_EQ(canvas, expected) << "mode " << int(mode);
     }

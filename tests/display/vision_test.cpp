@@ -478,8 +478,8 @@ TEST(VisionTest, RepeatedColoursAreSeenAsEachAlone) {
     }
 }
 
-// The colours already seen are kept from one call to the next while the
-// vision stays the same: a picture after one through another vision, or
+// A mapper keeps the colours already seen from one call to the next while
+// the vision stays the same: a picture after one through another vision, or
 // after one of other colours, must still get its own colours as this vision
 // sees them.
 TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
@@ -502,10 +502,11 @@ TEST(VisionTest, EachCallSeesThroughItsOwnVision) {
         {{VisionKind::Deutan, 65}, 32, 5}, {{VisionKind::Mono, 100}, 24, 5},
         {{VisionKind::Deutan, 64}, 24, 5},
     };
+    VisionMapper mapper;
     for (const auto& c : calls) {
         const Image before = picture(c.bits, c.shift);
         Image seen = before;
-        ApplyVision(seen, c.vision);
+        mapper.Apply(seen, c.vision);
         for (int y = 0; y < before.Height(); ++y)
             for (int x = 0; x < before.Width(); ++x)
                 ASSERT_EQ(seen.Pixel(x, y), SeeColour(before.Pixel(x, y), c.vision))

@@ -1038,7 +1038,6 @@ TEST_F(AppTest, ThePlatformsHalftoneStretchReducesThePicture) {
     platform.halftone = CountingStretch;
     Script({Nothing()});
     Run();
-    SetHalftoneStretch(nullptr);  // the stretch is process-wide: leave none behind
     EXPECT_GT(g_stretches, 0);
 }
 

@@ -449,7 +449,9 @@ TEST_F(OverlayTest, StatusIconIsTheBadgeReducedTo28PixelsEveryFrame) {
         DrawPass pass(reference);
         pass.SetMode(DrawMode::AlphaBlend);
         pass.FillBox(0, 214, 400, 36, 0xB8000000);
-        pass.DrawImageScaled(badge, 10, 218, 28, 28);
+        Resizer resizer;
+        Image scaled;
+        pass.DrawImageScaled(badge, 10, 218, 28, 28, resizer, scaled);
         return reference;
     };
     Image red(68, 68, 32);

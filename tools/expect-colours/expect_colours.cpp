@@ -109,10 +109,11 @@ int main(int argc, char** argv) {
         }
     }
     // A colour as the chosen vision shows it.
-    const auto seen = [&vision](Colour c) {
+    glintra::VisionMapper mapper;
+    const auto seen = [&vision, &mapper](Colour c) {
         glintra::Image pixel(1, 1, 24);
         pixel.SetPixel(0, 0, c);
-        glintra::ApplyVision(pixel, vision);
+        mapper.Apply(pixel, vision);
         return pixel.Pixel(0, 0) & 0xFFFFFFu;
     };
 

@@ -32,8 +32,9 @@ void RenderOnto(DisplaySimulation& sim, const Image& capture, const LightSetting
     RenderFrame(sim, capture, settings, work, pass, vision);
 }
 
-void ClipOf(const Image& work, const LightSettings& settings, Image& out, Vision vision) {
-    if (!MakeClipImage(work, settings[kScale], out, vision)) out = Image();
+void ClipOf(DisplaySimulation& sim, const Image& work, const LightSettings& settings, Image& out,
+            Vision vision) {
+    if (!MakeClipImage(sim, work, settings[kScale], out, vision)) out = Image();
 }
 
 bool IsSheet(PictureKind kind) {
@@ -146,7 +147,7 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
     Image work;
     Image canvas;
     RenderOnto(sim, capture, settings, work, canvas, {});
-    ClipOf(work, settings, out, vision);
+    ClipOf(sim, work, settings, out, vision);
 }
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
@@ -198,7 +199,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
 
     Image clip;
-    if (kind.output == OutputKind::Clip) ClipOf(made.simulated, settings, clip, kind.vision);
+    if (kind.output == OutputKind::Clip) ClipOf(sim, made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
         switch (kind.output) {
             case OutputKind::Viewer:
