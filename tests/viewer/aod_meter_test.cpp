@@ -11,6 +11,7 @@
 
 #include "display/heat_colours.h"
 #include "display/simd.h"
+#include "tests/support/counting_allocator.h"
 
 namespace glintra {
 namespace {
@@ -186,6 +187,22 @@ TEST(AodMeter, ItsWorkerRunsOnlyWhileTheMeterIsOnAndCountsEveryCaptureHandedOver
         meter.AddCapture(Capture(5), 0);  // left counting as the meter ends
     }
     EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(AodMeter, HandingOverCapturesAllocatesNothingOnceBothBuffersAreFilled) {
+    const Image faces[2] = {Capture(5), Capture(6)};
+    AodMeter meter;
+    meter.Start(10, 10, 0);
+    meter.AddCapture(faces[0], 0);
+    meter.AddCapture(faces[1], 250);
+    meter.BarLine();
+    // Two alike, two others, ...: the held capture and the new one change places.
+    const long before = test_support::AllocationCount();
+    for (int i = 2; i < 40; ++i) meter.AddCapture(faces[(i / 2) % 2], 250 * i);
+    EXPECT_FALSE(meter.Broken());  // waits for the last hand-over; allocates nothing itself
+    EXPECT_EQ(test_support::AllocationCount() - before, 0);
+    // Pixels 0 to 4 lit in every capture, from 0 to 9.75 s.
+    EXPECT_EQ(meter.BarLine(), "6 % lit \xC2\xB7 6 % light \xC2\xB7 0:10");
 }
 
 // A capture of noise: about two pixels in three lit, in colours and alpha
