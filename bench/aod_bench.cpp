@@ -54,7 +54,7 @@ void BM_AodCheckFrame(benchmark::State& state) {
         files.push_back(render::EncodePng(AlwaysOnFace(side, minute * 7)));
     render::RenderOptions options;
     options.settings = render::DefaultRenderSettings();
-    options.settings[kDisplayMode] = 1;
+    options.settings.SetDisplay(DisplayKind::Amoled);
     options.inputs = {"0000000.png"};
     render::AodFrames frames(options, report);
     std::string error;

@@ -41,12 +41,12 @@ inline Image NoiseFrame(int width, int height, int bits) {
 // the picture reduced to scale 180, blue filter 2.
 inline LightSettings WholeFrameSettings() {
     LightSettings settings;
-    settings[kFilterMode] = 1;
-    settings[kIntensity] = 128;
-    settings[kScale] = 180;
-    settings[kBlur] = 255;
-    settings[kDisplayMode] = 1;
-    settings[kBlueFilter] = 2;
+    settings.SetLight(Lighting::Dawn);
+    settings.SetIntensity(128);
+    settings.SetScale(180);
+    settings.SetBlur(255);
+    settings.SetDisplay(DisplayKind::Amoled);
+    settings.SetBlueFilter(2);
     return settings;
 }
 

@@ -32,7 +32,7 @@ void BM_Tables(benchmark::State& state) {
     FrameTables frame;
     std::int64_t intensity = 0;
     for (auto _ : state) {
-        BuildFramePalette(colours, 2, intensity, 3, frame);
+        BuildFramePalette(colours, Lighting::Cloudy, intensity, 3, frame);
         BuildLevelLut(3, frame);
         intensity = (intensity + 1) & 255;
         benchmark::DoNotOptimize(frame.levelLut.data());
@@ -45,7 +45,7 @@ FrameTables SampleTables() {
     ColourTables colours;
     BuildColourTables(colours);
     FrameTables frame;
-    BuildFramePalette(colours, 0, 128, 0, frame);
+    BuildFramePalette(colours, Lighting::BrightSun, 128, 0, frame);
     BuildLevelLut(0, frame);
     return frame;
 }
@@ -55,7 +55,7 @@ void BM_Map(benchmark::State& state, std::int64_t displayMode, int bits) {
     const Image source = NoiseFrame(int(state.range(0)), int(state.range(1)), bits);
     Image frame = source;
     for (auto _ : state) {
-        ApplyColourFilter(frame, tables, displayMode);
+        ApplyColourFilter(frame, tables, DisplayKind(displayMode));
         benchmark::DoNotOptimize(frame.Data());
         benchmark::ClobberMemory();
     }

@@ -36,7 +36,7 @@ void MakeWorkImage(const Image& capture, std::int64_t blur, Image& work) {
 // written once, by the blur. This gives the bytes of widening, mapping and
 // blurring one after the other: the blur reads nothing of `work` but that
 // source.
-void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displayMode,
+void MapAndBlur(DisplaySimulation& sim, const Image& capture, DisplayKind display,
                 std::int64_t blur, Image& work) {
     // The buffers are made once for the capture size; a capture of another
     // size gets buffers of its own rather than going unblurred.
@@ -44,7 +44,7 @@ void MapAndBlur(DisplaySimulation& sim, const Image& capture, std::int64_t displ
         sim.blur.Allocate(capture.Width(), capture.Height());
     }
     work.ReshapeForOverwrite(capture.Width(), capture.Height(), 32);  // the blur writes every byte
-    MapColoursIntoWords(capture, sim.frame, displayMode, sim.blur.blurSource.data(), 0xFFFFFFFFu);
+    MapColoursIntoWords(capture, sim.frame, display, sim.blur.blurSource.data(), 0xFFFFFFFFu);
     VisibilityBlurFromSource(work, blur, sim.blur);
 }
 
@@ -55,8 +55,8 @@ ShownSize ShownSizeFor(std::int64_t scale, int width, int height) {
     return {ShownSide(scale, width), ShownSide(scale, height)};
 }
 
-Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff) {
-    return filtersOff == 0 ? WithoutAlpha(frame.framePalette[kMipWhite]) : kWhite;
+Colour BackgroundColour(const FrameTables& frame, bool filtersOff) {
+    return filtersOff ? kWhite : WithoutAlpha(frame.framePalette[kMipWhite]);
 }
 
 void DisplaySimulation::Prepare(int width, int height) {
@@ -66,19 +66,19 @@ void DisplaySimulation::Prepare(int width, int height) {
 
 void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
                  Image& work, DrawPass& canvas, Vision vision) {
-    const std::int64_t blur = settings[kBlur];
-    const std::int64_t filtersOff = settings[kFiltersOff];
+    const std::int64_t blur = settings.Blur();
+    const DisplayKind display = settings.Display();
 
-    if (filtersOff == 0) {
-        const std::int64_t blueFilter = settings[kBlueFilter];
-        BuildFramePalette(sim.colours, settings[kFilterMode], settings[kIntensity], blueFilter,
+    if (!settings.FiltersOff()) {
+        const std::int64_t blueFilter = settings.BlueFilter();
+        BuildFramePalette(sim.colours, settings.Light(), settings.Intensity(), blueFilter,
                           sim.frame);
         BuildLevelLut(blueFilter, sim.frame);
         if (blur != 0 && !capture.Empty()) {
-            MapAndBlur(sim, capture, settings[kDisplayMode], blur, work);
+            MapAndBlur(sim, capture, display, blur, work);
         } else {
             MakeWorkImage(capture, blur, work);
-            ApplyColourFilter(work, sim.frame, settings[kDisplayMode]);
+            ApplyColourFilter(work, sim.frame, display);
         }
     } else {
         MakeWorkImage(capture, blur, work);
@@ -88,8 +88,9 @@ void RenderFrame(DisplaySimulation& sim, const Image& capture, const LightSettin
     // background is one colour, so it is seen once and filled in that colour.
     canvas.SetMode(DrawMode::Default);
     Image& target = canvas.Target();
-    const std::int64_t scale = settings[kScale];
-    const Colour background = ApplyVisionToColour(BackgroundColour(sim.frame, filtersOff), vision);
+    const std::int64_t scale = settings.Scale();
+    const Colour background =
+        ApplyVisionToColour(BackgroundColour(sim.frame, settings.FiltersOff()), vision);
     if (work.Empty()) {
         // Nothing was captured: show the background alone.
         canvas.FillBox(0, 0, target.Width(), target.Height(), background);

@@ -56,7 +56,7 @@ ShownSize ShownSizeFor(std::int64_t scale, int width, int height);
 
 // The colour behind a reduced picture: the colour MIP white is shown in this
 // frame while the filters are on, plain white while they are off.
-Colour BackgroundColour(const FrameTables& frame, std::int64_t filtersOff);
+Colour BackgroundColour(const FrameTables& frame, bool filtersOff);
 
 // Everything the display simulation keeps for a whole run.
 struct DisplaySimulation {

@@ -59,9 +59,10 @@ void FillChannelLevels(const std::array<Colour, kMipColourCount>& p, unsigned al
 
 }  // namespace
 
-void BuildFramePalette(const ColourTables& c, std::int64_t filterMode, std::int64_t intensity,
+void BuildFramePalette(const ColourTables& c, Lighting light, std::int64_t intensity,
                        std::int64_t blueFilter, FrameTables& out) {
-    const std::size_t preset = std::size_t(std::clamp<std::int64_t>(filterMode, 0, kMaxFilterMode));
+    const std::size_t preset =
+        std::size_t(std::clamp<std::int64_t>(std::int64_t(light), 0, kMaxFilterMode));
     const unsigned weight = unsigned(std::clamp<std::int64_t>(intensity, 0, kMaxIntensity));
     const unsigned filter = BlueFilterLevel(blueFilter);
     for (unsigned j = 0; j < kMipColourCount; ++j) {

@@ -7,7 +7,7 @@
 // maps colours, palette first:
 //
 //   FrameTables frame;
-//   BuildFramePalette(colourTables, filterMode, intensity, blueFilter, frame);
+//   BuildFramePalette(colourTables, settings.Light(), intensity, blueFilter, frame);
 //   BuildLevelLut(blueFilter, frame);
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "display/colour.h"
+#include "display/light_settings.h"
 #include "display/palettes.h"
 
 namespace glintra {
@@ -27,10 +28,10 @@ struct FrameTables {
     std::array<Colour, kLevelLutSize> levelLut{};
 };
 
-// Fills out.framePalette from the lighting column filterMode (0..3) of c,
+// Fills out.framePalette from the column of c for `light`,
 // mixed in with weight intensity (0..255) over the blue-filtered (0..5) MIP
 // colours. Values outside those ranges are held at the nearest bound.
-void BuildFramePalette(const ColourTables& c, std::int64_t filterMode, std::int64_t intensity,
+void BuildFramePalette(const ColourTables& c, Lighting light, std::int64_t intensity,
                        std::int64_t blueFilter, FrameTables& out);
 
 // Fills out.levelLut from out.framePalette (built before, for the same frame).

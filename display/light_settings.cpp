@@ -5,8 +5,8 @@ namespace glintra {
 
 void PresetTable::SetStartValues() {
     slots_ = {};
-    slots_[0][kFilterMode] = 0;
-    slots_[0][kIntensity] = 128;
+    slots_[0].SetLight(Lighting::BrightSun);
+    slots_[0].SetIntensity(128);
 }
 
 void LoadPreset(PresetTable& table, int n) {

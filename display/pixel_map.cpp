@@ -244,10 +244,10 @@ void MapIntoWords(const Image& source, const Lookup& m, std::uint32_t* words, st
 
 }  // namespace
 
-void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::int64_t displayMode,
+void MapColoursIntoWords(const Image& source, const FrameTables& tables, DisplayKind display,
                          std::uint32_t* words, std::uint32_t flip) {
     if (source.Empty()) return;
-    if (displayMode == 0) {
+    if (display == DisplayKind::Mip) {
         MipLookup mip;
         FillMipLookup(mip, tables);
         MapIntoWords(source, mip, words, flip);
@@ -258,9 +258,9 @@ void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::in
     }
 }
 
-void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode) {
+void ApplyColourFilter(Image& work, const FrameTables& tables, DisplayKind display) {
     if (work.Empty()) return;
-    if (displayMode == 0) {
+    if (display == DisplayKind::Mip) {
         MipLookup mip;
         FillMipLookup(mip, tables);
         MapImage(work, mip);

@@ -8,7 +8,7 @@
 // filters of a DrawPass (context: the const FrameTables*). ApplyColourFilter
 // gives the same result for a whole image, fast:
 //
-//   ApplyColourFilter(workImage, frameTables, displayMode);  // 0 MIP, else AMOLED
+//   ApplyColourFilter(workImage, frameTables, DisplayKind::Amoled);
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "display/colour.h"
 #include "display/frame_tables.h"
 #include "display/image.h"
+#include "display/light_settings.h"
 
 namespace glintra {
 
@@ -40,9 +41,9 @@ constexpr unsigned LevelIndex(Colour c) {
 Colour MipFilter(const void* context, int x, int y, Colour source, Colour target);
 Colour AmoledFilter(const void* context, int x, int y, Colour source, Colour target);
 
-// Maps the whole 24- or 32-bit image in place: MIP when displayMode is 0,
+// Maps the whole 24- or 32-bit image in place: MIP for DisplayKind::Mip,
 // AMOLED otherwise.
-void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t displayMode);
+void ApplyColourFilter(Image& work, const FrameTables& tables, DisplayKind display);
 
 // Maps a 24- or 32-bit picture into `words`, one 32-bit word per pixel in
 // storage order (blue in the low byte, rows back to back), with alpha 255
@@ -51,7 +52,7 @@ void ApplyColourFilter(Image& work, const FrameTables& tables, std::int64_t disp
 // over the capture gives the mapped picture widened to 32 bits, or directly
 // in the inverted form that the visibility blur sums (see blur.h).
 // `words` holds width x height values.
-void MapColoursIntoWords(const Image& source, const FrameTables& tables, std::int64_t displayMode,
+void MapColoursIntoWords(const Image& source, const FrameTables& tables, DisplayKind display,
                          std::uint32_t* words, std::uint32_t flip);
 
 }  // namespace glintra

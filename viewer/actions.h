@@ -33,7 +33,7 @@ class AppActions {
 
     // Window placement. ToggleTitleBar also inverts LoopState::captionShown.
     virtual void SyncWithSimulator() = 0;
-    virtual void ApplyOnTop(std::int64_t flag) = 0;
+    virtual void ApplyOnTop(bool onTop) = 0;
     virtual void ToggleTitleBar() = 0;
     // The outer top-left corner of the viewer window on the screen.
     virtual ScreenPoint WindowPosition() = 0;

@@ -66,7 +66,7 @@ class App : public AppActions {
     void SyncWithSimulator() override {
         viewer_.SyncWithSimulator(simulator_.Window(), loop_.captionShown);
     }
-    void ApplyOnTop(std::int64_t flag) override { viewer_.ApplyOnTop(flag); }
+    void ApplyOnTop(bool onTop) override { viewer_.ApplyOnTop(onTop); }
     void ToggleTitleBar() override { viewer_.ToggleTitleBar(loop_.captionShown); }
     ScreenPoint WindowPosition() override {
         Rect32 outer;
@@ -79,7 +79,7 @@ class App : public AppActions {
     }
     bool CopyToClipboard() override {
         Image clip;
-        if (!MakeClipImage(sim_, work_, presets_.Current()[kScale], clip, loop_.vision)) {
+        if (!MakeClipImage(sim_, work_, presets_.Current().Scale(), clip, loop_.vision)) {
             return false;
         }
         platform_.PlaceClipboardDib(PackDib(clip));
@@ -87,7 +87,7 @@ class App : public AppActions {
     }
     bool SaveShot(std::string& status) override {
         Image clip;
-        if (!MakeClipImage(sim_, work_, presets_.Current()[kScale], clip, loop_.vision)) {
+        if (!MakeClipImage(sim_, work_, presets_.Current().Scale(), clip, loop_.vision)) {
             return false;
         }
         glintra::SaveShot(ShotsFolder(PathFromUtf8(kPresetFileName)), platform_.LocalTime(),
@@ -106,7 +106,7 @@ class App : public AppActions {
                               status)) {
             return false;
         }
-        loop_.recording = 1;
+        loop_.recording = true;
         CaptureSimulator();  // the first frame: the picture at the start
         if (recording_.Active()) return true;
         status = loop_.statusText;  // why that frame could not be saved
@@ -114,18 +114,18 @@ class App : public AppActions {
     }
     void StopRecording(std::string& status) override {
         status = recording_.Stop();
-        loop_.recording = 0;
+        loop_.recording = false;
     }
     bool IsMeterOn() override { return meter_.On(); }
     void StartMeter() override {
         meter_.Start(measure_.width, measure_.height, platform_.ClockMs());
-        loop_.meter = 1;
+        loop_.meter = true;
         CaptureSimulator();  // the first capture: the picture at the start
     }
     void StopMeter(std::string& status) override {
         status = meter_.Stop();
-        loop_.meter = 0;
-        loop_.meterBroken = 0;
+        loop_.meter = false;
+        loop_.meterBroken = false;
         loop_.meterLine.clear();
     }
     void PostCommand(int command) override { platform_.PostCommand(command); }
@@ -140,7 +140,7 @@ class App : public AppActions {
     void FinishIteration();
     void RenderFrame();
     void Finish();
-    std::int64_t SampleSliderTarget();
+    SliderTarget SampleSliderTarget();
     void RecordCapture();
     void MeterCapture();
     void ShowMeterFigures();
@@ -173,7 +173,7 @@ void App::RecordCapture() {
     std::string status;
     const PngEncoder encode = [](const Image& picture) { return render::EncodePng(picture); };
     if (!recording_.Record(capture_, platform_.ClockMs(), encode, status)) {
-        loop_.recording = 0;
+        loop_.recording = false;
         loop_.SetStatus(std::move(status));
     }
 }
@@ -191,7 +191,7 @@ void App::ShowMeterFigures() {
     if (!meterCounting_ || !meter_.On()) return;
     meterCounting_ = false;
     loop_.meterLine = meter_.BarLine();
-    loop_.meterBroken = meter_.Broken() ? 1 : 0;
+    loop_.meterBroken = meter_.Broken();
 }
 
 App::StartResult App::StartUp() {
@@ -228,19 +228,19 @@ App::StartResult App::StartUp() {
     return StartResult::Ready;
 }
 
-std::int64_t App::SampleSliderTarget() {
+SliderTarget App::SampleSliderTarget() {
     const bool control = platform_.IsKeyDownAsync(vk::kControl);
     const bool shift = platform_.IsKeyDownAsync(vk::kShift);
     const bool alt = platform_.IsKeyDownAsync(vk::kAlt);
-    if (control && alt) return kTargetBlur;
-    if (alt) return kTargetSeverity;
-    if (control && shift) return kTargetScale;
-    return kTargetIntensity;
+    if (control && alt) return SliderTarget::Blur;
+    if (alt) return SliderTarget::Severity;
+    if (control && shift) return SliderTarget::Scale;
+    return SliderTarget::Intensity;
 }
 
 bool App::Iterate() {
     loop_.sliderTarget = SampleSliderTarget();
-    if (loop_.sliderTarget != loop_.lastSliderTarget) loop_.Request(kRedrawRender);
+    if (loop_.sliderTarget != loop_.lastSliderTarget) loop_.Request(Redraw::Render);
     Dispatch(platform_.WaitEvent(kEventWaitMs));
     if (leaving_) return false;
     FinishIteration();
@@ -273,27 +273,24 @@ void App::Dispatch(const Event& event) {
 }
 
 void App::TimerStep() {
-    if (presets_.Current()[kAutoUpdate] == 1) {
+    if (presets_.Current().AutoUpdate()) {
         CaptureSimulator();
-        loop_.Request(kRedrawRender);
+        loop_.Request(Redraw::Render);
     }
     if (loop_.statusCountdown > 0) {
         --loop_.statusCountdown;
-        if (loop_.statusCountdown == 0) loop_.Request(kRedrawClosePanel);
+        if (loop_.statusCountdown == 0) loop_.Request(Redraw::ClosePanel);
     }
 }
 
 void App::FinishIteration() {
-    if (loop_.redrawRequest != kRedrawNone) {
-        if ((loop_.redrawRequest & kClosePanelBit) != 0) {
-            loop_.redrawRequest ^= kClosePanelBit;
-            loop_.panelVisible = 0;
-        }
+    if (loop_.redrawRequest != Redraw::None) {
+        if (loop_.redrawRequest == Redraw::ClosePanel) loop_.panelVisible = false;
         RenderFrame();
-        if (loop_.redrawRequest == kRedrawFirstFrame) {
+        if (loop_.redrawRequest == Redraw::FirstFrame) {
             platform_.Windows().ShowNormal(viewer_.Window());
         }
-        loop_.redrawRequest = kRedrawNone;
+        loop_.redrawRequest = Redraw::None;
     }
     loop_.lastSliderTarget = loop_.sliderTarget;
 }
@@ -301,7 +298,7 @@ void App::FinishIteration() {
 void App::RenderFrame() {
     DrawPass pass(canvas_, &glyphs_);
     glintra::RenderFrame(sim_, capture_, presets_.Current(), work_, pass, loop_.vision);
-    if (loop_.meterHeatmap == 1 && meter_.On()) {
+    if (loop_.meterHeatmap && meter_.On()) {
         // The heat map covers the picture pixel for pixel, over the
         // simulator's display, as the captures were taken.
         meter_.DrawHeatmap(meterHeatmap_);

@@ -1,9 +1,9 @@
 // commands.cpp - what each command does, and the '+'/'-' keys (see commands.h).
 //
 // Status messages are joined from short stored pieces: the names of the
-// lighting presets and display modes are fields of one "."-separated text,
-// and the on/off endings are a piece of "nff" ("n" for on, "ff" for off)
-// after a prefix that ends in "o".
+// lightings and displays (LightingNames and DisplayNames, shared with the
+// renderer), and the on/off endings, a piece of "nff" ("n" for on, "ff" for
+// off) after a prefix that ends in "o".
 #include "viewer/commands.h"
 
 #include <algorithm>
@@ -17,19 +17,7 @@
 namespace glintra {
 namespace {
 
-constexpr std::string_view kFilterNames = "bright sun.dawn.cloudy.icy";
-constexpr std::string_view kDisplayModeNames = "MIP (Memory in Pixel).Amoled";
 constexpr std::string_view kOnOffEndings = "nff";
-
-// Field `index` (counted from 1) of `text` split at '.'; empty when there is no such field.
-std::string_view Field(std::string_view text, std::int64_t index) {
-    for (std::int64_t i = 1; i < index; ++i) {
-        const std::size_t dot = text.find('.');
-        if (dot == std::string_view::npos) return {};
-        text.remove_prefix(dot + 1);
-    }
-    return text.substr(0, text.find('.'));
-}
 
 // `prefix` + "n" when `on`, + "ff" otherwise: the piece of "nff" that starts
 // at character k and is k characters long, k = 1 for on and 2 for off.
@@ -42,17 +30,20 @@ std::string Quoted(std::string_view before, std::string_view name, std::string_v
     return std::string(before) + std::string(name) + std::string(after);
 }
 
-std::int64_t Toggle(std::int64_t value) {
-    return 1 - value;
+// Bright sun, dawn, cloudy, icy and round again; with Shift backwards.
+void StepLight(LightSettings& s, bool back) {
+    const std::int64_t step = back ? kLightingCount - 1 : 1;
+    s.SetLight(Lighting((std::int64_t(s.Light()) + step) % kLightingCount));
 }
 
-void StepFilterMode(LightSettings& s, bool back) {
-    s[kFilterMode] = (s[kFilterMode] + (back ? 3 : 1)) % 4;
+void ToggleDisplay(LightSettings& s) {
+    s.SetDisplay(s.Display() == DisplayKind::Mip ? DisplayKind::Amoled : DisplayKind::Mip);
 }
 
 // Without Shift one level down (0 wraps to 5), with Shift one level up (5 wraps to 0).
 void StepBlueFilter(LightSettings& s, bool up) {
-    s[kBlueFilter] = (s[kBlueFilter] + (up ? 1 : 5)) % 6;
+    const std::int64_t levels = SettingLimits[kBlueFilter] + 1;
+    s.SetBlueFilter((s.BlueFilter() + (up ? 1 : levels - 1)) % levels);
 }
 
 std::string BlueFilterMessage(std::int64_t level) {
@@ -62,7 +53,7 @@ std::string BlueFilterMessage(std::int64_t level) {
 // Commands 17..20 set blur 0, 85, 170, 255; 18..20 report 33, 66 and 100 per cent.
 void SetVisibility(int command, CommandContext& c) {
     const std::int64_t step = command - kCmdBlurClear;
-    c.presets.Current()[kBlur] = 85 * step;
+    c.presets.Current().SetBlur(85 * step);
     if (step == 0) {
         c.loop.SetStatus("Clear visibility");
         return;
@@ -72,7 +63,7 @@ void SetVisibility(int command, CommandContext& c) {
 }
 
 void SetScale(std::int64_t scale, const char* message, CommandContext& c) {
-    c.presets.Current()[kScale] = scale;
+    c.presets.Current().SetScale(scale);
     c.loop.SetStatus(message);
 }
 
@@ -120,7 +111,7 @@ void ToggleRecording(CommandContext& c) {
     if (c.actions.IsRecording()) {
         c.actions.StopRecording(status);
     } else {
-        if (c.actions.StartRecording(status)) c.presets.Current()[kAutoUpdate] = 1;
+        if (c.actions.StartRecording(status)) c.presets.Current().SetAutoUpdate(true);
     }
     c.loop.SetStatus(std::move(status));
 }
@@ -132,11 +123,11 @@ void ToggleMeter(CommandContext& c) {
     if (c.actions.IsMeterOn()) {
         std::string status;
         c.actions.StopMeter(status);
-        c.loop.meterHeatmap = 0;
+        c.loop.meterHeatmap = false;
         c.loop.SetStatus(std::move(status));
         return;
     }
-    c.presets.Current()[kAutoUpdate] = 1;
+    c.presets.Current().SetAutoUpdate(true);
     c.actions.StartMeter();
     c.loop.SetStatus(OnOff("Always-on meter o", true));
 }
@@ -147,18 +138,18 @@ void ToggleMeterHeatmap(CommandContext& c) {
         c.loop.SetStatus("Always-on meter off: press O to start it");
         return;
     }
-    c.loop.meterHeatmap = Toggle(c.loop.meterHeatmap);
-    c.loop.SetStatus(OnOff("Always-on heat map o", c.loop.meterHeatmap == 1));
+    c.loop.meterHeatmap = !c.loop.meterHeatmap;
+    c.loop.SetStatus(OnOff("Always-on heat map o", c.loop.meterHeatmap));
 }
 
 // A recording takes the captures of auto update, so while auto update is off
 // it records nothing (the bar's mark shows two bars then). A command that
 // turns auto update off or on during a recording (A, a Shift+click on the
 // mode dot, a preset) says so after its own message.
-void TellRecordingPause(std::int64_t autoUpdateBefore, CommandContext& c) {
-    const std::int64_t autoUpdate = c.presets.Current()[kAutoUpdate];
+void TellRecordingPause(bool autoUpdateBefore, CommandContext& c) {
+    const bool autoUpdate = c.presets.Current().AutoUpdate();
     if (autoUpdate == autoUpdateBefore) return;
-    c.loop.statusText += autoUpdate == 0 ? ": recording paused" : ": recording resumed";
+    c.loop.statusText += autoUpdate ? ": recording resumed" : ": recording paused";
 }
 
 void CarryOut(int command, CommandContext& c);
@@ -167,7 +158,7 @@ void CarryOut(int command, CommandContext& c);
 
 void HandleCommand(int command, CommandContext& c) {
     const bool recording = c.actions.IsRecording();
-    const std::int64_t autoUpdate = c.presets.Current()[kAutoUpdate];
+    const bool autoUpdate = c.presets.Current().AutoUpdate();
     CarryOut(command, c);
     if (recording && c.actions.IsRecording()) TellRecordingPause(autoUpdate, c);
 }
@@ -186,16 +177,16 @@ void CarryOut(int command, CommandContext& c) {
             c.loop.SetStatus("Display refreshed");
             return;
         case kCmdFilterMode:
-            StepFilterMode(s, ShiftHeld(c));
-            c.loop.SetStatus(Quoted("Color filter '", Field(kFilterNames, s[kFilterMode] + 1)));
+            StepLight(s, ShiftHeld(c));
+            c.loop.SetStatus(Quoted("Color filter '", NamesOf(s.Light()).shown));
             return;
         case kCmdToggleAutoUpdate:
-            s[kAutoUpdate] = Toggle(s[kAutoUpdate]);
-            c.loop.SetStatus(OnOff("Auto update o", s[kAutoUpdate] == 1));
+            s.SetAutoUpdate(!s.AutoUpdate());
+            c.loop.SetStatus(OnOff("Auto update o", s.AutoUpdate()));
             return;
         case kCmdToggleFilters:
-            s[kFiltersOff] = Toggle(s[kFiltersOff]);
-            c.loop.SetStatus(OnOff("All filters o", s[kFiltersOff] == 0));
+            s.SetFiltersOff(!s.FiltersOff());
+            c.loop.SetStatus(OnOff("All filters o", !s.FiltersOff()));
             return;
         case kCmdSync:
             c.actions.SyncWithSimulator();
@@ -211,22 +202,21 @@ void CarryOut(int command, CommandContext& c) {
             SetScale(105, "Size reduced to 50%", c);
             return;
         case kCmdToggleOnTop:
-            c.loop.onTop = Toggle(c.loop.onTop);
+            c.loop.onTop = !c.loop.onTop;
             c.actions.ApplyOnTop(c.loop.onTop);
-            c.loop.SetStatus(OnOff("Window 'on top' o", c.loop.onTop == 1));
+            c.loop.SetStatus(OnOff("Window 'on top' o", c.loop.onTop));
             return;
         case kCmdToggleTitleBar:
             c.actions.ToggleTitleBar();
-            c.loop.SetStatus(OnOff("Window title o", c.loop.captionShown == 1));
+            c.loop.SetStatus(OnOff("Window title o", c.loop.captionShown));
             return;
         case kCmdBlueFilter:
             StepBlueFilter(s, ShiftHeld(c));
-            c.loop.SetStatus(BlueFilterMessage(s[kBlueFilter]));
+            c.loop.SetStatus(BlueFilterMessage(s.BlueFilter()));
             return;
         case kCmdDisplayMode:
-            s[kDisplayMode] = Toggle(s[kDisplayMode]);
-            c.loop.SetStatus(
-                Quoted("Display mode '", Field(kDisplayModeNames, s[kDisplayMode] + 1)));
+            ToggleDisplay(s);
+            c.loop.SetStatus(Quoted("Display mode '", NamesOf(s.Display()).shown));
             return;
         case kCmdBlurClear:
         case kCmdBlur33:
@@ -262,8 +252,8 @@ void CarryOut(int command, CommandContext& c) {
             c.loop.SetStatus(VisionMessage(c.loop.vision));
             return;
         case kCmdTogglePanel:
-            c.loop.panelVisible = Toggle(c.loop.panelVisible);
-            c.loop.Request(kRedrawRender);
+            c.loop.panelVisible = !c.loop.panelVisible;
+            c.loop.Request(Redraw::Render);
             return;
         default:
             HandlePresetCommand(command, c);
@@ -301,19 +291,16 @@ void HandleRawKeyDown(int virtualKey, CommandContext& c) {
     const bool minus = IsMinusKey(virtualKey, character);
     if (!plus && !minus) return;
 
-    if (c.loop.sliderTarget == kTargetSeverity) {
+    if (c.loop.sliderTarget == SliderTarget::Severity) {
         StepSeverity(plus, c);
         return;
     }
-    const int index = kIntensity + int(c.loop.sliderTarget);
-    if (index < kIntensity || index > kBlur) return;
-    std::int64_t& value = c.presets.Current()[index];
-    if (plus && value < SettingLimits[std::size_t(index)]) {
-        ++value;
-        c.loop.Request(kRedrawRender);
-    } else if (minus && value > 0) {
-        --value;
-        c.loop.Request(kRedrawRender);
+    LightSettings& s = c.presets.Current();
+    const std::int64_t value = SliderValue(c.loop, s);
+    const std::int64_t limit = SettingLimits[std::size_t(SettingOfTarget(c.loop.sliderTarget))];
+    if ((plus && value < limit) || (minus && value > 0)) {
+        SetSliderValue(c.loop, s, plus ? value + 1 : value - 1);
+        c.loop.Request(Redraw::Render);
     }
 }
 

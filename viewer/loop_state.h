@@ -14,61 +14,55 @@
 namespace glintra {
 
 // What the end of a loop iteration must do.
-enum RedrawValue : std::int64_t {
-    kRedrawNone = 0,
-    kRedrawRender = 1,
-    kRedrawFirstFrame = 2,  // render, then show the viewer window
-    kRedrawClosePanel = 9,  // render with bit 8 set: close the panel first
+enum class Redraw {
+    None,
+    Render,
+    FirstFrame,  // render, then show the viewer window
+    ClosePanel,  // close the panel, then render
 };
-inline constexpr std::int64_t kClosePanelBit = 8;
 
 // Which setting the slider and the '+'/'-' keys act on: a value of the
 // current settings (intensity, scale, blur), or the colour vision's severity.
-enum SliderTargetValue : std::int64_t {
-    kTargetIntensity = 0,
-    kTargetScale = 1,
-    kTargetBlur = 2,
-    kTargetSeverity = 3,
-};
+enum class SliderTarget { Intensity, Scale, Blur, Severity };
 
 // Pointer drag states.
-enum DragModeValue : std::int64_t { kDragIdle = 0, kDragSlider = 1, kDragWindow = 2 };
+enum class DragMode { Idle, Slider, Window };
 
 inline constexpr std::int64_t kStatusTicks = 6;
 
 struct LoopState {
-    std::int64_t redrawRequest = kRedrawFirstFrame;
+    Redraw redrawRequest = Redraw::FirstFrame;
     std::string statusText;
     std::int64_t statusCountdown = 0;
-    std::int64_t panelVisible = 0;
-    std::int64_t dragMode = kDragIdle;
+    bool panelVisible = false;
+    DragMode dragMode = DragMode::Idle;
     std::int64_t pressZone = -1;
-    std::int64_t closeHover = 0;
+    bool closeHover = false;
     std::int64_t dragAnchorX = 0;
     std::int64_t dragAnchorY = 0;
-    std::int64_t onTop = 1;
-    std::int64_t captionShown = 0;
-    std::int64_t sliderTarget = kTargetIntensity;
-    std::int64_t lastSliderTarget = kTargetIntensity;
-    std::int64_t recording = 0;  // 1 while captures are being recorded (the bar shows a mark)
-    // The always-on meter: 1 while it runs, its line above the bar (red once
-    // a rule is broken) and 1 while its heat map is shown in place of the
-    // picture. None of it is saved.
-    std::int64_t meter = 0;
+    bool onTop = true;
+    bool captionShown = false;
+    SliderTarget sliderTarget = SliderTarget::Intensity;
+    SliderTarget lastSliderTarget = SliderTarget::Intensity;
+    bool recording = false;  // while captures are being recorded (the bar shows a mark)
+    // The always-on meter: on while it runs, its line above the bar (red once
+    // a rule is broken) and its heat map shown in place of the picture. None
+    // of it is saved.
+    bool meter = false;
     std::string meterLine;
-    std::int64_t meterBroken = 0;
-    std::int64_t meterHeatmap = 0;
+    bool meterBroken = false;
+    bool meterHeatmap = false;
     // The colour vision the picture is shown through; kept in the preset file
     // beside the slots, never in one.
     Vision vision;
 
-    // Asks the end of the iteration for a render (kRedrawRender) or a render
-    // that closes the panel (kRedrawClosePanel). A pending first frame keeps
+    // Asks the end of the iteration for a render (Redraw::Render) or a render
+    // that closes the panel (Redraw::ClosePanel). A pending first frame keeps
     // its request to show the window, and a pending panel close is not
     // weakened to a plain render.
-    void Request(std::int64_t value) {
-        if (redrawRequest == kRedrawFirstFrame) return;
-        if (value == kRedrawRender && redrawRequest == kRedrawClosePanel) return;
+    void Request(Redraw value) {
+        if (redrawRequest == Redraw::FirstFrame) return;
+        if (value == Redraw::Render && redrawRequest == Redraw::ClosePanel) return;
         redrawRequest = value;
     }
 
@@ -77,8 +71,8 @@ struct LoopState {
     void SetStatus(std::string text) {
         statusText = std::move(text);
         statusCountdown = kStatusTicks;
-        panelVisible = 0;
-        Request(kRedrawClosePanel);
+        panelVisible = false;
+        Request(Redraw::ClosePanel);
     }
 };
 

@@ -28,7 +28,8 @@ constexpr int kModeDotRadius = 12;
 constexpr Colour kModeDotRim = 0x606060;
 
 // The mode dot's colour for each lighting preset: bright sun, dawn, cloudy, icy.
-constexpr std::array<Colour, 4> kModeDotColours = {0x00FFFF, 0x619EFF, 0xD0D0D0, 0xCCBA8E};
+constexpr std::array<Colour, kLightingCount> kModeDotColours = {0x00FFFF, 0x619EFF, 0xD0D0D0,
+                                                                0xCCBA8E};
 
 constexpr int kBadgeFontSlot = 1;
 constexpr Colour kBadgeHalo = 0x60FFFFFF;    // white at alpha 0x60
@@ -59,7 +60,7 @@ struct KnobColours {
     Colour face;
 };
 // Orange for intensity, blue for scale, green for blur, purple for the
-// colour vision's severity.
+// colour vision's severity: in the order of SliderTarget.
 constexpr std::array<KnobColours, 4> kKnobColours = {{
     {0x658AE9, 0x2C4EA5, 0x426BD3},
     {0xE7A04E, 0xAE640A, 0xC48138},
@@ -106,12 +107,12 @@ void DrawBar(DrawPass& pass, int width, int barTop) {
     pass.FillBox(0, barTop, width, int(CanvasGeometry::kBarHeight), kWhite);
 }
 
-void DrawModeDot(DrawPass& pass, int barTop, std::int64_t filterMode) {
+void DrawModeDot(DrawPass& pass, int barTop, Lighting light) {
     const int cy = barTop + 25;
     pass.SetMode(DrawMode::Outline);
     pass.Circle(kModeDotX, cy, kModeDotRimRadius, kModeDotRim);
     pass.SetMode(DrawMode::Default);
-    const std::size_t index = std::size_t(filterMode) < kModeDotColours.size() ? filterMode : 0;
+    const std::size_t index = std::size_t(light) < kModeDotColours.size() ? std::size_t(light) : 0;
     pass.Circle(kModeDotX, cy, kModeDotRadius, kModeDotColours[index]);
 }
 
@@ -162,14 +163,14 @@ void DrawVisionMark(DrawPass& pass, int barTop, VisionKind kind) {
     pass.SetMode(DrawMode::Default);
 }
 
-void DrawSlider(DrawPass& pass, const CanvasGeometry& g, std::int64_t target, std::int64_t value) {
+void DrawSlider(DrawPass& pass, const CanvasGeometry& g, SliderTarget target, std::int64_t value) {
     const int left = int(g.sliderLeft);
     const int length = int(g.sliderLength);
     const int barTop = int(g.barTop);
     pass.FillBox(left - 1, barTop + 19, length, 8, kTrackEdge);
     pass.FillBox(left, barTop + 20, length, 8, kTrackGroove);
 
-    const KnobColours& c = kKnobColours[std::size_t(target) < kKnobColours.size() ? target : 0];
+    const KnobColours& c = kKnobColours[std::size_t(target)];
     const int x = int(g.sliderLeft + (g.sliderLength - kKnobWidth) * value / 256);
     pass.FillBox(x - 1, barTop + 9, 12, 30, c.light);
     pass.FillBox(x, barTop + 10, 11, 29, c.dark);
@@ -181,7 +182,7 @@ void DrawMeterLine(DrawPass& pass, int width, int barTop, const LoopState& loop)
     pass.FillBox(0, barTop - kMeterHeight, width, kMeterHeight, kMeterStrip);
     pass.SelectFont(kMeterFontSlot);
     const TextSize size = pass.MeasureText(loop.meterLine);
-    const Colour text = loop.meterBroken == 1 ? kMeterBrokenColour : kMeterTextColour;
+    const Colour text = loop.meterBroken ? kMeterBrokenColour : kMeterTextColour;
     pass.Text((width - size.width) / 2, barTop - kMeterHeight + (kMeterHeight - size.height) / 2,
               loop.meterLine, text, 0);
     pass.SetMode(DrawMode::Default);
@@ -193,22 +194,22 @@ void DrawOverlay(DrawPass& pass, const CanvasGeometry& geometry, const LoopState
                  const LightSettings& settings, const Image& badgeIcon) {
     const int width = int(geometry.width);
     const int barTop = int(geometry.barTop);
-    DrawCloseCross(pass, width, loop.closeHover == 1);
+    DrawCloseCross(pass, width, loop.closeHover);
     DrawBar(pass, width, barTop);
-    DrawModeDot(pass, barTop, settings[kFilterMode]);
-    if (settings[kAutoUpdate] == 1) DrawAutoUpdateBadge(pass, barTop);
-    if (settings[kFiltersOff] == 1) DrawFiltersOffSlash(pass, barTop);
-    if (loop.recording == 1) DrawRecordingMark(pass, barTop, settings[kAutoUpdate] == 0);
+    DrawModeDot(pass, barTop, settings.Light());
+    if (settings.AutoUpdate()) DrawAutoUpdateBadge(pass, barTop);
+    if (settings.FiltersOff()) DrawFiltersOffSlash(pass, barTop);
+    if (loop.recording) DrawRecordingMark(pass, barTop, !settings.AutoUpdate());
     if (loop.vision.kind != VisionKind::None) DrawVisionMark(pass, barTop, loop.vision.kind);
-    DrawSlider(pass, geometry, SliderTargetOf(loop), SliderValue(loop, settings));
-    if (loop.meter == 1) DrawMeterLine(pass, width, barTop, loop);
+    DrawSlider(pass, geometry, loop.sliderTarget, SliderValue(loop, settings));
+    if (loop.meter) DrawMeterLine(pass, width, barTop, loop);
     if (loop.statusCountdown != 0) {
         // With the meter's strip on the bar, the status line stands on it.
         CanvasGeometry above = geometry;
-        if (loop.meter == 1) above.barTop -= kMeterHeight;
+        if (loop.meter) above.barTop -= kMeterHeight;
         DrawStatusLine(pass, above, loop.statusText, badgeIcon);
     }
-    if (loop.panelVisible == 1) DrawPanel(pass, geometry, settings, badgeIcon);
+    if (loop.panelVisible) DrawPanel(pass, geometry, settings, badgeIcon);
 }
 
 }  // namespace glintra

@@ -62,7 +62,7 @@ std::int64_t Percent(std::int64_t value) {
 void AssignSummaryText(const LightSettings& s, std::string& out) {
     out.clear();
     const std::pair<std::string_view, std::int64_t> parts[] = {
-        {"Filter: ", s[kIntensity]}, {"%, Scale: ", s[kScale]}, {"%, Blur: ", s[kBlur]}};
+        {"Filter: ", s.Intensity()}, {"%, Scale: ", s.Scale()}, {"%, Blur: ", s.Blur()}};
     for (const auto& [label, value] : parts) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, Percent(value)).ptr;

@@ -1,12 +1,12 @@
 // pointer.cpp - hit test and state machine of the left mouse button (see pointer.h).
 //
 // States, kept in the loop state:
-//   idle            dragMode 0, pressZone -1
-//   slider drag     dragMode 1, pressZone >= 0  (press on the slider at a new value)
-//   slider press    dragMode 0, pressZone >= 0  (press at the current value: no drag)
-//   window drag     dragMode 2, pressZone -1    (press anywhere outside the zones)
-//   mode-dot press  dragMode 0, pressZone -2
-//   close press     dragMode 0, pressZone -3
+//   idle            dragMode Idle,   pressZone -1
+//   slider drag     dragMode Slider, pressZone >= 0  (press on the slider at a new value)
+//   slider press    dragMode Idle,   pressZone >= 0  (press at the current value: no drag)
+//   window drag     dragMode Window, pressZone -1    (press anywhere outside the zones)
+//   mode-dot press  dragMode Idle,   pressZone -2
+//   close press     dragMode Idle,   pressZone -3
 // Every release and every click returns to idle.
 #include "viewer/pointer.h"
 
@@ -37,10 +37,10 @@ std::int64_t SliderValueAt(std::int64_t d, std::int64_t length) {
 void OnPointerMoved(const Event& e, PointerContext& c) {
     LoopState& loop = c.loop;
     const std::int64_t h = BarHitTest(e.x, e.y, c.geometry);
-    const std::int64_t hovering = h == kZoneClose ? 1 : 0;
-    if (hovering != loop.closeHover) loop.Request(kRedrawRender);
+    const bool hovering = h == kZoneClose;
+    if (hovering != loop.closeHover) loop.Request(Redraw::Render);
 
-    if (loop.dragMode == kDragWindow) {
+    if (loop.dragMode == DragMode::Window) {
         const std::int64_t dx = e.x - loop.dragAnchorX;
         const std::int64_t dy = e.y - loop.dragAnchorY;
         if (dx != 0 || dy != 0) {
@@ -50,8 +50,9 @@ void OnPointerMoved(const Event& e, PointerContext& c) {
     }
     loop.closeHover = hovering;
 
-    if (loop.dragMode == kDragSlider && h >= 0 && SetSliderValue(loop, c.presets.Current(), h)) {
-        loop.Request(kRedrawRender);
+    if (loop.dragMode == DragMode::Slider && h >= 0 &&
+        SetSliderValue(loop, c.presets.Current(), h)) {
+        loop.Request(Redraw::Render);
     }
 }
 
@@ -61,12 +62,12 @@ void OnLeftPressed(const Event& e, PointerContext& c) {
     if (loop.pressZone == kZoneElsewhere) {
         loop.dragAnchorX = e.x;
         loop.dragAnchorY = e.y;
-        loop.dragMode = kDragWindow;
+        loop.dragMode = DragMode::Window;
         return;
     }
     if (loop.pressZone >= 0 && SetSliderValue(loop, c.presets.Current(), loop.pressZone)) {
-        loop.dragMode = kDragSlider;
-        loop.Request(kRedrawClosePanel);
+        loop.dragMode = DragMode::Slider;
+        loop.Request(Redraw::ClosePanel);
     }
 }
 
@@ -80,14 +81,14 @@ void OnLeftReleased(const Event& e, PointerContext& c) {
     LoopState& loop = c.loop;
     const std::int64_t h = BarHitTest(e.x, e.y, c.geometry);
     if (loop.pressZone >= 0) {
-        if (h >= 0) loop.Request(kRedrawClosePanel);
+        if (h >= 0) loop.Request(Redraw::ClosePanel);
     } else if (loop.pressZone == kZoneClose && h == kZoneClose) {
         c.actions.Leave();
     } else if (loop.pressZone == kZoneModeDot && h == kZoneModeDot) {
         c.actions.PostCommand(ModeDotCommand(c.actions));
-        loop.Request(kRedrawClosePanel);
+        loop.Request(Redraw::ClosePanel);
     }
-    loop.dragMode = kDragIdle;
+    loop.dragMode = DragMode::Idle;
     loop.pressZone = kZoneElsewhere;
 }
 
@@ -116,7 +117,7 @@ void HandleCanvasEvent(const Event& event, PointerContext& context) {
             OnLeftReleased(event, context);
             return;
         case CanvasEventKind::LeftClick:
-            context.loop.dragMode = kDragIdle;
+            context.loop.dragMode = DragMode::Idle;
             context.loop.pressZone = kZoneElsewhere;
             return;
         case CanvasEventKind::Ignored:

@@ -20,13 +20,6 @@ namespace glintra {
 // '+' and '-' step the severity by this much; the other values by 1.
 inline constexpr int kSeverityKeyStep = 10;
 
-// The target in 0..3; anything else counts as intensity.
-inline std::int64_t SliderTargetOf(const LoopState& loop) {
-    return loop.sliderTarget >= kTargetIntensity && loop.sliderTarget <= kTargetSeverity
-               ? loop.sliderTarget
-               : kTargetIntensity;
-}
-
 inline std::int64_t SeverityToSlider(int severity) {
     return std::int64_t(severity) * 255 / kMaxSeverity;
 }
@@ -35,26 +28,56 @@ inline int SliderToSeverity(std::int64_t value) {
     return int((value * kMaxSeverity + 127) / 255);
 }
 
+// The index of the setting a target other than the severity stands for.
+inline int SettingOfTarget(SliderTarget target) {
+    switch (target) {
+        case SliderTarget::Scale:
+            return kScale;
+        case SliderTarget::Blur:
+            return kBlur;
+        case SliderTarget::Intensity:
+        case SliderTarget::Severity:
+            break;
+    }
+    return kIntensity;
+}
+
 // The slider value 0..255 of the target.
 inline std::int64_t SliderValue(const LoopState& loop, const LightSettings& settings) {
-    const std::int64_t target = SliderTargetOf(loop);
-    if (target == kTargetSeverity) return SeverityToSlider(loop.vision.severity);
-    return settings[kIntensity + int(target)];
+    switch (loop.sliderTarget) {
+        case SliderTarget::Intensity:
+            return settings.Intensity();
+        case SliderTarget::Scale:
+            return settings.Scale();
+        case SliderTarget::Blur:
+            return settings.Blur();
+        case SliderTarget::Severity:
+            return SeverityToSlider(loop.vision.severity);
+    }
+    return settings.Intensity();
 }
 
 // Sets the target from a slider value 0..255; true when that changed it.
 inline bool SetSliderValue(LoopState& loop, LightSettings& settings, std::int64_t value) {
-    const std::int64_t target = SliderTargetOf(loop);
-    if (target == kTargetSeverity) {
-        const int severity = SliderToSeverity(value);
-        if (severity == loop.vision.severity) return false;
-        loop.vision.severity = severity;
-        return true;
+    const std::int64_t before = SliderValue(loop, settings);
+    switch (loop.sliderTarget) {
+        case SliderTarget::Intensity:
+            settings.SetIntensity(value);
+            break;
+        case SliderTarget::Scale:
+            settings.SetScale(value);
+            break;
+        case SliderTarget::Blur:
+            settings.SetBlur(value);
+            break;
+        case SliderTarget::Severity: {
+            const int severity = SliderToSeverity(value);
+            if (severity == loop.vision.severity) return false;
+            loop.vision.severity = severity;
+            return true;
+        }
     }
-    std::int64_t& setting = settings[kIntensity + int(target)];
-    if (setting == value) return false;
-    setting = value;
-    return true;
+    return SliderValue(loop, settings) != before;
 }
 
 }  // namespace glintra

@@ -56,26 +56,25 @@ bool ViewerWindow::OpenViewerWindow(Point32 origin, std::int32_t width, std::int
     PlaceWindow(windows_, window_, {origin.x, origin.y, std::nullopt, std::nullopt});
     canvas_ = windows_.CreateCanvas(window_, 0, 0, width, height);
     if (canvas_ == kNoWindow) return false;
-    ApplyOnTop(1);
+    ApplyOnTop(true);
     windows_.AddTimer(window_, kViewerTimerId, kViewerTimerMs);
     return true;
 }
 
-void ViewerWindow::SyncWithSimulator(WindowHandle simulator, std::int64_t captionShown) {
+void ViewerWindow::SyncWithSimulator(WindowHandle simulator, bool captionShown) {
     Point32 client;
     if (simulator == kNoWindow || !windows_.ClientToScreen(simulator, client)) return;
-    PlaceWindow(
-        windows_, window_,
-        {std::int32_t(client.x - captionShown * borderWidth_),
-         std::int32_t(client.y - captionShown * captionHeight_), std::nullopt, std::nullopt});
+    PlaceWindow(windows_, window_,
+                {OuterLeft(client.x, captionShown), OuterTop(client.y, captionShown), std::nullopt,
+                 std::nullopt});
 }
 
-void ViewerWindow::ApplyOnTop(std::int64_t flag) {
+void ViewerWindow::ApplyOnTop(bool onTop) {
     const bool topmost = (windows_.ExStyle(window_) & win::kWsExTopmost) != 0;
     const std::uint32_t flags = win::kSwpNoMove | win::kSwpNoSize | win::kSwpNoActivate;
-    if (flag == 1 && !topmost) {
+    if (onTop && !topmost) {
         windows_.SetWindowPos(window_, ZOrder::Topmost, 0, 0, 0, 0, flags);
-    } else if (flag == 0 && topmost) {
+    } else if (!onTop && topmost) {
         windows_.SetWindowPos(window_, ZOrder::NoTopmost, 0, 0, 0, 0, flags);
     } else {
         return;
@@ -83,14 +82,14 @@ void ViewerWindow::ApplyOnTop(std::int64_t flag) {
     windows_.Invalidate(window_);
 }
 
-void ViewerWindow::ToggleTitleBar(std::int64_t& captionShown) {
+void ViewerWindow::ToggleTitleBar(bool& captionShown) {
     std::uint32_t style = windows_.Style(window_);
-    style = captionShown == 1 ? style & ~win::kWsCaption : style | win::kWsCaption;
+    style = captionShown ? style & ~win::kWsCaption : style | win::kWsCaption;
     windows_.SetStyle(window_, style);
-    captionShown = 1 - captionShown;
-    PlaceWindow(windows_, window_,
-                {std::int32_t(origin_.x - captionShown * borderWidth_),
-                 std::int32_t(origin_.y - captionShown * captionHeight_), width_, height_});
+    captionShown = !captionShown;
+    PlaceWindow(
+        windows_, window_,
+        {OuterLeft(origin_.x, captionShown), OuterTop(origin_.y, captionShown), width_, height_});
 }
 
 }  // namespace glintra

@@ -46,13 +46,13 @@ class ViewerWindow {
 
     // Moves the window so that its client area begins at the simulator's
     // present client origin; stays put when that cannot be read.
-    void SyncWithSimulator(WindowHandle simulator, std::int64_t captionShown);
-    // Makes the window top-most (flag 1) or not (0); calls nothing when it
-    // already is in that state.
-    void ApplyOnTop(std::int64_t flag);
+    void SyncWithSimulator(WindowHandle simulator, bool captionShown);
+    // Makes the window top-most or not; calls nothing when it already is in
+    // that state.
+    void ApplyOnTop(bool onTop);
     // Shows or hides the title bar, inverts `captionShown` and puts the client
     // area back on the start-up origin.
-    void ToggleTitleBar(std::int64_t& captionShown);
+    void ToggleTitleBar(bool& captionShown);
 
     WindowHandle Window() const { return window_; }
     WindowHandle Canvas() const { return canvas_; }
@@ -61,6 +61,14 @@ class ViewerWindow {
 
   private:
     WindowHandle OpenAt(WindowRole role, const std::u16string& title, std::uint32_t style);
+    // Where the outer window's left and top edges go for a client area that
+    // begins at x or y: the title bar's frame lies outside it while shown.
+    std::int32_t OuterLeft(std::int64_t x, bool captionShown) const {
+        return std::int32_t(x - (captionShown ? borderWidth_ : 0));
+    }
+    std::int32_t OuterTop(std::int64_t y, bool captionShown) const {
+        return std::int32_t(y - (captionShown ? captionHeight_ : 0));
+    }
 
     WindowSystem& windows_;
     WindowHandle window_ = kNoWindow;

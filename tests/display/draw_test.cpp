@@ -377,7 +377,7 @@ TEST(DrawCustomFilter, MipFilterOverTheImageMatchesTheWholeImageMapping) {
     ColourTables colours;
     BuildColourTables(colours);
     FrameTables frame;
-    BuildFramePalette(colours, 1, 200, 2, frame);
+    BuildFramePalette(colours, Lighting::Dawn, 200, 2, frame);
     BuildLevelLut(2, frame);
     Image picture(7, 3, 32);
     for (int y = 0; y < 3; ++y)
@@ -390,7 +390,7 @@ TEST(DrawCustomFilter, MipFilterOverTheImageMatchesTheWholeImageMapping) {
         pass.SetFilter(filter, &frame);
         pass.FillBox(0, 0, 7, 3, 0);
         Image whole = picture;
-        ApplyColourFilter(whole, frame, mode);
+        ApplyColourFilter(whole, frame, DisplayKind(mode));
         EXPECT_EQ(byPass, whole) << "display mode " << mode;
     }
 }

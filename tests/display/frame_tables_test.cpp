@@ -13,7 +13,7 @@ class FrameTablesTest : public ::testing::Test {
 
     FrameTables Build(std::int64_t filterMode, std::int64_t intensity, std::int64_t blueFilter) {
         FrameTables frame;
-        BuildFramePalette(colours_, filterMode, intensity, blueFilter, frame);
+        BuildFramePalette(colours_, Lighting(filterMode), intensity, blueFilter, frame);
         BuildLevelLut(blueFilter, frame);
         return frame;
     }

@@ -7,29 +7,18 @@
 #include <string>
 
 #include "display/pixel_map.h"
+#include "tests/support/settings_builder.h"
 #include "tests/support/test_images.h"
 
 namespace glintra {
 namespace {
 
-LightSettings Settings(std::int64_t filterMode, std::int64_t filtersOff, std::int64_t intensity,
-                       std::int64_t scale, std::int64_t blur, std::int64_t displayMode,
-                       std::int64_t blueFilter) {
-    LightSettings s;
-    s[kFilterMode] = filterMode;
-    s[kFiltersOff] = filtersOff;
-    s[kIntensity] = intensity;
-    s[kScale] = scale;
-    s[kBlur] = blur;
-    s[kDisplayMode] = displayMode;
-    s[kBlueFilter] = blueFilter;
-    return s;
-}
+using test_support::Settings;
 
 FrameTables TablesFor(const DisplaySimulation& sim, const LightSettings& s) {
     FrameTables t;
-    BuildFramePalette(sim.colours, s[kFilterMode], s[kIntensity], s[kBlueFilter], t);
-    BuildLevelLut(s[kBlueFilter], t);
+    BuildFramePalette(sim.colours, s.Light(), s.Intensity(), s.BlueFilter(), t);
+    BuildLevelLut(s.BlueFilter(), t);
     return t;
 }
 
@@ -82,7 +71,8 @@ TEST_F(RenderFrameTest, ReducedPictureIsCentredOnTheMipWhiteOfTheFrame) {
     };
     const Case cases[] = {{240, 0, 36, 102}, {60, 0, 10, 25}, {240, 254, 239, 0}, {41, 0, 10, 15}};
     for (const Case& c : cases) {
-        const LightSettings s = Settings(2, 0, 200, c.scale, 0, 0, 1);
+        const LightSettings s =
+            Settings().Light(Lighting::Cloudy).Intensity(200).Scale(c.scale).BlueFilter(1);
         Render(Filled(c.size, c.size, 24, 0x000000), s, c.size, c.size);
         const FrameTables t = TablesFor(sim, s);
         const Colour background = t.framePalette[63];
@@ -108,7 +98,7 @@ TEST_F(RenderFrameTest, ReducedPictureIsCentredOnTheMipWhiteOfTheFrame) {
 TEST_F(RenderFrameTest, FirstStartShowsABlackPictureSmallOnTheLightOfMipWhite) {
     // The start values (bright sun, intensity 128, scale 0) on a 240 x 240
     // canvas: black shows as 0x030109, 36 x 36 at (102, 102), on 0xDBDDEB.
-    Render(Filled(240, 240, 24, 0x000000), Settings(0, 0, 128, 0, 0, 0, 0), 240, 240);
+    Render(Filled(240, 240, 24, 0x000000), Settings().Intensity(128), 240, 240);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 240; ++x) {
             const bool inside = x >= 102 && x < 138 && y >= 102 && y < 138;
@@ -118,7 +108,7 @@ TEST_F(RenderFrameTest, FirstStartShowsABlackPictureSmallOnTheLightOfMipWhite) {
 
 TEST_F(RenderFrameTest, FullScaleCopiesTheFilteredPictureOverTheWholeCanvas) {
     const Image capture = BandedScreenshot(30, 20);
-    const LightSettings s = Settings(0, 0, 128, 255, 0, 1, 0);
+    const LightSettings s = Settings().Intensity(128).FullSize().Amoled();
     Render(capture, s, 30, 20);
     const FrameTables t = TablesFor(sim, s);
     ASSERT_EQ(work.BitsPerPixel(), 24);
@@ -134,8 +124,12 @@ TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
     const Image capture = BandedScreenshot(16, 8);
     for (std::int64_t displayMode : {0, 1}) {
         for (std::int64_t filterMode = 0; filterMode < 4; ++filterMode) {
-            const LightSettings s =
-                Settings(filterMode, 0, 255 - 60 * filterMode, 255, 0, displayMode, filterMode + 1);
+            const LightSettings s = Settings()
+                                        .Light(Lighting(filterMode))
+                                        .Intensity(255 - 60 * filterMode)
+                                        .FullSize()
+                                        .Display(DisplayKind(displayMode))
+                                        .BlueFilter(filterMode + 1);
             Render(capture, s, 16, 8);
             const FrameTables t = TablesFor(sim, s);
             EXPECT_EQ(sim.frame.framePalette, t.framePalette);
@@ -154,7 +148,15 @@ TEST_F(RenderFrameTest, MappedPixelsEqualTheTablesOfTheSettings) {
 
 TEST_F(RenderFrameTest, FiltersOffShowsTheCaptureUnchangedOnWhite) {
     const Image capture = Filled(40, 40, 24, 0x123456);
-    Render(capture, Settings(3, 1, 255, 105, 0, 1, 5), 40, 40);
+    Render(capture,
+           Settings()
+               .Light(Lighting::Icy)
+               .FiltersOff()
+               .Intensity(255)
+               .Scale(105)
+               .Amoled()
+               .BlueFilter(5),
+           40, 40);
     EXPECT_EQ(work, capture);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(0, 0)), 0xFFFFFFu);
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(9, 9)), 0xFFFFFFu);
@@ -180,7 +182,7 @@ TEST_F(RenderFrameTest, APictureShownAtItsOwnSizeIsStillFiltered) {
     const unsigned nextToRow6[] = {121, 121, 121, 128, 228, 128, 121, 121, 121, 121};
     const unsigned row6[] = {14, 14, 14, 15, 27, 15, 14, 14, 14, 14};
     for (std::int64_t scale : {0, 254}) {
-        Render(capture, Settings(0, 1, 128, scale, 0, 0, 0), 10, 10);
+        Render(capture, Settings().FiltersOff().Intensity(128).Scale(scale), 10, 10);
         for (int y = 0; y < 10; ++y) {
             const unsigned* expected = y == 6 ? row6 : (y == 5 || y == 7) ? nextToRow6 : plain;
             for (int x = 0; x < 10; ++x) {
@@ -194,7 +196,7 @@ TEST_F(RenderFrameTest, APictureShownAtItsOwnSizeIsStillFiltered) {
 
 TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
     const Image capture = BandedScreenshot(24, 24);  // a hard edge down the middle
-    Render(capture, Settings(0, 1, 128, 255, 170, 0, 0), 24, 24);
+    Render(capture, Settings().FiltersOff().Intensity(128).FullSize().Blur(170), 24, 24);
     ASSERT_EQ(work.BitsPerPixel(), 32);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
@@ -203,7 +205,8 @@ TEST_F(RenderFrameTest, FiltersOffWithBlurStillWidensButNeverBlurs) {
 
 TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
     const Image capture = BandedScreenshot(32, 24);
-    const LightSettings s = Settings(1, 0, 128, 255, 85, 0, 2);
+    const LightSettings s =
+        Settings().Light(Lighting::Dawn).Intensity(128).FullSize().Blur(85).BlueFilter(2);
     Render(capture, s, 32, 24);
     ASSERT_EQ(work.BitsPerPixel(), 32);
 
@@ -213,7 +216,7 @@ TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
     DrawPass widen(expected);
     widen.SetMode(DrawMode::AllChannels);
     widen.DrawImage(capture, 0, 0);
-    ApplyColourFilter(expected, TablesFor(sim, s), 0);
+    ApplyColourFilter(expected, TablesFor(sim, s), DisplayKind::Mip);
     BlurBuffers buffers;
     buffers.Allocate(32, 24);
     VisibilityBlur(expected, 85, buffers);
@@ -225,7 +228,7 @@ TEST_F(RenderFrameTest, BlurRunsOnTheMappedPicture) {
 TEST_F(RenderFrameTest, WorkStorageIsReusedFromFrameToFrame) {
     const Image capture = BandedScreenshot(50, 40);
     for (std::int64_t blur : {0, 170}) {
-        const LightSettings s = Settings(0, 0, 128, 180, blur, 0, 0);
+        const LightSettings s = Settings().Intensity(128).Scale(180).Blur(blur);
         Render(capture, s, 50, 40);
         const std::uint8_t* storage = work.Data();
         Render(capture, s, 50, 40);
@@ -238,7 +241,7 @@ TEST_F(RenderFrameTest, BlurBuffersFollowACaptureOfAnotherSize) {
     const Image capture = Filled(30, 10, 24, 0x000000);
     canvas.Reset(30, 10, 24);
     DrawPass pass(canvas);
-    RenderFrame(sim, capture, Settings(0, 0, 0, 255, 255, 0, 0), work, pass);
+    RenderFrame(sim, capture, Settings().FullSize().Blur(255), work, pass);
     // Blurred black fades to grey at the border instead of staying black.
     EXPECT_GT(RedOf(work.Pixel(0, 0)), 100u);
 }
@@ -248,7 +251,7 @@ TEST_F(RenderFrameTest, NoCaptureShowsTheBackgroundAlone) {
     canvas.Reset(12, 12, 24);
     canvas.SetPixel(5, 5, 0x000000);
     DrawPass pass(canvas);
-    RenderFrame(sim, Image(), Settings(0, 1, 0, 255, 0, 0, 0), work, pass);
+    RenderFrame(sim, Image(), Settings().FiltersOff().FullSize(), work, pass);
     EXPECT_TRUE(work.Empty());
     EXPECT_EQ(WithoutAlpha(canvas.Pixel(5, 5)), 0xFFFFFFu);
 }
@@ -262,7 +265,7 @@ bool GreenStretch(const Image&, Image& out, int width, int height) {
 
 TEST(RenderFrame, EachSimulationReducesWithItsOwnHalftoneStretch) {
     const Image capture = Screenshot(120, 120);  // 24 bits, both sides over 80: halftone size
-    const LightSettings settings = Settings(0, 1, 0, 105, 0, 0, 0);  // filters off, 50 %
+    const LightSettings settings = Settings().FiltersOff().Scale(105);  // filters off, 50 %
     DisplaySimulation stretched(GreenStretch), plain;
     stretched.Prepare(120, 120);
     plain.Prepare(120, 120);
@@ -295,7 +298,13 @@ TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
     };
     const Image capture = BandedScreenshot(90, 84);
     for (const Case& c : cases) {
-        const LightSettings s = Settings(1, c.filtersOff, 160, c.scale, c.blur, 0, 1);
+        const LightSettings s = Settings()
+                                    .Light(Lighting::Dawn)
+                                    .FiltersOff(c.filtersOff != 0)
+                                    .Intensity(160)
+                                    .Scale(c.scale)
+                                    .Blur(c.blur)
+                                    .BlueFilter(1);
         Render(capture, s, 90, 84);
         Image expected = canvas;
         const Image plainWork = work;
@@ -310,7 +319,7 @@ TEST_F(RenderFrameTest, AVisionMapsTheShownPictureLast) {
     }
     // With the filters off at full size, each shown pixel is the captured one as the vision sees
     // it.
-    Render(capture, Settings(0, 1, 0, 255, 0, 0, 0), 90, 84, {VisionKind::Tritan, 100});
+    Render(capture, Settings().FiltersOff().FullSize(), 90, 84, {VisionKind::Tritan, 100});
     for (int y = 0; y < 84; y += 5)
         for (int x = 0; x < 90; x += 3)
             ASSERT_EQ(WithoutAlpha(canvas.Pixel(x, y)),

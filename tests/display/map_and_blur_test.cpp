@@ -23,7 +23,7 @@ Image StepByStep(const Image& capture, const FrameTables& tables, std::int64_t d
         widen.SetMode(DrawMode::AllChannels);
         widen.DrawImage(capture, 0, 0);
     }
-    ApplyColourFilter(work, tables, displayMode);
+    ApplyColourFilter(work, tables, DisplayKind(displayMode));
     BlurBuffers buffers;
     buffers.Allocate(work.Width(), work.Height());
     VisibilityBlur(work, blur, buffers);
@@ -45,17 +45,17 @@ TEST(BlurredFrame, MatchesTheStagesOneAfterTheOther) {
     for (const Case& c : cases) {
         const Image capture = NoiseImage(c.width, c.height, c.bits, rng);
         LightSettings s;
-        s[kFilterMode] = 2;
-        s[kIntensity] = 140;
-        s[kBlueFilter] = 1;
-        s[kScale] = kFullScale;
-        s[kBlur] = c.blur;
-        s[kDisplayMode] = c.displayMode;
+        s.SetLight(Lighting::Cloudy);
+        s.SetIntensity(140);
+        s.SetBlueFilter(1);
+        s.SetScale(kFullScale);
+        s.SetBlur(c.blur);
+        s.SetDisplay(DisplayKind(c.displayMode));
         DisplaySimulation sim;
         sim.Prepare(c.width, c.height);
         FrameTables tables;
-        BuildFramePalette(sim.colours, s[kFilterMode], s[kIntensity], s[kBlueFilter], tables);
-        BuildLevelLut(s[kBlueFilter], tables);
+        BuildFramePalette(sim.colours, s.Light(), s.Intensity(), s.BlueFilter(), tables);
+        BuildLevelLut(s.BlueFilter(), tables);
 
         Image work, canvas(c.width, c.height, 32);
         DrawPass pass(canvas);
@@ -70,7 +70,7 @@ TEST(MapColoursIntoWords, GivesTheWidenedMappedPictureOrItsComplement) {
     ColourTables colours;
     BuildColourTables(colours);
     FrameTables tables;
-    BuildFramePalette(colours, 1, 90, 0, tables);
+    BuildFramePalette(colours, Lighting::Dawn, 90, 0, tables);
     BuildLevelLut(0, tables);
     std::mt19937 rng(9);
     for (int bits : {24, 32}) {
@@ -78,8 +78,8 @@ TEST(MapColoursIntoWords, GivesTheWidenedMappedPictureOrItsComplement) {
         for (std::int64_t mode : {0, 1}) {
             Image expected = StepByStep(picture, tables, mode, 1);  // blur 1 changes nothing
             std::vector<std::uint32_t> words(13 * 4), flipped(13 * 4);
-            MapColoursIntoWords(picture, tables, mode, words.data(), 0);
-            MapColoursIntoWords(picture, tables, mode, flipped.data(), 0xFFFFFFFFu);
+            MapColoursIntoWords(picture, tables, DisplayKind(mode), words.data(), 0);
+            MapColoursIntoWords(picture, tables, DisplayKind(mode), flipped.data(), 0xFFFFFFFFu);
             for (std::size_t i = 0; i < words.size(); ++i) {
                 const std::uint8_t* p = expected.Data() + 4 * i;
                 const std::uint32_t stored =

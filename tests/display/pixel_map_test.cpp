@@ -92,7 +92,7 @@ TEST(PixelMap, WholeImageMappingEqualsThePerPixelFilter) {
         const Image source = NoiseImage(c.width, c.height, c.bits, rng);
         for (std::int64_t mode : {0, 1, 7}) {
             Image fast = source;
-            ApplyColourFilter(fast, t, mode);
+            ApplyColourFilter(fast, t, DisplayKind(mode));
             EXPECT_EQ(fast, MapPixelByPixel(source, t, mode))
                 << c.width << "x" << c.height << "x" << c.bits << " mode " << mode;
         }
@@ -110,8 +110,8 @@ TEST(PixelMap, EveryChannelValueMapsThroughItsLevel) {
         sweep.SetPixel(x, 2, ComposeColour(100, 100, v, 0x80));
     }
     Image mip = sweep, amoled = sweep;
-    ApplyColourFilter(mip, t, 0);
-    ApplyColourFilter(amoled, t, 1);
+    ApplyColourFilter(mip, t, DisplayKind::Mip);
+    ApplyColourFilter(amoled, t, DisplayKind::Amoled);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 256; ++x) {
             const Colour in = sweep.Pixel(x, y);

@@ -88,11 +88,11 @@ TEST(SimdPaths, ColourMappingInPlaceMatchesPlain) {
                     Image plain = picture, fast = picture;
                     {
                         ScopedSimdLevel forced(SimdLevel::Plain);
-                        ApplyColourFilter(plain, tables, mode);
+                        ApplyColourFilter(plain, tables, DisplayKind(mode));
                     }
                     {
                         ScopedSimdLevel forced(level);
-                        ApplyColourFilter(fast, tables, mode);
+                        ApplyColourFilter(fast, tables, DisplayKind(mode));
                     }
                     ASSERT_EQ(fast, plain) << SimdLevelName(level) << " " << bits << "-bit "
                                            << s.width << "x" << s.height << " mode " << mode;
@@ -118,11 +118,13 @@ TEST(SimdPaths, ColourMappingIntoWordsMatchesPlainAndStaysInside) {
                         std::vector<std::uint32_t> fast(pixels + kGuardWords, kGuard);
                         {
                             ScopedSimdLevel forced(SimdLevel::Plain);
-                            MapColoursIntoWords(picture, tables, mode, plain.data(), flip);
+                            MapColoursIntoWords(picture, tables, DisplayKind(mode), plain.data(),
+                                                flip);
                         }
                         {
                             ScopedSimdLevel forced(level);
-                            MapColoursIntoWords(picture, tables, mode, fast.data(), flip);
+                            MapColoursIntoWords(picture, tables, DisplayKind(mode), fast.data(),
+                                                flip);
                         }
                         ASSERT_EQ(fast, plain)
                             << SimdLevelName(level) << " " << bits << "-bit " << s.width << "x"

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "display/always_on.h"
 #include "display/heat_colours.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/peak_memory.h"

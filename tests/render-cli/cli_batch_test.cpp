@@ -314,8 +314,10 @@ TEST_F(RenderBatch, EachFileOfABatchSeesThroughItsOwnVisions) {
         const char* options;
         LightSettings settings;
     } cases[] = {
-        {"--vision-sheet --severity 20 --filters-off", Settings({0, 1, 0, 128, 255, 0, 0, 0})},
-        {"--vision-sheet --severity 20 --light dawn", Settings({1, 0, 0, 128, 255, 0, 0, 0})},
+        {"--vision-sheet --severity 20 --filters-off",
+         Settings().FiltersOff().Intensity(128).FullSize()},
+        {"--vision-sheet --severity 20 --light dawn",
+         Settings().Light(Lighting::Dawn).Intensity(128).FullSize()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -334,6 +336,48 @@ TEST_F(RenderBatch, EachFileOfABatchSeesThroughItsOwnVisions) {
                                   WithoutAlpha(SeeColour(shown.Pixel(x, y), v)))
                             << name << ", " << VisionName(v.kind) << " at " << x << "," << y;
             }
+        }
+    }
+}
+
+// A worker reuses its buffers from file to file: on one worker, pictures
+// that grow, shrink and change shape each come out byte for byte as the
+// single form writes them alone, in every kind of picture (a buffer that
+// kept bytes of the file before, or a sheet or clip not wholly drawn over,
+// shows here).
+TEST_F(RenderBatch, OnOneWorkerEachFileComesOutAsItDoesAlone) {
+    const struct {
+        const char* name;
+        int width, height;
+    } files[] = {{"a.png", 160, 120}, {"b.png", 40, 30},   {"c.png", 33, 97},
+                 {"d.png", 161, 121}, {"e.png", 160, 120}, {"f.png", 12, 12}};
+    std::string names;
+    for (const auto& f : files) {
+        Image picture = Screenshot(f.width, f.height);
+        // Noise in a corner, so that no two files hold the same bytes.
+        for (int i = 0; i < f.width * f.height / 8; ++i)
+            picture.SetPixel((i * 7) % f.width, (i * 13) % f.height, Colour(i * 2654435761u));
+        WriteBytes(dir / f.name, EncodePng(picture));
+        names += std::string(" ") + f.name;
+    }
+    const char* kinds[] = {
+        "",
+        "--scale 40",
+        "--blur 30 --light icy",
+        "--clip --scale 60",
+        "--sheet",
+        "--sheet --labels --compare",
+        "--vision-sheet --severity 70",
+        "--compare --clip --scale 0",
+        "--filters-off --vision deutan --compare",
+    };
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(Run(std::string(kind) + " --jobs 1 --out-dir out" + names).code, 0);
+        for (const auto& f : files) {
+            ASSERT_EQ(Run(std::string(kind) + " " + f.name + " alone.png").code, 0) << f.name;
+            EXPECT_EQ(ReadBytes(dir / "out" / f.name), ReadBytes(dir / "alone.png")) << f.name;
         }
     }
 }
@@ -413,7 +457,8 @@ TEST_F(RenderBatch, AnOutDirThatCannotBeMadeOrComesAfterABadNameIsNotMade) {
 }
 
 TEST_F(RenderBatch, CompareLaysTheInputBesideThePicture) {
-    const LightSettings settings = Settings({2, 0, 0, 128, 150, 0, 1, 0});
+    const LightSettings settings =
+        Settings().Light(Lighting::Cloudy).Intensity(128).Scale(150).Amoled();
     const std::string options = "--light cloudy --display amoled --scale 150 ";
     Image viewer;
     RenderViewer(input, settings, viewer);

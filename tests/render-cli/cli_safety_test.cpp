@@ -18,6 +18,7 @@
 
 #include "tests/support/cli_fixture.h"
 #include "tests/support/peak_memory.h"
+#include "tools/glintra-render/pixel_budget.h"
 #include "tools/glintra-render/render_batch.h"
 
 namespace glintra::render {
@@ -378,7 +379,7 @@ TEST_F(RenderSafety, NamesAreShownAlikeInEveryForm) {
 TEST_F(RenderSafety, CompareClipIsAsHighAsTheTallerPart) {
     const Image low = Screenshot(60, 4);
     WriteBytes(dir / "low.png", EncodePng(low));
-    const LightSettings settings = Settings({0, 0, 0, 128, 0, 0, 0, 0});
+    const LightSettings settings = Settings().Intensity(128);
     Image clip;
     RenderClip(low, settings, clip);
     ASSERT_GT(clip.Height(), low.Height());  // a clip is at least 10 pixels high
@@ -496,6 +497,35 @@ TEST_F(RenderSafety, ManyWorkersOnLargeFilesStayWithinTheBudget) {
     EXPECT_EQ(child.code, 2);  // the image data is not valid
     // 16 x 96 MiB before; now a file that large runs with at most one other.
     EXPECT_LT(child.peakKib, 512L << 10) << "peak " << (child.peakKib >> 10) << " MiB";
+}
+
+// A worker keeps buffers from file to file, but only those that add nothing
+// to the peak of a picture: one worker on several large files peaks as a run
+// of one of them does, whatever the kind of picture.
+TEST_F(RenderSafety, AWorkerOnManyLargeFilesPeaksAsARunOfOneDoes) {
+    SKIP_WHERE_PEAK_MEMORY_IS_NOT_THE_PROGRAMS();
+    WriteBytes(dir / "big.png", EncodePng(Screenshot(2048, 2048)));
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back("big" + std::to_string(i) + ".png");
+        fs::create_hard_link(dir / "big.png", dir / names.back());
+    }
+    const std::vector<std::vector<std::string>> kinds = {{}, {"--compare", "--blur", "40"}};
+    for (const auto& kind : kinds) {
+        std::vector<std::string> single = kind, batch = kind;
+        single.insert(single.end(), {"big.png", "one.png"});
+        batch.insert(batch.end(), {"--jobs", "1", "--out-dir", "out"});
+        batch.insert(batch.end(), names.begin(), names.end());
+        const Child one = Spawn(single);
+        const Child many = Spawn(batch);
+        ASSERT_EQ(one.code, 0) << one.err;
+        ASSERT_EQ(many.code, 0) << many.err;
+        // A frame of 2048 x 2048 is 12 MiB; the bound is a fraction of one.
+        EXPECT_LT(many.peakKib, one.peakKib + (4L << 10))
+            << "one file " << (one.peakKib >> 10) << " MiB, three " << (many.peakKib >> 10)
+            << " MiB" << (kind.empty() ? "" : ", " + kind.front());
+        fs::remove_all(dir / "out");
+    }
 }
 
 TEST_F(RenderSafety, NoWorkerHoldsMemoryOutsideItsShareOfTheBudget) {

@@ -22,7 +22,9 @@ TEST_F(RenderCli, ViewerPictureIsTheFrameAtTheInputSize) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     Image expected;
-    RenderViewer(input, Settings({1, 0, 0, 128, 105, 20, 1, 0}), expected);
+    RenderViewer(input,
+                 Settings().Light(Lighting::Dawn).Intensity(128).Scale(105).Blur(20).Amoled(),
+                 expected);
     EXPECT_EQ(Decoded("out.png"), expected);
     EXPECT_EQ(Files(), (std::vector<std::string>{"face.png", "out.png"}));
 
@@ -78,7 +80,8 @@ TEST_F(RenderCli, SheetTilesFollowTheDocumentedGrid) {
 // The vision is the last stage of every picture, filters on or off, and the
 // vision sheet is a row of the five, at the severity given.
 TEST_F(RenderCli, VisionsAndTheVisionSheet) {
-    const LightSettings dawn = Settings({1, 0, 0, 128, 105, 20, 1, 0});
+    const LightSettings dawn =
+        Settings().Light(Lighting::Dawn).Intensity(128).Scale(105).Blur(20).Amoled();
     const Vision deutan{VisionKind::Deutan, 64};
     ASSERT_EQ(
         Run("--light dawn --display amoled --scale 105 --blur 20 --vision deutan --severity 64 "
@@ -96,11 +99,11 @@ TEST_F(RenderCli, VisionsAndTheVisionSheet) {
     EXPECT_EQ(Decoded("off.png"), seen);
 
     ASSERT_EQ(Run("--clip --scale 105 --vision protan --severity 33 face.png clip.png").code, 0);
-    RenderClip(input, Settings({0, 0, 0, 128, 105, 0, 0, 0}), expected, {VisionKind::Protan, 33});
+    RenderClip(input, Settings().Intensity(128).Scale(105), expected, {VisionKind::Protan, 33});
     EXPECT_EQ(Decoded("clip.png"), expected);
     EXPECT_NE(Decoded("clip.png"), [&] {
         Image plain;
-        RenderClip(input, Settings({0, 0, 0, 128, 105, 0, 0, 0}), plain);
+        RenderClip(input, Settings().Intensity(128).Scale(105), plain);
         return plain;
     }());
 
@@ -179,7 +182,9 @@ TEST_F(RenderCli, PresetSlotIsReadAndNeverWritten) {
     // Options after the preset override single values.
     ASSERT_EQ(Run("--preset Glintra.ini:0 --scale 255 face.png slot0.png").code, 0);
     Image expected;
-    RenderViewer(input, Settings({1, 0, 0, 200, 255, 0, 1, 2}), expected);
+    RenderViewer(input,
+                 Settings().Light(Lighting::Dawn).Intensity(200).FullSize().Amoled().BlueFilter(2),
+                 expected);
     EXPECT_EQ(Decoded("slot0.png"), expected);
 
     const Bytes after = ReadBytes(dir / "Glintra.ini");

@@ -277,7 +277,7 @@ TEST(WritePresetFileTest, LeavesAReadOnlyFileAsItWas) {
     PresetTable table;
     ReadPresetFile(table, storage, kFile);
     EXPECT_EQ(table.Slot(0), Values({1, 0, 0, 0, 0, 0, 0, 0}));
-    table.Slot(0)[kIntensity] = 99;
+    table.Slot(0).SetIntensity(99);
     EXPECT_FALSE(WritePresetFile(table, storage, kFile));
     EXPECT_EQ(storage.files[kFile], old_bytes);
     EXPECT_EQ(storage.saves, 0);

@@ -21,7 +21,9 @@
 #include "display/light_settings.h"
 #include "display/png_codec.h"
 #include "tests/support/png_fixtures.h"
+#include "tests/support/settings_builder.h"
 #include "tests/support/test_images.h"
+#include "tools/glintra-render/render_options.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render::test_support {
@@ -102,8 +104,6 @@ class RenderCli : public ::testing::Test {
     Image input;
 };
 
-inline LightSettings Settings(std::array<std::int64_t, kSettingCount> v) {
-    return LightSettings{v};
-}
+using glintra::test_support::Settings;
 
 }  // namespace glintra::render::test_support

@@ -32,11 +32,9 @@ class FakeAppActions final : public AppActions {
     void FindSimulator() override { calls.push_back("Find"); }
     void CaptureSimulator() override { calls.push_back("Capture"); }
     void SyncWithSimulator() override { calls.push_back("Sync"); }
-    void ApplyOnTop(std::int64_t flag) override {
-        calls.push_back("OnTop " + std::to_string(flag));
-    }
+    void ApplyOnTop(bool onTop) override { calls.push_back(onTop ? "OnTop 1" : "OnTop 0"); }
     void ToggleTitleBar() override {
-        loop_.captionShown = 1 - loop_.captionShown;
+        loop_.captionShown = !loop_.captionShown;
         calls.push_back("TitleBar");
     }
     ScreenPoint WindowPosition() override { return window; }

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_app_actions.h"
+#include "tests/support/settings_builder.h"
 #include "viewer/keys.h"
 
 namespace glintra {
 namespace {
+
+using test_support::Settings;
 
 using test_support::FakeAppActions;
 using Calls = std::vector<std::string>;
@@ -46,7 +50,7 @@ class CommandsTest : public ::testing::Test {
   protected:
     CommandsTest() {
         presets.SetStartValues();
-        loop.redrawRequest = kRedrawNone;  // a loop iteration after the first frame
+        loop.redrawRequest = Redraw::None;  // a loop iteration after the first frame
         actions.mapKey = UsLayout;
     }
 
@@ -57,8 +61,8 @@ class CommandsTest : public ::testing::Test {
     void ExpectStatus(const std::string& text) {
         EXPECT_EQ(loop.statusText, text);
         EXPECT_EQ(loop.statusCountdown, 6);
-        EXPECT_EQ(loop.panelVisible, 0);
-        EXPECT_EQ(loop.redrawRequest, kRedrawClosePanel);
+        EXPECT_FALSE(loop.panelVisible);
+        EXPECT_EQ(loop.redrawRequest, Redraw::ClosePanel);
     }
 
     LoopState loop;
@@ -112,7 +116,7 @@ TEST_P(SettingCommandTest, ChangesOneSettingAndSetsItsStatus) {
     const SettingCase& c = GetParam();
     presets.Current()[c.index] = c.before;
     if (c.shift) actions.down.insert(vk::kShift);
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     LightSettings expected = presets.Current();
     expected[c.index] = c.after;
     const LightSettings slot1 = presets.Slot(1);
@@ -131,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, SettingCommandTest, ::testing::ValuesIn(kSett
 TEST_F(CommandsTest, ShiftHeldDoesNotChangeCommandsWithoutAShiftVariant) {
     // Shift is read only by 5, 6 and 15; Control+Shift+B (19) must leave the blue filter alone.
     actions.down.insert(vk::kShift);
-    presets.Current()[kBlueFilter] = 2;
+    presets.Current().SetBlueFilter(2);
     Run(kCmdBlur66);
-    EXPECT_EQ(presets.Current()[kBlur], 170);
-    EXPECT_EQ(presets.Current()[kBlueFilter], 2);
+    EXPECT_EQ(presets.Current().Blur(), 170);
+    EXPECT_EQ(presets.Current().BlueFilter(), 2);
     Run(kCmdToggleAutoUpdate);
     EXPECT_EQ(loop.statusText, "Auto update on");
 }
@@ -147,18 +151,18 @@ TEST_F(CommandsTest, FourFilterModeStepsVisitEveryPresetAndComeBack) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Color filter 'dawn'", "Color filter 'cloudy'",
                                                "Color filter 'icy'", "Color filter 'bright sun'"}));
-    EXPECT_EQ(presets.Current()[kFilterMode], 0);
+    EXPECT_EQ(presets.Current().Light(), Lighting::BrightSun);
 }
 
 struct WindowCase {
     const char* name;
     int command;
     bool shift;
-    std::int64_t onTopBefore;
-    std::int64_t captionBefore;
+    bool onTopBefore;
+    bool captionBefore;
     Calls calls;
-    std::int64_t onTopAfter;
-    std::int64_t captionAfter;
+    bool onTopAfter;
+    bool captionAfter;
     const char* status;
 };
 
@@ -188,7 +192,7 @@ TEST_P(WindowCommandTest, CallsTheWindowOperationAndSetsItsStatus) {
     loop.onTop = c.onTopBefore;
     loop.captionShown = c.captionBefore;
     if (c.shift) actions.down.insert(vk::kShift);
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     const PresetTable before = presets;
 
     Run(c.command);
@@ -207,13 +211,13 @@ TEST_F(CommandsTest, CopyWithoutAPictureLeavesNoTraceButTheAttempt) {
     actions.copyResult = false;
     loop.statusText = "Auto update on";
     loop.statusCountdown = 2;
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     Run(kCmdCopy);
     EXPECT_EQ(actions.calls, Calls{"Copy"});
     EXPECT_EQ(loop.statusText, "Auto update on");
     EXPECT_EQ(loop.statusCountdown, 2);
-    EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    EXPECT_TRUE(loop.panelVisible);
+    EXPECT_EQ(loop.redrawRequest, Redraw::None);
 }
 
 // Control+S saves the simulated picture, Control+Alt+S the raw capture.
@@ -233,12 +237,12 @@ TEST_F(CommandsTest, SavingShowsWhatTheSaveSaysAndNothingWithoutAPicture) {
 
         actions.savePicture = false;
         loop.statusCountdown = 2;
-        loop.redrawRequest = kRedrawNone;
-        loop.panelVisible = 1;
+        loop.redrawRequest = Redraw::None;
+        loop.panelVisible = true;
         Run(save.command);
         EXPECT_EQ(loop.statusCountdown, 2);
-        EXPECT_EQ(loop.panelVisible, 1);
-        EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+        EXPECT_TRUE(loop.panelVisible);
+        EXPECT_EQ(loop.redrawRequest, Redraw::None);
     }
 }
 
@@ -248,20 +252,20 @@ TEST_F(CommandsTest, RecordingStartsAutoUpdateAndTheSameKeyStopsIt) {
     EXPECT_EQ(actions.calls, Calls{"Record start"});
     ExpectStatus("recording");
     LightSettings expected = before;
-    expected[kAutoUpdate] = 1;
+    expected.SetAutoUpdate(true);
     EXPECT_EQ(presets.Current(), expected);
 
     Run(kCmdToggleRecording);
     EXPECT_EQ(actions.calls, (Calls{"Record start", "Record stop"}));
     ExpectStatus("stopped");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+    EXPECT_TRUE(presets.Current().AutoUpdate());  // stopping leaves auto update on
 }
 
 TEST_F(CommandsTest, ARecordingThatCannotStartLeavesAutoUpdateAsItWas) {
     actions.recordingStarts = false;
     Run(kCmdToggleRecording);
     ExpectStatus("not recording");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 0);
+    EXPECT_FALSE(presets.Current().AutoUpdate());
 }
 
 TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
@@ -269,22 +273,22 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     actions.down = {vk::kShift};
     Run(kCmdAodMeter);
     ExpectStatus("Always-on meter off: press O to start it");
-    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_FALSE(loop.meterHeatmap);
     EXPECT_TRUE(actions.calls.empty());
 
     actions.down = {};
     Run(kCmdAodMeter);
     EXPECT_EQ(actions.calls, Calls{"Meter start"});
     ExpectStatus("Always-on meter on");
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);
+    EXPECT_TRUE(presets.Current().AutoUpdate());
 
     actions.down = {vk::kShift};
     Run(kCmdAodMeter);
     ExpectStatus("Always-on heat map on");
-    EXPECT_EQ(loop.meterHeatmap, 1);
+    EXPECT_TRUE(loop.meterHeatmap);
     Run(kCmdAodMeter);
     ExpectStatus("Always-on heat map off");
-    EXPECT_EQ(loop.meterHeatmap, 0);
+    EXPECT_FALSE(loop.meterHeatmap);
     Run(kCmdAodMeter);
 
     // O stops the meter, gives its verdict and takes the heat map away.
@@ -292,8 +296,8 @@ TEST_F(CommandsTest, OStartsTheMeterWithAutoUpdateAndShiftOShowsItsHeatMap) {
     Run(kCmdAodMeter);
     EXPECT_EQ(actions.calls, (Calls{"Meter start", "Meter stop"}));
     ExpectStatus("Always-on meter off: verdict");
-    EXPECT_EQ(loop.meterHeatmap, 0);
-    EXPECT_EQ(presets.Current()[kAutoUpdate], 1);  // stopping leaves auto update on
+    EXPECT_FALSE(loop.meterHeatmap);
+    EXPECT_TRUE(presets.Current().AutoUpdate());  // stopping leaves auto update on
 }
 
 // A recording takes its frames from auto update: a command that turns auto
@@ -304,7 +308,7 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
     const struct {
         const char* what;
         bool recording;
-        std::int64_t autoUpdate, preset2AutoUpdate;
+        bool autoUpdate, preset2AutoUpdate;
         int command;
         const char* status;
     } cases[] = {
@@ -323,10 +327,10 @@ TEST_F(CommandsTest, TurningAutoUpdateOffOrOnDuringARecordingSaysItIsPausedOrRes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         actions.recording = c.recording;
-        presets.Current()[kAutoUpdate] = c.autoUpdate;
-        presets.Current()[kDisplayMode] = 0;
+        presets.Current().SetAutoUpdate(c.autoUpdate);
+        presets.Current().SetDisplay(DisplayKind::Mip);
         presets.Slot(2) = presets.Current();
-        presets.Slot(2)[kAutoUpdate] = c.preset2AutoUpdate;
+        presets.Slot(2).SetAutoUpdate(c.preset2AutoUpdate);
         Run(c.command);
         ExpectStatus(c.status);
     }
@@ -336,7 +340,7 @@ TEST_F(CommandsTest, EscapeLeavesWithoutStatusOrRedraw) {
     Run(kCmdLeave);
     EXPECT_EQ(actions.calls, Calls{"Leave"});
     EXPECT_EQ(loop.statusCountdown, 0);
-    EXPECT_EQ(loop.redrawRequest, kRedrawNone);
+    EXPECT_EQ(loop.redrawRequest, Redraw::None);
 }
 
 TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
@@ -344,55 +348,78 @@ TEST_F(CommandsTest, F1TogglesThePanelAndKeepsTheStatusLineRunning) {
     loop.statusCountdown = 3;
 
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.panelVisible, 1);
-    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_TRUE(loop.panelVisible);
+    EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
     EXPECT_EQ(loop.statusText, "Display refreshed");
 
-    loop.redrawRequest = kRedrawNone;
+    loop.redrawRequest = Redraw::None;
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.panelVisible, 0);
-    EXPECT_EQ(loop.redrawRequest, kRedrawRender);
+    EXPECT_FALSE(loop.panelVisible);
+    EXPECT_EQ(loop.redrawRequest, Redraw::Render);
     EXPECT_EQ(loop.statusCountdown, 3);
 }
 
 TEST_F(CommandsTest, CommandsBeforeTheFirstFrameKeepItsRequestToShowTheWindow) {
-    loop.redrawRequest = kRedrawFirstFrame;
+    loop.redrawRequest = Redraw::FirstFrame;
     Run(kCmdTogglePanel);
-    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    EXPECT_EQ(loop.redrawRequest, Redraw::FirstFrame);
     Run(kCmdSizeFull);
-    EXPECT_EQ(loop.redrawRequest, kRedrawFirstFrame);
+    EXPECT_EQ(loop.redrawRequest, Redraw::FirstFrame);
     EXPECT_EQ(loop.statusText, "Size set to 100%");
 }
 
 TEST_F(CommandsTest, ANewStatusReplacesTheShownOneAndRestartsItsCount) {
     Run(kCmdSizeFull);
     loop.statusCountdown = 1;
-    loop.redrawRequest = kRedrawNone;
+    loop.redrawRequest = Redraw::None;
     Run(kCmdBlurClear);
     ExpectStatus("Clear visibility");
 }
 
 TEST_F(CommandsTest, SavedPresetsComeBackExactlyIncludingAutoUpdateAndDisplayMode) {
+    // Each preset n different in every value from the others.
+    const auto presetFor = [](int n) -> LightSettings {
+        return Settings()
+            .Light(Lighting(n % 4))
+            .FiltersOff(n % 2 != 0)
+            .AutoUpdate()
+            .Intensity(10 + n)
+            .Scale(20 + n)
+            .Blur(30 + n)
+            .Amoled()
+            .BlueFilter(n % 6);
+    };
     for (int n = 1; n <= 9; ++n) {
-        presets.Current() = LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}};
+        presets.Current() = presetFor(n);
         Run(kCmdSavePresetBase + n);
         ExpectStatus("Settings saved to preset '" + std::to_string(n) + "'");
     }
     presets.Current() = LightSettings{};
     for (int n = 1; n <= 9; ++n) {
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         Run(kCmdLoadPresetBase + n);
         ExpectStatus("Preset '" + std::to_string(n) + "' loaded");
-        EXPECT_EQ(presets.Current(),
-                  (LightSettings{{n % 4, n % 2, 1, 10 + n, 20 + n, 30 + n, 1, n % 6}}))
-            << "preset " << n;
+        EXPECT_EQ(presets.Current(), presetFor(n)) << "preset " << n;
         EXPECT_EQ(presets.Slot(n), presets.Current());
     }
 }
 
+// Settings with no value at 0 or at its start value.
+LightSettings EveryValueSet() {
+    return Settings()
+        .Light(Lighting::Cloudy)
+        .FiltersOff()
+        .AutoUpdate()
+        .Intensity(200)
+        .FullSize()
+        .Blur(85)
+        .Amoled()
+        .BlueFilter(3);
+}
+
 TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
-    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
+    presets.Current() = EveryValueSet();
     Run(kCmdLoadPresetBase + 7);
     EXPECT_EQ(presets.Current(), LightSettings{});
     ExpectStatus("Preset '7' loaded");
@@ -401,8 +428,9 @@ TEST_F(CommandsTest, LoadingAPresetNeverSavedClearsEveryValue) {
 // 23 and 33 copy slot 0 onto itself: no key raises them, but they are
 // commands like their neighbours, with the slot number 0 in their message.
 TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
-    presets.Current() = LightSettings{{2, 1, 1, 200, 255, 85, 1, 3}};
-    presets.Slot(9) = LightSettings{{1, 0, 0, 10, 20, 30, 0, 1}};
+    presets.Current() = EveryValueSet();
+    presets.Slot(9) =
+        Settings().Light(Lighting::Dawn).Intensity(10).Scale(20).Blur(30).BlueFilter(1);
     const PresetTable before = presets;
     struct Case {
         int command;
@@ -410,7 +438,7 @@ TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
     };
     for (const Case c : {Case{kCmdLoadPresetBase, "Preset '0' loaded"},
                          Case{kCmdSavePresetBase, "Settings saved to preset '0'"}}) {
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         Run(c.command);
         EXPECT_EQ(presets, before) << c.command;
         ExpectStatus(c.status);
@@ -418,15 +446,15 @@ TEST_F(CommandsTest, SlotZeroOnItselfChangesNothingButSaysSo) {
 }
 
 TEST_F(CommandsTest, NumbersWithoutACommandDoNothing) {
-    presets.Current()[kBlur] = 85;
-    loop.panelVisible = 1;
+    presets.Current().SetBlur(85);
+    loop.panelVisible = true;
     const PresetTable before = presets;
     for (int command : {-1, 0, 1, 2, 3, 48, 100}) {
         Run(command);
         EXPECT_EQ(presets, before) << command;
-        EXPECT_EQ(loop.redrawRequest, kRedrawNone) << command;
+        EXPECT_EQ(loop.redrawRequest, Redraw::None) << command;
         EXPECT_EQ(loop.statusCountdown, 0) << command;
-        EXPECT_EQ(loop.panelVisible, 1) << command;
+        EXPECT_TRUE(loop.panelVisible) << command;
     }
     EXPECT_TRUE(actions.calls.empty());
 }
@@ -435,33 +463,37 @@ struct StepCase {
     const char* name;
     int virtualKey;
     int (*layout)(int);
-    std::int64_t target;
+    SliderTarget target;
     std::int64_t before;
     std::int64_t after;
 };
 
 const StepCase kStepCases[] = {
-    {"main_plus_key_whose_character_is_equals", vk::kOemPlus, UsLayout, kTargetIntensity, 128, 129},
-    {"keypad_plus", vk::kAdd, UsLayout, kTargetIntensity, 128, 129},
-    {"main_minus_key", vk::kOemMinus, UsLayout, kTargetIntensity, 128, 127},
-    {"keypad_minus", vk::kSubtract, UsLayout, kTargetIntensity, 128, 127},
-    {"plus_found_by_its_character", kPlusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
-     8},
-    {"minus_found_by_its_character", kMinusKeyElsewhere, LayoutWithOwnPlusKey, kTargetIntensity, 7,
-     6},
-    {"plus_on_scale", vk::kAdd, UsLayout, kTargetScale, 0, 1},
-    {"minus_on_blur", vk::kSubtract, UsLayout, kTargetBlur, 255, 254},
-    {"plus_at_the_top_stays", vk::kAdd, UsLayout, kTargetIntensity, 255, 255},
-    {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, kTargetScale, 255, 255},
-    {"minus_at_zero_stays", vk::kOemMinus, UsLayout, kTargetBlur, 0, 0},
-    {"minus_from_one_reaches_zero", vk::kSubtract, UsLayout, kTargetIntensity, 1, 0},
+    {"main_plus_key_whose_character_is_equals", vk::kOemPlus, UsLayout, SliderTarget::Intensity,
+     128, 129},
+    {"keypad_plus", vk::kAdd, UsLayout, SliderTarget::Intensity, 128, 129},
+    {"main_minus_key", vk::kOemMinus, UsLayout, SliderTarget::Intensity, 128, 127},
+    {"keypad_minus", vk::kSubtract, UsLayout, SliderTarget::Intensity, 128, 127},
+    {"plus_found_by_its_character", kPlusKeyElsewhere, LayoutWithOwnPlusKey,
+     SliderTarget::Intensity, 7, 8},
+    {"minus_found_by_its_character", kMinusKeyElsewhere, LayoutWithOwnPlusKey,
+     SliderTarget::Intensity, 7, 6},
+    {"plus_on_scale", vk::kAdd, UsLayout, SliderTarget::Scale, 0, 1},
+    {"minus_on_blur", vk::kSubtract, UsLayout, SliderTarget::Blur, 255, 254},
+    {"plus_at_the_top_stays", vk::kAdd, UsLayout, SliderTarget::Intensity, 255, 255},
+    {"plus_on_full_scale_stays", vk::kOemPlus, UsLayout, SliderTarget::Scale, 255, 255},
+    {"minus_at_zero_stays", vk::kOemMinus, UsLayout, SliderTarget::Blur, 0, 0},
+    {"minus_from_one_reaches_zero", vk::kSubtract, UsLayout, SliderTarget::Intensity, 1, 0},
     // Keys whose character the layout does not make '+' or '-' still step by their own code.
-    {"main_plus_key_by_its_code", vk::kOemPlus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
-    {"keypad_plus_by_its_code", vk::kAdd, LayoutWithOwnPlusKey, kTargetIntensity, 7, 8},
-    {"main_minus_key_by_its_code", vk::kOemMinus, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
-    {"keypad_minus_by_its_code", vk::kSubtract, LayoutWithOwnPlusKey, kTargetIntensity, 7, 6},
-    {"other_key_does_nothing", 'M', UsLayout, kTargetIntensity, 128, 128},
-    {"unmapped_key_does_nothing", 0xDD, UsLayout, kTargetIntensity, 128, 128},
+    {"main_plus_key_by_its_code", vk::kOemPlus, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     8},
+    {"keypad_plus_by_its_code", vk::kAdd, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7, 8},
+    {"main_minus_key_by_its_code", vk::kOemMinus, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     6},
+    {"keypad_minus_by_its_code", vk::kSubtract, LayoutWithOwnPlusKey, SliderTarget::Intensity, 7,
+     6},
+    {"other_key_does_nothing", 'M', UsLayout, SliderTarget::Intensity, 128, 128},
+    {"unmapped_key_does_nothing", 0xDD, UsLayout, SliderTarget::Intensity, 128, 128},
 };
 
 class PlusMinusTest : public CommandsTest, public ::testing::WithParamInterface<StepCase> {};
@@ -470,8 +502,12 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
     const StepCase& c = GetParam();
     actions.mapKey = c.layout;
     loop.sliderTarget = c.target;
-    loop.panelVisible = 1;
-    const int index = kIntensity + int(c.target);
+    loop.panelVisible = true;
+    // The setting each target stands for.
+    const std::map<SliderTarget, int> settingOf = {{SliderTarget::Intensity, kIntensity},
+                                                   {SliderTarget::Scale, kScale},
+                                                   {SliderTarget::Blur, kBlur}};
+    const int index = settingOf.at(c.target);
     presets.Current()[index] = c.before;
     LightSettings expected = presets.Current();
     expected[index] = c.after;
@@ -479,8 +515,8 @@ TEST_P(PlusMinusTest, StepsTheSliderSettingWithinItsBounds) {
     Press(c.virtualKey);
 
     EXPECT_EQ(presets.Current(), expected);
-    EXPECT_EQ(loop.redrawRequest, c.after != c.before ? kRedrawRender : kRedrawNone);
-    EXPECT_EQ(loop.panelVisible, 1);
+    EXPECT_EQ(loop.redrawRequest, c.after != c.before ? Redraw::Render : Redraw::None);
+    EXPECT_TRUE(loop.panelVisible);
     EXPECT_EQ(loop.statusCountdown, 0);
     EXPECT_TRUE(loop.statusText.empty());
 }
@@ -489,10 +525,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, AutoRepeatStepsOncePerKeyDown) {
-    loop.sliderTarget = kTargetScale;
-    presets.Current()[kScale] = 250;
+    loop.sliderTarget = SliderTarget::Scale;
+    presets.Current().SetScale(250);
     for (int i = 0; i < 8; ++i) Press(vk::kAdd);
-    EXPECT_EQ(presets.Current()[kScale], 255);
+    EXPECT_EQ(presets.Current().Scale(), 255);
 }
 
 }  // namespace
@@ -522,8 +558,8 @@ TEST_F(CommandsTest, VStepsTheColourVisionRoundAndShiftVBack) {
     const PresetTable before = presets;
     for (const Step& s : steps) {
         actions.down = s.shift ? std::set<int>{vk::kShift} : std::set<int>{};
-        loop.redrawRequest = kRedrawNone;
-        loop.panelVisible = 1;
+        loop.redrawRequest = Redraw::None;
+        loop.panelVisible = true;
         Run(kCmdVision);
         EXPECT_EQ(loop.vision.kind, s.after) << s.status;
         ExpectStatus(s.status);
@@ -559,8 +595,8 @@ TEST_F(CommandsTest, AltPlusAndMinusStepTheSeverityByTen) {
     };
     for (const Case& c : cases) {
         loop = LoopState{};
-        loop.redrawRequest = kRedrawNone;
-        loop.sliderTarget = kTargetSeverity;
+        loop.redrawRequest = Redraw::None;
+        loop.sliderTarget = SliderTarget::Severity;
         loop.vision = {c.kind, c.before};
         const PresetTable before = presets;
         Press(c.key);
@@ -569,7 +605,7 @@ TEST_F(CommandsTest, AltPlusAndMinusStepTheSeverityByTen) {
         if (c.status != nullptr) {
             ExpectStatus(c.status);
         } else {
-            EXPECT_EQ(loop.redrawRequest, kRedrawNone) << c.before;
+            EXPECT_EQ(loop.redrawRequest, Redraw::None) << c.before;
             EXPECT_EQ(loop.statusCountdown, 0) << c.before;
         }
     }

@@ -36,14 +36,14 @@ long AllocationsOfLastFrame(const FrameCase& c, int frames) {
     DisplaySimulation sim;
     sim.Prepare(kWidth, kHeight);
     LightSettings settings;
-    settings[kFilterMode] = 2;
-    settings[kIntensity] = 128;
-    settings[kFiltersOff] = c.filtersOff;
-    settings[kDisplayMode] = c.displayMode;
-    settings[kBlur] = c.blur;
-    settings[kScale] = c.scale;
+    settings.SetLight(Lighting::Cloudy);
+    settings.SetIntensity(128);
+    settings.SetFiltersOff(c.filtersOff != 0);
+    settings.SetDisplay(DisplayKind(c.displayMode));
+    settings.SetBlur(c.blur);
+    settings.SetScale(c.scale);
     LoopState loop;
-    loop.panelVisible = c.panel ? 1 : 0;
+    loop.panelVisible = c.panel;
     if (c.status) {
         // A message of two lines, so that the status line's layout is planned too.
         loop.statusText =

@@ -9,23 +9,23 @@ namespace {
 
 TEST(LoopStateRequest, APendingFirstFrameOrPanelCloseIsNeverWeakened) {
     struct Case {
-        std::int64_t pending, asked, left;
+        Redraw pending, asked, left;
     };
     const Case cases[] = {
-        {kRedrawNone, kRedrawRender, kRedrawRender},
-        {kRedrawNone, kRedrawClosePanel, kRedrawClosePanel},
-        {kRedrawRender, kRedrawClosePanel, kRedrawClosePanel},
-        {kRedrawRender, kRedrawRender, kRedrawRender},
-        {kRedrawClosePanel, kRedrawRender, kRedrawClosePanel},
-        {kRedrawClosePanel, kRedrawClosePanel, kRedrawClosePanel},
-        {kRedrawFirstFrame, kRedrawRender, kRedrawFirstFrame},
-        {kRedrawFirstFrame, kRedrawClosePanel, kRedrawFirstFrame},
+        {Redraw::None, Redraw::Render, Redraw::Render},
+        {Redraw::None, Redraw::ClosePanel, Redraw::ClosePanel},
+        {Redraw::Render, Redraw::ClosePanel, Redraw::ClosePanel},
+        {Redraw::Render, Redraw::Render, Redraw::Render},
+        {Redraw::ClosePanel, Redraw::Render, Redraw::ClosePanel},
+        {Redraw::ClosePanel, Redraw::ClosePanel, Redraw::ClosePanel},
+        {Redraw::FirstFrame, Redraw::Render, Redraw::FirstFrame},
+        {Redraw::FirstFrame, Redraw::ClosePanel, Redraw::FirstFrame},
     };
     for (const Case& c : cases) {
         LoopState loop;
         loop.redrawRequest = c.pending;
         loop.Request(c.asked);
-        EXPECT_EQ(loop.redrawRequest, c.left) << c.pending << " then " << c.asked;
+        EXPECT_EQ(loop.redrawRequest, c.left) << int(c.pending) << " then " << int(c.asked);
     }
 }
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "tests/support/fake_font.h"
+#include "tests/support/settings_builder.h"
 #include "viewer/badge_icon.h"
 
 namespace glintra {
 namespace {
+
+using test_support::Settings;
 
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
@@ -54,8 +57,8 @@ bool AnyCovers(const std::vector<Diagonal>& lines, int x, int y) {
 class OverlayTest : public ::testing::Test {
   protected:
     OverlayTest() : canvas(400, 300, 24) {
-        settings[kIntensity] = 128;
-        loop.redrawRequest = kRedrawNone;
+        settings.SetIntensity(128);
+        loop.redrawRequest = Redraw::None;
     }
 
     // Paints a picture of one colour (white unless asked) and draws the overlay over it.
@@ -145,7 +148,7 @@ TEST_F(OverlayTest, BarIsWhiteUnderABlackSeparator) {
 TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
     const Colour colours[] = {0x00FFFF, 0x619EFF, 0xD0D0D0, 0xCCBA8E};
     for (std::int64_t mode = 0; mode < 4; ++mode) {
-        settings[kFilterMode] = mode;
+        settings.SetLight(Lighting(mode));
         Draw();
         EXPECT_EQ(At(30, 275), colours[mode]) << mode;
         EXPECT_EQ(At(42, 275), colours[mode]) << mode;  // radius 12
@@ -153,8 +156,8 @@ TEST_F(OverlayTest, ModeDotShowsTheLightingPresetEvenWithFiltersOff) {
         EXPECT_EQ(At(44, 275), 0x606060u) << mode;      // the rim, radius 14
         EXPECT_EQ(At(30, 261), 0x606060u) << mode;
     }
-    settings[kFiltersOff] = 1;
-    settings[kFilterMode] = 1;
+    settings.SetFiltersOff(true);
+    settings.SetLight(Lighting::Dawn);
     Draw();
     EXPECT_EQ(At(42, 275), 0x619EFFu);
 }
@@ -179,10 +182,10 @@ TEST_F(OverlayTest, AutoUpdateBadgeIsCentredOnTheDotWithAHalo) {
     for (const BadgeCase& c : kBadgeCases) {
         font.charWidth[1] = c.charWidth;
         font.height[1] = c.height;
-        settings[kAutoUpdate] = 0;
+        settings.SetAutoUpdate(false);
         Draw();
         const Image before = canvas;
-        settings[kAutoUpdate] = 1;
+        settings.SetAutoUpdate(true);
         Draw();
         for (int dx = -2; dx <= 2; ++dx) {
             for (int dy = -2; dy <= 2; ++dy) {
@@ -213,7 +216,7 @@ TEST(OverlayBadgeOnALowCanvas, ANegativeYRoundsToTheNearestRow) {
         DrawPass pass(plain, &font);
         DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
     }
-    settings[kAutoUpdate] = 1;
+    settings.SetAutoUpdate(true);
     Image canvas(100, 30, 24);
     DrawPass pass(canvas, &font);
     DrawOverlay(pass, CanvasGeometry::For(100, 30), loop, settings, BadgeIcon());
@@ -235,7 +238,7 @@ TEST_F(OverlayTest, NoBadgeWithoutAutoUpdate) {
 TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlider) {
     const struct {
         const char* what;
-        std::int64_t autoUpdate;
+        bool autoUpdate;
         std::vector<std::pair<int, int>> red, white;  // points of the mark's square
     } cases[] = {
         {"running", 1, {{60, 264}, {56, 264}, {60, 259}, {64, 264}}, {{55, 259}, {65, 269}}},
@@ -244,14 +247,14 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
          {{55, 259}, {58, 269}, {62, 259}, {65, 269}},
          {{59, 264}, {61, 259}, {60, 270}}},
     };
-    settings[kIntensity] = 0;
+    settings.SetIntensity(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        settings[kAutoUpdate] = c.autoUpdate;
-        loop.recording = 0;
+        settings.SetAutoUpdate(c.autoUpdate);
+        loop.recording = false;
         Draw();
         const Image without = canvas;
-        loop.recording = 1;
+        loop.recording = true;
         Draw();
         for (const auto& [x, y] : c.red) EXPECT_EQ(At(x, y), 0x0000FFu) << x << "," << y;
         for (const auto& [x, y] : c.white) EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
@@ -269,8 +272,8 @@ TEST_F(OverlayTest, ARecordingShowsARedDotOrPauseBarsBetweenTheModeDotAndTheSlid
 
 // Alt alone gives the severity its own purple knob, at severity * 255 / 100.
 TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
-    settings[kIntensity] = 255;
-    loop.sliderTarget = kTargetSeverity;
+    settings.SetIntensity(255);
+    loop.sliderTarget = SliderTarget::Severity;
     const std::pair<int, int> cases[] = {{0, 74}, {50, 75 + 300 * 127 / 256 - 1}, {100, 372}};
     for (const auto& [severity, lightX] : cases) {
         loop.vision = {VisionKind::Protan, severity};
@@ -278,17 +281,6 @@ TEST_F(OverlayTest, TheSeverityKnobIsPurpleAtItsShareOfTheTrack) {
         EXPECT_EQ(At(lightX, 259), 0xE88AC8u) << severity;       // light edge
         EXPECT_EQ(At(lightX + 1, 270), 0xC850A0u) << severity;   // face
         EXPECT_EQ(At(lightX + 11, 270), 0x8C286Eu) << severity;  // dark edge
-    }
-}
-
-// A slider target outside 0..3 counts as intensity: the orange knob at its value.
-TEST_F(OverlayTest, AnUnknownSliderTargetShowsTheIntensityKnob) {
-    settings[kIntensity] = 0;
-    for (const std::int64_t target : {std::int64_t(-1), std::int64_t(4), std::int64_t(7)}) {
-        loop.sliderTarget = target;
-        Draw();
-        EXPECT_EQ(At(74, 259), 0x658AE9u) << target;
-        EXPECT_EQ(At(75, 260), 0x426BD3u) << target;
     }
 }
 
@@ -317,13 +309,13 @@ TEST_F(OverlayTest, AChosenVisionShowsItsInitialBesideTheModeDot) {
 
 TEST_F(OverlayTest, FiltersOffSlashCrossesTheDotAndTheBadge) {
     struct Case {
-        std::int64_t autoUpdate, filtersOff;
+        bool autoUpdate, filtersOff;
         bool black;
     };
-    for (const Case c :
-         {Case{1, 1, true}, Case{0, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
-        settings[kAutoUpdate] = c.autoUpdate;
-        settings[kFiltersOff] = c.filtersOff;
+    for (const Case c : {Case{true, true, true}, Case{false, true, true}, Case{true, false, false},
+                         Case{false, false, false}}) {
+        settings.SetAutoUpdate(c.autoUpdate);
+        settings.SetFiltersOff(c.filtersOff);
         Draw();
         // (30, 275) lies under the full-covered "A" and on the stroke's middle line.
         EXPECT_EQ(At(30, 275) == kBlack, c.black) << c.autoUpdate << c.filtersOff;
@@ -349,7 +341,7 @@ TEST_F(OverlayTest, FiltersOffSlashIsExactlyItsSixLines) {
     }
     Draw();
     const Image before = canvas;
-    settings[kFiltersOff] = 1;
+    settings.SetFiltersOff(true);
     Draw();
     for (int y = barTop; y < 300; ++y) {
         for (int x = 0; x < 60; ++x) {
@@ -361,41 +353,48 @@ TEST_F(OverlayTest, FiltersOffSlashIsExactlyItsSixLines) {
 }
 
 struct KnobCase {
-    std::int64_t target;
+    SliderTarget target;
+    int setting;  // the value the knob must show
     Colour light, dark, face;
 };
 const KnobCase kKnobCases[] = {
-    {kTargetIntensity, 0x658AE9, 0x2C4EA5, 0x426BD3},
-    {kTargetScale, 0xE7A04E, 0xAE640A, 0xC48138},
-    {kTargetBlur, 0xA4E34E, 0x6BA70A, 0x81C438},
+    {SliderTarget::Intensity, kIntensity, 0x658AE9, 0x2C4EA5, 0x426BD3},
+    {SliderTarget::Scale, kScale, 0xE7A04E, 0xAE640A, 0xC48138},
+    {SliderTarget::Blur, kBlur, 0xA4E34E, 0x6BA70A, 0x81C438},
 };
 
 TEST_F(OverlayTest, KnobSitsAtTheTargetedValueInTheTargetsColours) {
     for (const KnobCase& c : kKnobCases) {
         // Every other setting is non-zero, so that the knob shows which one it reads.
-        settings = LightSettings{{2, 1, 1, 0, 0, 0, 1, 5}};
-        settings[kIntensity + int(c.target)] = 0;
-        settings[kIntensity + int((c.target + 1) % 3)] = 255;  // the others must not move it
-        settings[kIntensity + int((c.target + 2) % 3)] = 128;
+        settings = Settings()
+                       .Light(Lighting::Cloudy)
+                       .FiltersOff()
+                       .AutoUpdate()
+                       .Intensity(255)
+                       .Scale(128)
+                       .Blur(200)
+                       .Amoled()
+                       .BlueFilter(5);
+        settings[c.setting] = 0;
         loop.sliderTarget = c.target;
         Draw();
-        EXPECT_EQ(At(74, 259), c.light) << c.target;  // the light edge at x 74 for 0
-        EXPECT_EQ(At(74, 288), c.light) << c.target;
-        EXPECT_EQ(At(85, 259), c.light) << c.target;
-        EXPECT_EQ(At(85, 270), c.dark) << c.target;  // right edge
-        EXPECT_EQ(At(85, 260), c.dark) << c.target;  // from the face's top row
-        EXPECT_EQ(At(80, 288), c.dark) << c.target;  // bottom edge
-        EXPECT_EQ(At(74, 289), kWhite) << c.target;  // nothing below the knob
-        EXPECT_EQ(At(80, 289), kWhite) << c.target;
-        EXPECT_EQ(At(86, 289), kWhite) << c.target;
-        EXPECT_EQ(At(75, 260), c.face) << c.target;
-        EXPECT_EQ(At(84, 287), c.face) << c.target;
-        EXPECT_EQ(At(86, 270), 0xD0D0D0u) << c.target;  // the groove beside the knob
+        EXPECT_EQ(At(74, 259), c.light) << int(c.target);  // the light edge at x 74 for 0
+        EXPECT_EQ(At(74, 288), c.light) << int(c.target);
+        EXPECT_EQ(At(85, 259), c.light) << int(c.target);
+        EXPECT_EQ(At(85, 270), c.dark) << int(c.target);  // right edge
+        EXPECT_EQ(At(85, 260), c.dark) << int(c.target);  // from the face's top row
+        EXPECT_EQ(At(80, 288), c.dark) << int(c.target);  // bottom edge
+        EXPECT_EQ(At(74, 289), kWhite) << int(c.target);  // nothing below the knob
+        EXPECT_EQ(At(80, 289), kWhite) << int(c.target);
+        EXPECT_EQ(At(86, 289), kWhite) << int(c.target);
+        EXPECT_EQ(At(75, 260), c.face) << int(c.target);
+        EXPECT_EQ(At(84, 287), c.face) << int(c.target);
+        EXPECT_EQ(At(86, 270), 0xD0D0D0u) << int(c.target);  // the groove beside the knob
     }
 }
 
 TEST_F(OverlayTest, KnobAtTheTopValueAndTheTrackEnds) {
-    settings[kIntensity] = 255;
+    settings.SetIntensity(255);
     Draw();
     EXPECT_EQ(At(373, 270), 0x426BD3u);  // 75 + 300 * 255 / 256 = 373
     EXPECT_EQ(At(372, 270), 0x658AE9u);
@@ -487,8 +486,8 @@ TEST_F(OverlayTest, NoStatusLineOnceTheCountIsOver) {
 TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
     Draw();
     EXPECT_EQ(At(40, 40), kWhite);
-    loop.panelVisible = 1;
-    loop.closeHover = 1;
+    loop.panelVisible = true;
+    loop.closeHover = true;
     Draw();
     EXPECT_EQ(At(40, 40), 0x808080u);  // the panel's frame
     // The sheet covers the cross: amber blended with white at alpha 0xE0.
@@ -503,13 +502,13 @@ TEST_F(OverlayTest, PanelIsDrawnLastAndOnlyWhileVisible) {
 TEST(OverlayOnTinyCanvas, EveryItemStaysInside) {
     test_support::FakeFont font;
     LightSettings settings;
-    settings[kAutoUpdate] = 1;
-    settings[kFiltersOff] = 1;
-    settings[kIntensity] = 255;
+    settings.SetAutoUpdate(true);
+    settings.SetFiltersOff(true);
+    settings.SetIntensity(255);
     LoopState loop;
     loop.statusCountdown = 6;
     loop.statusText = "Size set to 100%";
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     for (const auto& [width, height] :
          {std::pair{1, 1}, std::pair{60, 40}, std::pair{90, 120}, std::pair{100, 49}}) {
         Image canvas(width, height, 24);

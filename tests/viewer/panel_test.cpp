@@ -111,8 +111,8 @@ std::vector<std::int64_t> Ys(const PanelPlan& plan) {
 class PanelPlanTest : public ::testing::Test {
   protected:
     PanelPlanTest() {
-        settings[kIntensity] = 128;
-        settings[kScale] = 255;
+        settings.SetIntensity(128);
+        settings.SetScale(255);
     }
     PanelPlan Plan(int width, int height) {
         return PlanPanel(MeasureWith(font), CanvasGeometry::For(width, height), settings);
@@ -185,9 +185,9 @@ TEST_F(PanelPlanTest, WideButLowCanvasPutsTheHeadingAtTheTop) {
 }
 
 TEST_F(PanelPlanTest, NarrowTallCanvasDrawsTheSummaryInTheSmallerFont) {
-    settings[kIntensity] = 254;
-    settings[kScale] = 0;
-    settings[kBlur] = 170;
+    settings.SetIntensity(254);
+    settings.SetScale(0);
+    settings.SetBlur(170);
     font.charWidth[2] = 6;  // so that the 33 characters fit in slot 2
     const PanelPlan plan = Plan(300, 900);
     EXPECT_FALSE(plan.icon);

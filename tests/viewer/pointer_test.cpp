@@ -99,14 +99,19 @@ enum Kind { kMove, kPress, kRelease, kClick, kOther };
 struct Step {
     Kind kind;
     std::int32_t x, y;
-    std::int64_t redraw;  // what the step asks of the end of its loop iteration
+    int redraw;  // what the step asks of the end of its iteration: 0 nothing, 1 a render,
+                 // 9 a render that closes the panel
 };
+
+Redraw RedrawOfCode(int code) {
+    return code == 9 ? Redraw::ClosePanel : code == 1 ? Redraw::Render : Redraw::None;
+}
 
 class PointerTest : public ::testing::Test {
   protected:
     PointerTest() {
         presets.SetStartValues();  // intensity 128
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
     }
 
     // Delivers the steps one per loop iteration and checks each one's redraw
@@ -120,17 +125,17 @@ class PointerTest : public ::testing::Test {
                                          : s.kind == kClick   ? CanvasEventKind::LeftClick
                                                               : CanvasEventKind::Ignored;
             HandleCanvasEvent(CanvasEvent(kind, s.x, s.y), context);
-            EXPECT_EQ(loop.redrawRequest, s.redraw) << "step " << i;
-            loop.redrawRequest = kRedrawNone;
+            EXPECT_EQ(loop.redrawRequest, RedrawOfCode(s.redraw)) << "step " << i;
+            loop.redrawRequest = Redraw::None;
         }
     }
 
     void ExpectIdle() {
-        EXPECT_EQ(loop.dragMode, kDragIdle);
+        EXPECT_EQ(loop.dragMode, DragMode::Idle);
         EXPECT_EQ(loop.pressZone, -1);
     }
 
-    std::int64_t Intensity() const { return presets.Current()[kIntensity]; }
+    std::int64_t Intensity() const { return presets.Current().Intensity(); }
 
     LoopState loop;
     PresetTable presets;
@@ -142,7 +147,7 @@ class PointerTest : public ::testing::Test {
 TEST_F(PointerTest, SliderDragFollowsThePointerOnlyInsideTheZone) {
     Run({{kPress, 150, 275, 9}});
     EXPECT_EQ(Intensity(), 64);
-    EXPECT_EQ(loop.dragMode, kDragSlider);
+    EXPECT_EQ(loop.dragMode, DragMode::Slider);
     EXPECT_EQ(loop.pressZone, 64);
 
     Run({{kMove, 225, 275, 1}});
@@ -166,7 +171,7 @@ TEST_F(PointerTest, SliderDragFollowsThePointerOnlyInsideTheZone) {
 TEST_F(PointerTest, SliderValueZeroIsReachedByPressDragAndRelease) {
     Run({{kPress, 70, 275, 9}});  // left of the track: 0
     EXPECT_EQ(Intensity(), 0);
-    EXPECT_EQ(loop.dragMode, kDragSlider);
+    EXPECT_EQ(loop.dragMode, DragMode::Slider);
     EXPECT_EQ(loop.pressZone, 0);
     Run({{kMove, 150, 275, 1}, {kMove, 75, 275, 1}});
     EXPECT_EQ(Intensity(), 0);
@@ -176,23 +181,23 @@ TEST_F(PointerTest, SliderValueZeroIsReachedByPressDragAndRelease) {
     // A press at 64 released at 0, and a press at 0 (the current value) released on it.
     Run({{kPress, 150, 275, 9}, {kRelease, 65, 275, 9}});
     EXPECT_EQ(Intensity(), 64);
-    presets.Current()[kIntensity] = 0;
+    presets.Current().SetIntensity(0);
     Run({{kPress, 75, 275, 0}, {kRelease, 75, 275, 9}});
     EXPECT_EQ(Intensity(), 0);
     ExpectIdle();
 }
 
 TEST_F(PointerTest, ReleaseOutsideTheZoneEndsTheDragWithoutTheClosingRedraw) {
-    loop.panelVisible = 1;
+    loop.panelVisible = true;
     Run({{kPress, 150, 275, 9}, {kMove, 150, 200, 0}, {kRelease, 150, 200, 0}});
     EXPECT_EQ(Intensity(), 64);
     ExpectIdle();
 }
 
 TEST_F(PointerTest, PressAtTheCurrentValueStartsNoDrag) {
-    presets.Current()[kIntensity] = 64;
+    presets.Current().SetIntensity(64);
     Run({{kPress, 150, 275, 0}});
-    EXPECT_EQ(loop.dragMode, kDragIdle);
+    EXPECT_EQ(loop.dragMode, DragMode::Idle);
     EXPECT_EQ(loop.pressZone, 64);
     Run({{kMove, 225, 275, 0}, {kRelease, 225, 275, 9}});
     EXPECT_EQ(Intensity(), 64);
@@ -201,28 +206,28 @@ TEST_F(PointerTest, PressAtTheCurrentValueStartsNoDrag) {
 
 TEST_F(PointerTest, SliderWritesTheSettingTheModifiersChose) {
     struct Case {
-        std::int64_t target;
+        SliderTarget target;
         int index;
     };
-    for (const Case c : {Case{kTargetScale, kScale}, Case{kTargetBlur, kBlur}}) {
+    for (const Case c : {Case{SliderTarget::Scale, kScale}, Case{SliderTarget::Blur, kBlur}}) {
         presets.SetStartValues();
         loop.sliderTarget = c.target;
         LightSettings expected = presets.Current();
         expected[c.index] = 64;
         Run({{kPress, 150, 275, 9}, {kRelease, 150, 275, 9}});
-        EXPECT_EQ(presets.Current(), expected) << "target " << c.target;
+        EXPECT_EQ(presets.Current(), expected) << "target " << int(c.target);
     }
 }
 
 // With Alt the slider sets the colour vision's severity: the track's 0..255
 // read as 0..100 %, rounded; the settings stay as they are.
 TEST_F(PointerTest, WithAltTheSliderSetsTheSeverityInPerCent) {
-    loop.sliderTarget = kTargetSeverity;
+    loop.sliderTarget = SliderTarget::Severity;
     loop.vision = {VisionKind::Deutan, 100};
     const LightSettings settings = presets.Current();
     Run({{kPress, 150, 275, 9}});  // 64 of 255
     EXPECT_EQ(loop.vision.severity, 25);
-    EXPECT_EQ(loop.dragMode, kDragSlider);
+    EXPECT_EQ(loop.dragMode, DragMode::Slider);
     Run({{kMove, 225, 275, 1}});  // 128: 50.2 %
     EXPECT_EQ(loop.vision.severity, 50);
     Run({{kMove, 226, 275, 0}});  // still 50 %: nothing to draw
@@ -238,13 +243,13 @@ TEST_F(PointerTest, WithAltTheSliderSetsTheSeverityInPerCent) {
     // A press where the knob of 50 % stands starts no drag.
     loop.vision.severity = 50;
     Run({{kPress, 224, 275, 0}});
-    EXPECT_EQ(loop.dragMode, kDragIdle);
+    EXPECT_EQ(loop.dragMode, DragMode::Idle);
     EXPECT_EQ(loop.vision.severity, 50);
 }
 
 TEST_F(PointerTest, WindowDragMovesTheWindowByThePointersOffsetFromTheAnchor) {
     Run({{kPress, 100, 100, 0}});
-    EXPECT_EQ(loop.dragMode, kDragWindow);
+    EXPECT_EQ(loop.dragMode, DragMode::Window);
     EXPECT_EQ(loop.dragAnchorX, 100);
     EXPECT_EQ(loop.dragAnchorY, 100);
 
@@ -261,7 +266,7 @@ TEST_F(PointerTest, WindowDragMovesTheWindowByThePointersOffsetFromTheAnchor) {
 
 TEST_F(PointerTest, TheRowAboveTheBarStartsAWindowDrag) {
     Run({{kPress, 150, 250, 0}});
-    EXPECT_EQ(loop.dragMode, kDragWindow);
+    EXPECT_EQ(loop.dragMode, DragMode::Window);
     EXPECT_EQ(Intensity(), 128);
 }
 
@@ -310,7 +315,7 @@ TEST_F(PointerTest, ModeDotClickPostsTheCommandTheModifiersChoose) {
         ExpectIdle();
     }
     // The press and release themselves never change a setting.
-    EXPECT_EQ(presets.Current()[kFilterMode], 0);
+    EXPECT_EQ(presets.Current().Light(), Lighting::BrightSun);
 }
 
 // A release whose press did not reach the canvas (the button went down
@@ -318,7 +323,7 @@ TEST_F(PointerTest, ModeDotClickPostsTheCommandTheModifiersChoose) {
 TEST_F(PointerTest, AReleaseWithoutAPressDoesNothing) {
     for (const auto& [x, y] : {std::pair{30, 275}, std::pair{360, 20}, std::pair{150, 275}}) {
         loop = LoopState{};  // as the loop starts
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         Run({{kRelease, x, y, 0}});
         EXPECT_TRUE(actions.calls.empty()) << x << "," << y;
         EXPECT_EQ(Intensity(), 128);
@@ -334,11 +339,11 @@ TEST_F(PointerTest, ModeDotReleasedElsewherePostsNothing) {
 
 TEST_F(PointerTest, HoveringTheCloseZoneRedrawsOnlyWhenItChanges) {
     Run({{kMove, 360, 20, 1}});
-    EXPECT_EQ(loop.closeHover, 1);
+    EXPECT_TRUE(loop.closeHover);
     Run({{kMove, 370, 30, 0}, {kOther, 100, 100, 0}});
-    EXPECT_EQ(loop.closeHover, 1);  // leaving the canvas is not a move
+    EXPECT_TRUE(loop.closeHover);  // leaving the canvas is not a move
     Run({{kMove, 100, 100, 1}});
-    EXPECT_EQ(loop.closeHover, 0);
+    EXPECT_FALSE(loop.closeHover);
 }
 
 TEST_F(PointerTest, ABarWithoutTrackIgnoresPressesOnIt) {
@@ -346,7 +351,7 @@ TEST_F(PointerTest, ABarWithoutTrackIgnoresPressesOnIt) {
     PointerContext narrowContext{loop, presets, narrow, actions};
     HandleCanvasEvent(CanvasEvent(CanvasEventKind::LeftPressed, 75, 275), narrowContext);
     EXPECT_EQ(Intensity(), 128);
-    EXPECT_EQ(loop.dragMode, kDragWindow);  // outside every zone: drags the window
+    EXPECT_EQ(loop.dragMode, DragMode::Window);  // outside every zone: drags the window
 }
 
 }  // namespace

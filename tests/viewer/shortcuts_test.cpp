@@ -122,13 +122,13 @@ TEST(ShortcutTable, NoTwoRowsShareAKeyAndModifiers) {
 TEST(ShortcutTable, EveryRowRaisesACommandTheHandlerKnows) {
     for (const Shortcut& s : ShortcutTable()) {
         LoopState loop;
-        loop.redrawRequest = kRedrawNone;
+        loop.redrawRequest = Redraw::None;
         PresetTable presets;
         test_support::FakeAppActions actions(loop);
         CommandContext context{loop, presets, actions};
         HandleCommand(s.command, context);
-        const bool acted = loop.statusCountdown == kStatusTicks || loop.panelVisible == 1 ||
-                           !actions.calls.empty();
+        const bool acted =
+            loop.statusCountdown == kStatusTicks || loop.panelVisible || !actions.calls.empty();
         EXPECT_TRUE(acted) << s;
     }
 }

@@ -96,15 +96,15 @@ TEST_F(ViewerWindowTest, FailsWhenTheWindowOrItsCanvasCannotBeMade) {
 
 TEST_F(ViewerWindowTest, TheTitleBarAppearsAroundTheUnmovedClientArea) {
     Open();
-    std::int64_t captionShown = 0;
+    bool captionShown = false;
     viewer.ToggleTitleBar(captionShown);
-    EXPECT_EQ(captionShown, 1);
+    EXPECT_TRUE(captionShown);
     EXPECT_EQ(windows.Get(viewer.Window()).style, win::kWsSysMenu | win::kWsCaption);
     EXPECT_EQ(windows.Get(viewer.Window()).rect, (Rect32{100, 100, 348, 327}));
     EXPECT_EQ(ViewerClient(), ClientAt(kOrigin));
 
     viewer.ToggleTitleBar(captionShown);
-    EXPECT_EQ(captionShown, 0);
+    EXPECT_FALSE(captionShown);
     EXPECT_EQ(windows.Get(viewer.Window()).style, win::kWsSysMenu);
     EXPECT_EQ(windows.Get(viewer.Window()).rect, ClientAt(kOrigin));
 }
@@ -112,7 +112,7 @@ TEST_F(ViewerWindowTest, TheTitleBarAppearsAroundTheUnmovedClientArea) {
 TEST_F(ViewerWindowTest, TogglingTheTitleBarReturnsToTheStartUpOriginAfterAMove) {
     Open();
     windows.SetWindowPos(viewer.Window(), ZOrder::Topmost, 300, 250, 0, 0, win::kSwpNoSize);
-    std::int64_t captionShown = 0;
+    bool captionShown = false;
     viewer.ToggleTitleBar(captionShown);
     EXPECT_EQ(ViewerClient(), ClientAt(kOrigin));
     windows.SetWindowPos(viewer.Window(), ZOrder::Topmost, 10, 20, 0, 0, win::kSwpNoSize);
@@ -125,13 +125,13 @@ TEST_F(ViewerWindowTest, SyncPutsTheClientAreaOnTheSimulatorsPresentClientOrigin
     // The simulator moved and grew; the viewer follows its position only.
     windows.Get(simulator).rect = {400, 300, 400 + 300 + 8, 300 + 280 + 27};
     const Point32 moved{404, 323};
-    for (std::int64_t captionShown : {0, 1}) {
+    for (const bool captionShown : {false, true}) {
         SCOPED_TRACE(captionShown);
-        std::int64_t shown = 0;
-        if (captionShown == 1) viewer.ToggleTitleBar(shown);
+        bool shown = false;
+        if (captionShown) viewer.ToggleTitleBar(shown);
         viewer.SyncWithSimulator(simulator, shown);
         EXPECT_EQ(ViewerClient(), ClientAt(moved));
-        if (captionShown == 1) viewer.ToggleTitleBar(shown);
+        if (captionShown) viewer.ToggleTitleBar(shown);
     }
 }
 

@@ -66,9 +66,9 @@ bool ParseSize(const char* text, int& w, int& h) {
 // the filters off, else the MIP or AMOLED filter over this frame's tables.
 Colour MappedColour(const glintra::FrameTables& tables, const glintra::LightSettings& s,
                     Colour source) {
-    if (s[glintra::kFiltersOff] != 0) return source;
+    if (s.FiltersOff()) return source;
     const Colour target = source | 0xFF000000u;
-    const Colour mapped = s[glintra::kDisplayMode] == 0
+    const Colour mapped = s.Display() == glintra::DisplayKind::Mip
                               ? glintra::MipFilter(&tables, 0, 0, 0, target)
                               : glintra::AmoledFilter(&tables, 0, 0, 0, target);
     return glintra::WithoutAlpha(mapped);
@@ -120,19 +120,18 @@ int main(int argc, char** argv) {
     glintra::ColourTables colours;
     glintra::BuildColourTables(colours);
     glintra::FrameTables frame;
-    glintra::BuildFramePalette(colours, settings[glintra::kFilterMode],
-                               settings[glintra::kIntensity], settings[glintra::kBlueFilter],
-                               frame);
-    glintra::BuildLevelLut(settings[glintra::kBlueFilter], frame);
+    glintra::BuildFramePalette(colours, settings.Light(), settings.Intensity(),
+                               settings.BlueFilter(), frame);
+    glintra::BuildLevelLut(settings.BlueFilter(), frame);
 
     const int W = o.width, H = o.height;
-    const bool full = settings[glintra::kScale] > 254;
+    const bool full = settings.Scale() > 254;
     const glintra::ShownSize shown =
-        full ? glintra::ShownSize{W, H} : glintra::ShownSizeFor(settings[glintra::kScale], W, H);
+        full ? glintra::ShownSize{W, H} : glintra::ShownSizeFor(settings.Scale(), W, H);
     const int left = (W - shown.width) / 2, top = (H - shown.height) / 2;
     std::printf("shown %d %d %d %d\n", left, top, shown.width, shown.height);
     std::printf("background 0x%06X\n",
-                full ? 0u : seen(glintra::BackgroundColour(frame, settings[glintra::kFiltersOff])));
+                full ? 0u : seen(glintra::BackgroundColour(frame, settings.FiltersOff())));
 
     // Keep sample points off the overlay: the close zone in the top right
     // corner and everything from the status line down.

@@ -15,7 +15,7 @@
 #include "tools/glintra-render/file_io.h"
 #include "tools/glintra-render/path_claims.h"
 #include "tools/glintra-render/render_report.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_limits.h"
 #include "tools/glintra-render/run_outputs.h"
 #include "tools/glintra-render/shown_name.h"
 

@@ -24,7 +24,7 @@
 #include "tools/glintra-render/aod_check.h"
 #include "tools/glintra-render/picture_figures.h"
 #include "tools/glintra-render/render_options.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_limits.h"
 
 namespace glintra::render {
 

@@ -2,12 +2,10 @@
 #include "tools/glintra-render/captions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <vector>
 
 #include "caption_font_data.h"  // generated from the font file at build time
-#include "tools/glintra-render/render_options.h"
 
 namespace glintra::render {
 namespace {
@@ -97,14 +95,6 @@ void DrawCaption(Image& out, int left, int top, int width, std::string_view text
             }
         }
     }
-}
-
-std::string TileCaption(const LightSettings& tile) {
-    std::string light = LightName(tile[kFilterMode]);
-    std::replace(light.begin(), light.end(), '-', ' ');
-    std::string display = DisplayName(tile[kDisplayMode]);
-    for (char& c : display) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return light + ", " + display;
 }
 
 }  // namespace glintra::render

@@ -6,7 +6,7 @@
 // read from Debian's xfonts-base when the program is built and carried in it.
 //
 //   const int band = CaptionRowHeight();   // rows a caption adds under a tile
-//   DrawCaption(out, left, tileTop + tileHeight, tileWidth, TileCaption(cell));
+//   DrawCaption(out, left, tileTop + tileHeight, tileWidth, "bright sun, MIP");
 //
 // Any sheet can use DrawCaption with its own texts; text is UTF-8, and a
 // character the font lacks is drawn as "?". Text wider than the tile is cut
@@ -37,9 +37,6 @@ int CaptionRowHeight();
 // Draws the caption row at (left, top), `width` pixels wide, into `out`;
 // nothing outside `out` or outside the row is touched.
 void DrawCaption(Image& out, int left, int top, int width, std::string_view text);
-
-// The caption of a tile of --sheet: its light and display ("bright sun, MIP").
-std::string TileCaption(const LightSettings& tile);
 
 // The caption of the input beside a sheet (--compare --sheet).
 inline constexpr std::string_view kInputCaption = "input";

@@ -10,6 +10,7 @@
 
 #include "tools/glintra-render/process_guard.h"
 #include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_limits.h"
 
 #ifdef _WIN32
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/file_access.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/run_limits.h"
 #include "tools/glintra-render/shown_name.h"
 
 #ifdef _WIN32

@@ -6,17 +6,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <new>
-#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "display/png_codec.h"
-#include "files/file_identity.h"
 #include "tools/glintra-render/file_io.h"
-#include "tools/glintra-render/path_claims.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/pixel_budget.h"
+#include "tools/glintra-render/render_file.h"
+#include "tools/glintra-render/render_report.h"
+#include "tools/glintra-render/run_limits.h"
 #include "tools/glintra-render/run_outputs.h"
+#include "tools/glintra-render/run_plan.h"
 #include "tools/glintra-render/shown_name.h"
 
 #ifdef _WIN32
@@ -29,16 +32,6 @@ namespace glintra::render {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    const std::optional<FileIdentity> x = IdentityOfPath(PathFromUtf8(a));
-    return x && x == IdentityOfPath(PathFromUtf8(b));
-}
 
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
@@ -91,8 +84,8 @@ class Progress {
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         const double rate = seconds > 0 ? double(done_) / seconds : 0.0;
         char line[128];
-        const int length = std::snprintf(
-            line, sizeof line, "glintra-render: %zu/%zu files, %.1f files/s", done_, total_, rate);
+        const int length = std::snprintf(line, sizeof line, "%s%zu/%zu files, %.1f files/s",
+                                         kLinePrefix, done_, total_, rate);
         std::fprintf(stderr, "\r%s", line);
         shown_ = std::size_t(std::max(length, 0));
         std::fflush(stderr);
@@ -155,99 +148,7 @@ void RemoveMadeFolders(const std::vector<fs::path>& made) {
     }
 }
 
-std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-           std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
-}
-
 }  // namespace
-
-std::string BatchOutputPath(const std::string& input, const std::string& outDir,
-                            const std::string& suffix) {
-    const fs::path name = PathFromUtf8(input).filename();
-    if (name.empty() || name == "." || name == "..") return std::string();
-    fs::path file = name.stem();
-    file += PathFromUtf8(suffix);
-    file += name.extension();
-    return Utf8FromPath(PathFromUtf8(outDir) / file);
-}
-
-namespace {
-
-// Checks the output of `item` against the inputs and the outputs claimed so
-// far, and claims it; sets item.error when it must not be written.
-void ClaimOutput(PathClaims& claims, bool batch, BatchItem& item) {
-    if (item.output.empty()) {
-        // An empty input names no file to read either: reading it says so,
-        // in the words of every other form.
-        if (!item.input.empty()) item.error = ShownName(item.input) + ": names no file";
-        return;
-    }
-    const std::string remedy =
-        batch ? " (use another --out-dir or a --suffix)" : " (give another OUTPUT.png)";
-    if (item.input != "-" && IsSameFile(item.input, item.output)) {
-        item.error = ShownName(item.input) + ": its output would replace the input itself" + remedy;
-        return;
-    }
-    const PathClaims::Clash clash = claims.Claim(item.output, item.input);
-    switch (clash.kind) {
-        case PathClaims::ClashKind::None:
-            return;
-        case PathClaims::ClashKind::Input:
-            item.error =
-                clash.other == item.input
-                    ? ShownName(item.input) + ": its output would replace the input itself" + remedy
-                    : ShownName(item.input) + ": its output " + ShownName(item.output) +
-                          " is the input " + ShownName(clash.other) + remedy;
-            return;
-        case PathClaims::ClashKind::Preset:
-            item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
-                         " is the preset file " + ShownName(clash.other) + remedy;
-            return;
-        case PathClaims::ClashKind::Output:
-            item.error = ShownName(item.input) + ": its output " + ShownName(item.output) +
-                         " is already " + ShownName(clash.other) +
-                         "'s (rename one, or use another --out-dir or --suffix)";
-            return;
-    }
-}
-
-}  // namespace
-
-RunPlan PlanRun(const RenderOptions& options) {
-    RunPlan plan;
-    PathClaims claims;
-    for (const std::string& input : options.inputs) claims.AddInput(input);
-    for (const std::string& preset : options.presetFiles) claims.AddPresetFile(preset);
-    const bool batch = options.IsBatch();
-    for (const std::string& input : options.inputs) {
-        BatchItem item{
-            input,
-            batch ? BatchOutputPath(input, options.outDir, options.suffix) : options.outputPath,
-            {}};
-        ClaimOutput(claims, batch, item);
-        plan.items.push_back(std::move(item));
-    }
-    if (!options.reportPath.empty()) {
-        const PathClaims::Clash clash = claims.Claim(options.reportPath, "--report");
-        const std::string report = "--report " + ShownName(options.reportPath);
-        if (clash.kind == PathClaims::ClashKind::Input) {
-            plan.error = report + ": would replace the input " + ShownName(clash.other) +
-                         " (give another file)";
-        } else if (clash.kind == PathClaims::ClashKind::Preset) {
-            plan.error = report + ": would replace the preset file " + ShownName(clash.other) +
-                         " (give another file)";
-        } else if (clash.kind == PathClaims::ClashKind::Output) {
-            plan.error = report + ": would replace the output of " + ShownName(clash.other) +
-                         " (give another file)";
-        }
-    }
-    return plan;
-}
-
-std::vector<BatchItem> PlanBatch(const RenderOptions& options) {
-    return PlanRun(options).items;
-}
 
 int WorkerCount(int jobs, std::size_t inputs) {
     std::size_t count = jobs > 0 ? std::size_t(jobs) : std::thread::hardware_concurrency();
@@ -279,7 +180,7 @@ int RunBatch(const RenderOptions& options) {
     // memory of the others given back.
     std::atomic<std::size_t> next{0};
     std::vector<char> again(items.size(), 0);
-    const auto render = [&](std::size_t i) {
+    const auto render = [&](std::size_t i, WorkerMemory& memory) {
         const BatchItem& item = items[i];
         InputOutcome& outcome = outcomes[i];
         if (!item.error.empty()) {
@@ -288,16 +189,19 @@ int RunBatch(const RenderOptions& options) {
             outcome.exitCode = kExitBadInput;
             outcome.error = item.error;
         } else {
-            outcome = RenderOneFile(options, item.input, item.output, measure);
+            outcome = RenderOneFile(options, item.input, item.output, measure, memory);
         }
     };
     const auto finish = [&](std::size_t i) {
         if (!outcomes[i].ok) progress.Error(outcomes[i].error);
         progress.FileDone();
     };
+    // Each worker's buffers go from picture to picture, and back with its
+    // share when it stops.
     const auto work = [&] {
+        WorkerMemory memory(BatchPixelBudget(), WorkerMemory::kKeep);
         for (std::size_t i = next++; i < items.size(); i = next++) {
-            render(i);
+            render(i, memory);
             if (outcomes[i].outOfMemory) {
                 again[i] = 1;
                 return;
@@ -322,7 +226,8 @@ int RunBatch(const RenderOptions& options) {
     for (std::size_t i = std::min(next.load(), items.size()); i < items.size(); ++i) again[i] = 1;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (again[i] == 0) continue;
-        render(i);
+        WorkerMemory alone(BatchPixelBudget(), WorkerMemory::kOnePicture);
+        render(i, alone);
         finish(i);
     }
 
@@ -332,62 +237,6 @@ int RunBatch(const RenderOptions& options) {
     if (!reported) progress.Error(error);
     progress.Summary(failed, !reported);
     return failed == 0 && reported ? kExitOk : kExitBadInput;
-}
-
-PixelBudget::Share::Share(PixelBudget& budget, std::int64_t pixels)
-    : budget_(budget), pixels_(std::min(pixels, budget.limit_)) {
-    std::unique_lock<std::mutex> lock(budget_.mutex_);
-    budget_.freed_.wait(lock, [&] { return budget_.used_ + pixels_ <= budget_.limit_; });
-    budget_.used_ += pixels_;
-}
-
-PixelBudget::Share::~Share() {
-    {
-        const std::lock_guard<std::mutex> lock(budget_.mutex_);
-        budget_.used_ -= pixels_;
-        budget_.NotePeaks();
-    }
-    budget_.freed_.notify_all();
-}
-
-PixelBudget::Held::Held(const Share& share) : budget_(share.budget_), pixels_(share.pixels_) {
-    const std::lock_guard<std::mutex> lock(budget_.mutex_);
-    budget_.held_ += pixels_;
-    budget_.NotePeaks();
-}
-
-PixelBudget::Held::~Held() {
-    const std::lock_guard<std::mutex> lock(budget_.mutex_);
-    budget_.held_ -= pixels_;
-}
-
-void PixelBudget::NotePeaks() {
-    peaks_.held = std::max(peaks_.held, held_);
-    peaks_.heldBeyondShares = std::max(peaks_.heldBeyondShares, held_ - used_);
-}
-
-PixelBudget::Peaks PixelBudget::PeaksSoFar() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return peaks_;
-}
-
-PixelBudget& BatchPixelBudget() {
-    static PixelBudget budget(std::int64_t(kMaxSide) * kMaxSide);
-    return budget;
-}
-
-std::int64_t PicturePixels(const std::vector<std::uint8_t>& bytes, PictureKind kind) {
-    // The signature, then the IHDR chunk: length, type, width, height.
-    if (bytes.size() < 24 || !LooksLikePng(bytes)) return 0;
-    if (bytes[12] != 'I' || bytes[13] != 'H' || bytes[14] != 'D' || bytes[15] != 'R') return 0;
-    const std::int64_t width = BigEndian(bytes, 16);
-    const std::int64_t height = BigEndian(bytes, 20);
-    if (width > kMaxSide || height > kMaxSide) return 0;  // refused before anything is made
-    const std::int64_t tiles = kind.output == OutputKind::Sheet         ? kSheetColumns * kSheetRows
-                               : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                                        : 1;
-    const std::int64_t cells = tiles + (kind.compare ? 1 : 0);
-    return width * height * cells;
 }
 
 }  // namespace glintra::render

@@ -30,15 +30,11 @@
 #include "files/file_access.h"
 #include "settings/pref_storage.h"
 #include "tools/glintra-render/aod_check.h"
-#include "tools/glintra-render/render_picture.h"
-#include "tools/glintra-render/render_run.h"
+#include "tools/glintra-render/picture_kind.h"
+#include "tools/glintra-render/run_limits.h"
 
 namespace glintra::render {
 namespace {
-
-// The names of the choices, in the order of the values they stand for.
-constexpr std::array<const char*, 4> kLightNames = {"bright-sun", "dawn", "cloudy", "icy"};
-constexpr std::array<const char*, 2> kDisplayNames = {"mip", "amoled"};
 
 constexpr const char* kSettingsGroup = "Settings (applied in the order given)";
 constexpr const char* kOutputGroup = "What is written";
@@ -56,8 +52,16 @@ std::string Range(std::int64_t low, std::int64_t high) {
     return std::to_string(low) + ".." + std::to_string(high);
 }
 
-template <std::size_t N>
-std::string JoinNames(const std::array<const char*, N>& names) {
+// The names an option takes for the values of a kind, in value order.
+template <typename Kind, std::size_t N>
+constexpr std::array<std::string_view, N> OptionNames(const std::array<KindNames<Kind>, N>& table) {
+    std::array<std::string_view, N> names{};
+    for (std::size_t i = 0; i < N; ++i) names[i] = table[i].option;
+    return names;
+}
+
+template <typename Name, std::size_t N>
+std::string JoinNames(const std::array<Name, N>& names) {
     std::string out;
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) out += ", ";
@@ -67,15 +71,18 @@ std::string JoinNames(const std::array<const char*, N>& names) {
 }
 
 // "bright-sun, dawn, cloudy or icy".
-template <std::size_t N>
-std::string Alternatives(const std::array<const char*, N>& names) {
-    std::string out = names[0];
-    for (std::size_t i = 1; i < N; ++i) out += std::string(i + 1 == N ? " or " : ", ") + names[i];
+template <typename Name, std::size_t N>
+std::string Alternatives(const std::array<Name, N>& names) {
+    std::string out(names[0]);
+    for (std::size_t i = 1; i < N; ++i) {
+        out += i + 1 == N ? " or " : ", ";
+        out += names[i];
+    }
     return out;
 }
 
-template <std::size_t N>
-std::optional<int> FindName(const std::string& text, const std::array<const char*, N>& names) {
+template <typename Name, std::size_t N>
+std::optional<int> FindName(const std::string& text, const std::array<Name, N>& names) {
     for (std::size_t i = 0; i < N; ++i)
         if (text == names[i]) return int(i);
     return std::nullopt;
@@ -359,20 +366,21 @@ void SettingOrPercentOption(CLI::App& app, ParseState& state, const std::string&
                 });
 }
 
-// A choice among `names` that sets setting `k`.
-template <std::size_t N>
+// A choice among the option names of `table`, handed to `choose`.
+template <typename Kind, std::size_t N>
 void ChoiceOption(CLI::App& app, ParseState& state, const std::string& name, const char* what,
-                  const std::array<const char*, N>& names, int k, const std::string& description) {
+                  const std::array<KindNames<Kind>, N>& table, std::function<void(Kind)> choose,
+                  const std::string& description) {
+    const std::array<std::string_view, N> names = OptionNames(table);
     const std::string allowed = JoinNames(names);
     ValueOption(app, state, name, "NAME", allowed, kSettingsGroup, description,
-                [&state, name, what, allowed, names, k](const std::string& v) {
+                [name, what, allowed, names, choose](const std::string& v) {
                     const auto index = FindName(v, names);
                     if (!index) {
                         throw OptionError(name + ": '" + v + "' is not " + what + " (allowed " +
                                           allowed + ")");
                     }
-                    state.out.settings[k] = *index;
-                    if (k == kDisplayMode) state.displayGiven = true;
+                    choose(Kind(*index));
                 });
 }
 
@@ -519,19 +527,26 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
 
     RenderOptions& out = state.out;
     const LightSettings defaults = DefaultRenderSettings();
-    ChoiceOption(app, state, "--light", "a light", kLightNames, kFilterMode,
-                 Alternatives(kLightNames) + " (default " +
-                     kLightNames[std::size_t(defaults[kFilterMode])] + ")");
+    ChoiceOption<Lighting>(
+        app, state, "--light", "a light", LightingNames,
+        [&out](Lighting light) { out.settings.SetLight(light); },
+        Alternatives(OptionNames(LightingNames)) + " (default " +
+            std::string(NamesOf(defaults.Light()).option) + ")");
     SettingOrPercentOption(app, state, "--intensity", kIntensity, kShareOf255,
                            "weight of the light's colours, " +
                                SettingAllowed(kIntensity, kShareOf255) + " (default " +
-                               std::to_string(defaults[kIntensity]) + ")");
+                               std::to_string(defaults.Intensity()) + ")");
     SettingOption(app, state, "--blue-filter", kBlueFilter,
                   "blue filter level, " + Range(0, SettingLimits[kBlueFilter]) +
                       " (default 0: 100 %, 5: 0 %)");
-    ChoiceOption(app, state, "--display", "a display", kDisplayNames, kDisplayMode,
-                 Alternatives(kDisplayNames) + " (default " +
-                     kDisplayNames[std::size_t(defaults[kDisplayMode])] + ")");
+    ChoiceOption<DisplayKind>(
+        app, state, "--display", "a display", DisplayNames,
+        [&state](DisplayKind display) {
+            state.out.settings.SetDisplay(display);
+            state.displayGiven = true;
+        },
+        Alternatives(OptionNames(DisplayNames)) + " (default " +
+            std::string(NamesOf(defaults.Display()).option) + ")");
     SettingOrPercentOption(
         app, state, "--blur", kBlur, kShareOf255,
         "visibility blur, " + SettingAllowed(kBlur, kShareOf255) + " (default 0: clear)");
@@ -543,10 +558,10 @@ void DeclareOptions(CLI::App& app, ParseState& state) {
                                "(default)");
     FlagOption(app, state, "--filters-off", kSettingsGroup,
                "show the picture without colour mapping or blur",
-               [&out] { out.settings[kFiltersOff] = 1; });
+               [&out] { out.settings.SetFiltersOff(true); });
     FlagOption(app, state, "--filters-on", kSettingsGroup,
                "map colours again (after a preset that had them off)",
-               [&out] { out.settings[kFiltersOff] = 0; });
+               [&out] { out.settings.SetFiltersOff(false); });
     ValueOption(app, state, "--preset", "FILE:N", "FILE:N with N " + Range(0, kSlotCount - 1),
                 kSettingsGroup,
                 "take all settings from slot N (" + Range(0, kSlotCount - 1) +
@@ -731,7 +746,7 @@ void CheckAodForm(ParseState& state) {
                           " rule is not checked (add " + std::string(RuleName(rule)) +
                           " to --rules)");
     }
-    if (!state.displayGiven) out.settings[kDisplayMode] = 1;
+    if (!state.displayGiven) out.settings.SetDisplay(DisplayKind::Amoled);
     out.inputs = state.positional;
 }
 
@@ -1148,7 +1163,7 @@ LightSettings DefaultRenderSettings() {
     PresetTable table;
     table.SetStartValues();
     LightSettings settings = table.Current();
-    settings[kScale] = kFullScale;
+    settings.SetScale(kFullScale);
     return settings;
 }
 
@@ -1202,12 +1217,12 @@ std::string UsageText(HelpSystem system) {
     return HelpText(app, system);
 }
 
-const char* LightName(std::int64_t filterMode) {
-    return kLightNames[std::size_t(ClampSetting(kFilterMode, filterMode))];
+std::string LightName(std::int64_t filterMode) {
+    return std::string(NamesOf(Lighting(filterMode)).option);
 }
 
-const char* DisplayName(std::int64_t displayMode) {
-    return kDisplayNames[std::size_t(ClampSetting(kDisplayMode, displayMode))];
+std::string DisplayName(std::int64_t displayMode) {
+    return std::string(NamesOf(DisplayKind(displayMode)).option);
 }
 
 }  // namespace glintra::render

@@ -26,30 +26,14 @@
 #include "display/png_codec.h"
 #include "display/vision.h"
 #include "glintra_version.h"
+#include "tools/glintra-render/picture_kind.h"
 
 namespace glintra::render {
 
 inline constexpr const char* kVersion = GLINTRA_VERSION_STRING;
 
-// The largest picture read or written, per side. An input must be small
-// enough that the picture made from it (a sheet, a comparison) stays within
-// the same bounds.
-inline constexpr int kMaxSide = 8192;
-
-// The sheet's grid: columns are the lights in filterMode order (bright sun,
-// dawn, cloudy, icy), rows the display modes (MIP, then AMOLED).
-inline constexpr int kSheetColumns = 4;
-inline constexpr int kSheetRows = 2;
-
 // The most worker threads a batch may ask for.
 inline constexpr int kMaxJobs = 256;
-
-enum class OutputKind {
-    Viewer,       // the picture as the viewer shows it, at the input's size
-    Clip,         // the reduced picture alone, as the clipboard copy exports it
-    Sheet,        // the picture under all four lights in both display modes
-    VisionSheet,  // the viewer's picture through each colour vision, in one row
-};
 
 // What the report counts as colours that run together: pairs at least
 // distinctDe apart (CIEDE2000) with normal sight but under confusedDe as a
@@ -181,8 +165,9 @@ std::string UsageText(HelpSystem system = kThisSystem);
 // headers) and the licence.
 std::string VersionText();
 
-// The names of the choices of --light and --display, by setting value.
-const char* LightName(std::int64_t filterMode);
-const char* DisplayName(std::int64_t displayMode);
+// The names of the choices of --light and --display, by setting value; a
+// value out of range is named as the nearest one in range.
+std::string LightName(std::int64_t filterMode);
+std::string DisplayName(std::int64_t displayMode);
 
 }  // namespace glintra::render

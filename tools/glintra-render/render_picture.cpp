@@ -3,13 +3,16 @@
 #include "tools/glintra-render/render_picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 
 #include "display/clip_image.h"
 #include "display/draw.h"
 #include "display/frame.h"
 #include "display/palettes.h"
 #include "tools/glintra-render/captions.h"
+#include "tools/glintra-render/render_options.h"
 
 namespace glintra::render {
 namespace {
@@ -37,13 +40,8 @@ void ClipOf(DisplaySimulation& sim, const Image& work, const LightSettings& sett
     if (!MakeClipImage(sim, work, settings[kScale], out, vision)) out = Image();
 }
 
-bool IsSheet(PictureKind kind) {
+bool IsSheetKind(PictureKind kind) {
     return kind.output == OutputKind::Sheet || kind.output == OutputKind::VisionSheet;
-}
-
-// The rows a caption adds under each row of tiles of a sheet.
-int CaptionRows(PictureKind kind) {
-    return kind.labels && IsSheet(kind) ? CaptionRowHeight() : 0;
 }
 
 // The caption of a tile of the vision sheet: its vision, with the severity
@@ -56,12 +54,10 @@ std::string VisionCaption(Vision vision) {
 // The 4 x 2 tiles of the sheet, drawn onto `out` from (left, 0), each with
 // its caption under it when kind.labels is set.
 void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-               PictureKind kind, Image& out, int left) {
+               PictureKind kind, Image& out, int left, Image& work, Image& tile) {
     const int width = capture.Width();
     const int height = capture.Height();
     const int pitch = height + CaptionRows(kind);
-    Image work;
-    Image tile;
     DrawPass sheet(out);
     for (int row = 0; row < kSheetRows; ++row) {
         for (int column = 0; column < kSheetColumns; ++column) {
@@ -82,9 +78,7 @@ void DrawSheet(DisplaySimulation& sim, const Image& capture, const LightSettings
 // The kVisionKinds tiles of the vision sheet, drawn onto `out` from (left, 0),
 // each with its caption under it when kind.labels is set.
 void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
-                     PictureKind kind, Image& out, int left) {
-    Image work;
-    Image tile;
+                     PictureKind kind, Image& out, int left, Image& work, Image& tile) {
     DrawPass sheet(out);
     for (int k = 0; k < kVisionKinds; ++k) {
         const Vision vision{VisionKind(k), kind.vision.severity};
@@ -98,40 +92,23 @@ void DrawVisionSheet(DisplaySimulation& sim, const Image& capture, const LightSe
 }
 
 // The sheet of `kind` drawn onto `out` from (left, 0).
-void DrawSheetOf(DisplaySimulation& sim, const Image& capture, const LightSettings& settings,
+void DrawSheetOf(PictureWork& w, const Image& capture, const LightSettings& settings,
                  PictureKind kind, Image& out, int left) {
     if (kind.output == OutputKind::VisionSheet) {
-        DrawVisionSheet(sim, capture, settings, kind, out, left);
+        DrawVisionSheet(w.sim, capture, settings, kind, out, left, w.work, w.tile);
     } else {
-        DrawSheet(sim, capture, settings, kind, out, left);
+        DrawSheet(w.sim, capture, settings, kind, out, left, w.work, w.tile);
     }
-}
-
-// Columns and rows of input-sized cells that a picture of `kind` takes.
-int CellColumns(PictureKind kind) {
-    const int columns = kind.output == OutputKind::Sheet         ? kSheetColumns
-                        : kind.output == OutputKind::VisionSheet ? kVisionKinds
-                                                                 : 1;
-    return columns + (kind.compare ? 1 : 0);
-}
-int CellRows(PictureKind kind) {
-    return kind.output == OutputKind::Sheet ? kSheetRows : 1;
-}
-
-// The height of the picture of `kind` made of an input `height` rows high
-// (the input alone, for a clip: the clip's own height counts beside it).
-int PictureHeight(PictureKind kind, int height) {
-    return CellRows(kind) * (height + CaptionRows(kind));
 }
 
 }  // namespace
 
-int MaxInputWidth(PictureKind kind) {
-    return (kMaxSide - (kind.compare ? kCompareGap : 0)) / CellColumns(kind);
-}
-
-int MaxInputHeight(PictureKind kind) {
-    return kMaxSide / CellRows(kind) - CaptionRows(kind);
+std::string TileCaption(const LightSettings& tile) {
+    std::string light = LightName(tile[kFilterMode]);
+    std::replace(light.begin(), light.end(), '-', ' ');
+    std::string display = DisplayName(tile[kDisplayMode]);
+    for (char& ch : display) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return light + ", " + display;
 }
 
 void RenderViewer(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
@@ -152,19 +129,27 @@ void RenderClip(const Image& capture, const LightSettings& settings, Image& out,
 
 void RenderSheet(const Image& capture, const LightSettings& settings, Image& out, Vision vision) {
     const PictureKind kind{OutputKind::Sheet, false, false, vision};
-    out.Reset(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()), 24);
+    // The tiles cover the whole sheet.
+    out.ReshapeForOverwrite(capture.Width() * kSheetColumns, PictureHeight(kind, capture.Height()),
+                            24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawSheet(sim, capture, settings, kind, out, 0);
+    Image work;
+    Image tile;
+    DrawSheet(sim, capture, settings, kind, out, 0, work, tile);
 }
 
 void RenderVisionSheet(const Image& capture, const LightSettings& settings, Image& out,
                        Vision vision) {
     const PictureKind kind{OutputKind::VisionSheet, false, false, vision};
-    out.Reset(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()), 24);
+    // The tiles cover the whole sheet.
+    out.ReshapeForOverwrite(capture.Width() * kVisionKinds, PictureHeight(kind, capture.Height()),
+                            24);
     DisplaySimulation sim;
     sim.Prepare(capture.Width(), capture.Height());
-    DrawVisionSheet(sim, capture, settings, kind, out, 0);
+    Image work;
+    Image tile;
+    DrawVisionSheet(sim, capture, settings, kind, out, 0, work, tile);
 }
 
 void RenderPicture(const Image& capture, const LightSettings& settings, OutputKind kind, Image& out,
@@ -187,32 +172,36 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made) {
+    PictureWork work;
+    RenderPicture(capture, settings, kind, made, work);
+}
+
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made, PictureWork& w) {
     const int width = capture.Width();
     const int height = capture.Height();
-    DisplaySimulation sim;
-    PrepareTables(sim);
+    if (!w.tablesBuilt) {
+        PrepareTables(w.sim);
+        w.tablesBuilt = true;
+    }
 
     // The frame with the settings as given: the viewer's picture, and the
-    // filtered picture and background of every kind.
-    Image viewer;
-    RenderOnto(sim, capture, settings, made.simulated, viewer, kind.vision);
-    made.background = BackgroundColour(sim.frame, settings[kFiltersOff]);
+    // filtered picture and background of every kind. The viewer's picture
+    // alone is drawn straight into what is written, a clip made straight
+    // into it.
+    const bool viewerAlone = kind.output == OutputKind::Viewer && !kind.compare;
+    Image& viewer = viewerAlone ? made.picture : w.viewer;
+    RenderOnto(w.sim, capture, settings, made.simulated, viewer, kind.vision);
+    made.background = BackgroundColour(w.sim.frame, settings[kFiltersOff]);
 
-    Image clip;
-    if (kind.output == OutputKind::Clip) ClipOf(sim, made.simulated, settings, clip, kind.vision);
+    Image& clip = kind.compare ? w.clip : made.picture;
+    if (kind.output == OutputKind::Clip) ClipOf(w.sim, made.simulated, settings, clip, kind.vision);
     if (!kind.compare) {
-        switch (kind.output) {
-            case OutputKind::Viewer:
-                made.picture = std::move(viewer);
-                return;
-            case OutputKind::Clip:
-                made.picture = std::move(clip);
-                return;
-            case OutputKind::Sheet:
-            case OutputKind::VisionSheet:
-                made.picture.Reset(width * CellColumns(kind), PictureHeight(kind, height), 24);
-                DrawSheetOf(sim, capture, settings, kind, made.picture, 0);
-                return;
+        if (IsSheetKind(kind)) {
+            // The tiles (and their captions) cover the whole sheet.
+            made.picture.ReshapeForOverwrite(width * CellColumns(kind), PictureHeight(kind, height),
+                                             24);
+            DrawSheetOf(w, capture, settings, kind, made.picture, 0);
         }
         return;
     }
@@ -220,14 +209,15 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
     // Side by side: the input at the top left, the gap, then the picture.
     // A clip sits centred in height; it is at least 10 pixels a side, so
     // beside an input lower than that the picture is as high as the clip.
-    // The picture is no wider than it needs to be.
+    // The picture is no wider than it needs to be. The background box covers
+    // it all before anything is drawn.
     const int left = width + kCompareGap;
     const int rightWidth =
         kind.output == OutputKind::Clip ? clip.Width() : width * (CellColumns(kind) - 1);
     const int rightHeight =
         kind.output == OutputKind::Clip ? clip.Height() : PictureHeight(kind, height);
     const int pictureHeight = std::max(height, rightHeight);
-    made.picture.Reset(left + rightWidth, pictureHeight, 24);
+    made.picture.ReshapeForOverwrite(left + rightWidth, pictureHeight, 24);
     DrawPass pass(made.picture);
     pass.FillBox(0, 0, made.picture.Width(), made.picture.Height(), made.background);
     pass.DrawImage(capture, 0, 0);
@@ -241,7 +231,7 @@ void RenderPicture(const Image& capture, const LightSettings& settings, PictureK
             return;
         case OutputKind::Sheet:
         case OutputKind::VisionSheet:
-            DrawSheetOf(sim, capture, settings, kind, made.picture, left);
+            DrawSheetOf(w, capture, settings, kind, made.picture, left);
             return;
     }
 }

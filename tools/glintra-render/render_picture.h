@@ -8,25 +8,15 @@
 //   RenderPicture(capture, settings, {OutputKind::Sheet, true}, made);
 #pragma once
 
+#include <string>
+
 #include "display/colour.h"
+#include "display/frame.h"
 #include "display/image.h"
 #include "display/light_settings.h"
-#include "tools/glintra-render/render_options.h"
+#include "tools/glintra-render/picture_kind.h"
 
 namespace glintra::render {
-
-// The width of the gap between the input and its simulation in a
-// side-by-side picture.
-inline constexpr int kCompareGap = 8;
-
-// What is made of one input.
-struct PictureKind {
-    OutputKind output = OutputKind::Viewer;
-    bool compare = false;  // the input first, then the picture, side by side
-    bool labels = false;   // a caption under each tile of a sheet (captions.h)
-    Vision vision = {};    // the eyes every picture is seen with (the vision sheet
-                           // takes only the severity: it shows every kind)
-};
 
 struct RenderedPicture {
     Image picture;          // what is written
@@ -35,10 +25,18 @@ struct RenderedPicture {
     Colour background = 0;  // the colour behind a reduced picture in this frame
 };
 
-// The largest input (per side) whose picture of this kind stays within
-// kMaxSide x kMaxSide.
-int MaxInputWidth(PictureKind kind);
-int MaxInputHeight(PictureKind kind);
+// The working memory of RenderPicture, kept by a caller that renders many
+// pictures so that each reuses the buffers of the one before: the display
+// simulation and its tables, the viewer's canvas, the clip, and a sheet's
+// working picture and tile.
+struct PictureWork {
+    DisplaySimulation sim;
+    bool tablesBuilt = false;
+    Image viewer;
+    Image clip;
+    Image work;
+    Image tile;
+};
 
 // The picture as the viewer shows it: the input's size, the reduced picture
 // centred on its background, no overlay.
@@ -74,5 +72,11 @@ void RenderPicture(const Image& capture, const LightSettings& settings, OutputKi
 // and `made.background`.
 void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
                    RenderedPicture& made);
+// The same with the working memory of `work` (and of `made`), reused.
+void RenderPicture(const Image& capture, const LightSettings& settings, PictureKind kind,
+                   RenderedPicture& made, PictureWork& work);
+
+// The caption of a tile of --sheet: its light and display ("bright sun, MIP").
+std::string TileCaption(const LightSettings& tile);
 
 }  // namespace glintra::render

@@ -132,4 +132,10 @@ std::string ReportJson(const RenderOptions& options, const std::vector<InputOutc
     return json + "]}\n";
 }
 
+std::vector<std::uint8_t> ReportBytes(const RenderOptions& options,
+                                      const std::vector<InputOutcome>& outcomes) {
+    const std::string json = ReportJson(options, outcomes);
+    return std::vector<std::uint8_t>(json.begin(), json.end());
+}
+
 }  // namespace glintra::render

@@ -14,6 +14,7 @@
 //     {"input": "b.png", "output": "out/b.png", "error": "not a PNG file"}]}
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct InputOutcome {
 
 // The report's text (UTF-8; bytes of a name that are not UTF-8 become U+FFFD).
 std::string ReportJson(const RenderOptions& options, const std::vector<InputOutcome>& outcomes);
+
+// The same as the bytes written to options.reportPath.
+std::vector<std::uint8_t> ReportBytes(const RenderOptions& options,
+                                      const std::vector<InputOutcome>& outcomes);
 
 // The settings of the display simulation as a JSON object:
 // {"light": "dawn", "intensity": 128, "blue_filter": 0, "display": "mip",

@@ -98,7 +98,7 @@ std::string OutputNamed(std::string_view path) {
 }
 
 int Report(std::string_view message, int code) {
-    std::fprintf(stderr, "glintra-render: %s\n", EscapeForLine(message).c_str());
+    std::fprintf(stderr, "%s%s\n", kLinePrefix, EscapeForLine(message).c_str());
     return code;
 }
 

@@ -34,6 +34,9 @@ std::string InputNamed(std::string_view path);
 // standard output), else ShownName.
 std::string OutputNamed(std::string_view path);
 
+// What every line of glintra-render on standard error begins with.
+inline constexpr const char* kLinePrefix = "glintra-render: ";
+
 // Writes "glintra-render: MESSAGE" as one line on standard error, escaped
 // with EscapeForLine, and returns `code`, the exit code it goes with.
 int Report(std::string_view message, int code);

@@ -99,7 +99,7 @@ int main() {
         PresetTable t;
         ReadPresetFile(t, storage, kPresetFileName);
         Check("read while another program writes", t == SampleTable());
-        t.Slot(0)[kBlur] = 170;
+        t.Slot(0).SetBlur(170);
         Check("save refused while another program writes",
               !WritePresetFile(t, storage, kPresetFileName));
         CloseHandle(other);
@@ -131,7 +131,7 @@ int main() {
         PresetTable t;
         ReadPresetFile(t, storage, kPresetFileName);
         Check("read-only file is read", t == SampleTable());
-        t.Slot(0)[kBlur] = 85;
+        t.Slot(0).SetBlur(85);
         Check("read-only file is not saved", !WritePresetFile(t, storage, kPresetFileName));
         Check("read-only file unchanged", ReadBytes(L"Glintra.ini") == first);
         Check("read-only attribute kept",
@@ -161,7 +161,7 @@ int main() {
                      {"lpt9", device}, {"Glintra.ini.", dropped}, {"Glintra.ini ", dropped}};
         for (const auto& n : names) {
             PresetTable t = SampleTable();
-            t.Slot(0)[kBlur] = 17;
+            t.Slot(0).SetBlur(17);
             const std::string what = std::string("\"") + n.name + "\" refused";
             Check((what + " for saving").c_str(), !WritePresetFile(t, storage, n.name));
             PrefFile file(storage);

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "caption_font_data.h"
+#include "tests/support/settings_builder.h"
 #include "tools/glintra-render/bitmap_font.h"
 #include "tools/glintra-render/render_picture.h"
 
 namespace glintra::render {
 namespace {
+
+using test_support::Settings;
 
 // "M" of the 6x13 misc-fixed font, as X11 draws it.
 const char* const kGlyphM[] = {
@@ -54,8 +57,8 @@ TEST(SheetLabels, CaptionRowsFollowEachRowOfTiles) {
     const int w = 120, h = 40, band = CaptionRowHeight();
     const Image face = Face(w, h);
     LightSettings settings;
-    settings[kIntensity] = 128;
-    settings[kScale] = 255;
+    settings.SetIntensity(128);
+    settings.SetScale(255);
     RenderedPicture made;
     RenderPicture(face, settings, PictureKind{OutputKind::Sheet, false, true}, made);
     ASSERT_EQ(made.picture.Width(), 4 * w);
@@ -64,8 +67,8 @@ TEST(SheetLabels, CaptionRowsFollowEachRowOfTiles) {
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 4; ++column) {
             LightSettings cell = settings;
-            cell[kFilterMode] = column;
-            cell[kDisplayMode] = row;
+            cell.SetLight(Lighting(column));
+            cell.SetDisplay(DisplayKind(row));
             Image tile;
             RenderViewer(face, cell, tile);
             EXPECT_TRUE(SameAs(made.picture, column * w, row * (h + band), tile))
@@ -73,8 +76,8 @@ TEST(SheetLabels, CaptionRowsFollowEachRowOfTiles) {
         }
 
     // "dawn, MIP": 9 cells of 6 pixels, centred in the 120 pixels of column 1.
-    EXPECT_EQ(TileCaption(LightSettings{{1, 0, 0, 0, 0, 0, 0, 0}}), "dawn, MIP");
-    EXPECT_EQ(TileCaption(LightSettings{{0, 0, 0, 0, 0, 0, 1, 0}}), "bright sun, AMOLED");
+    EXPECT_EQ(TileCaption(Settings().Light(Lighting::Dawn)), "dawn, MIP");
+    EXPECT_EQ(TileCaption(Settings().Amoled()), "bright sun, AMOLED");
     const int textLeft = w + (w - 9 * 6) / 2;
     const int textTop = h + kCaptionPadding;
     const int mLeft = textLeft + 6 * 6;
@@ -99,7 +102,7 @@ TEST(SheetLabels, InputBesideTheSheetIsCaptionedAndLimitsAllowForTheRows) {
     const int w = 30, h = 20, band = CaptionRowHeight();
     RenderedPicture made;
     LightSettings settings;
-    settings[kScale] = 255;
+    settings.SetScale(255);
     const PictureKind kind{OutputKind::Sheet, true, true};
     RenderPicture(Face(w, h), settings, kind, made);
     EXPECT_EQ(made.picture.Width(), w + kCompareGap + 4 * w);

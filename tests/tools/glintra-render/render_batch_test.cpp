@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,9 @@
 
 #include "tests/support/png_fixtures.h"
 #include "tools/glintra-render/path_claims.h"
+#include "tools/glintra-render/pixel_budget.h"
+#include "tools/glintra-render/render_file.h"
+#include "tools/glintra-render/run_plan.h"
 
 namespace glintra::render {
 namespace {
@@ -120,6 +124,10 @@ TEST(BatchPlan, PicturePixelsComeFromTheHeaderAndTheKind) {
     EXPECT_EQ(PicturePixels(face, {OutputKind::Clip, true}), 2 * pixels);
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, false}), 8 * pixels);
     EXPECT_EQ(PicturePixels(face, {OutputKind::Sheet, true}), 9 * pixels);
+    // The 24 bytes read before the share is taken are enough.
+    const Bytes header(face.begin(), face.begin() + 24);
+    EXPECT_EQ(PicturePixels(header, {}), pixels);
+    EXPECT_EQ(ShareOfPicture(header, {}, 4000), pixels + 1000);  // a file byte is a quarter
     EXPECT_EQ(PicturePixels(Bytes(face.begin(), face.begin() + 23), {}), 0);  // cut header
     EXPECT_EQ(PicturePixels(Bytes(100, 0), {}), 0);                           // not a PNG
     const Bytes huge = MakePng(9000, 1, 8, 0, {Bytes(9000, 0)});
@@ -149,6 +157,61 @@ TEST(BatchPlan, BudgetSharesWaitForRoomAndALargeOneForSolitude) {
         waiter.join();
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A share resized in place: it grows when there is room, never past the
+// whole, and not while another share waits, which goes first.
+TEST(BatchPlan, AShareGrowsOnlyIntoRoomNobodyWaitsFor) {
+    PixelBudget budget(100);
+    auto kept = std::make_unique<PixelBudget::Share>(budget, 60);
+    const auto other = std::make_unique<PixelBudget::Share>(budget, 30);
+    EXPECT_TRUE(kept->TryResize(70));
+    EXPECT_FALSE(kept->TryResize(71));  // 71 + 30 > 100
+    EXPECT_EQ(kept->Pixels(), 70);
+    EXPECT_TRUE(kept->TryResize(20));
+    EXPECT_TRUE(kept->TryResize(70));
+    bool waited = false;
+    std::thread waiter([&] {
+        const PixelBudget::Share third(budget, 40);  // waits: 70 + 30 + 40 > 100
+        waited = true;
+    });
+    // Even the same size is refused once the third waits (the deadline only
+    // keeps a broken budget from hanging the test).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kept->TryResize(70) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(kept->TryResize(70)) << "a share that waits does not go first";
+    kept.reset();
+    waiter.join();
+    EXPECT_TRUE(waited);
+}
+
+// A worker's buffers stay for a picture that needs at least half of their
+// share, inside that share; a much smaller picture gets fresh ones, and none
+// outlives the share it stood for.
+TEST(BatchPlan, AWorkerKeepsItsBuffersWhileItsShareCanStandForThem) {
+    PixelBudget budget(100);
+    {
+        WorkerMemory memory(budget, WorkerMemory::kKeep);
+        memory.Take(60).bytes = {1, 2, 3};
+        EXPECT_EQ(memory.Take(30).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(memory.Take(90).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(budget.PeaksSoFar().held, 90);  // the share grew with the picture
+        EXPECT_EQ(memory.Take(20).bytes, std::vector<std::uint8_t>{});
+        memory.Take(20).bytes = {4};
+        EXPECT_EQ(memory.Take(500).bytes, (std::vector<std::uint8_t>{4}));  // the whole budget
+        // Room for another share only once the memory is given back.
+        memory.Release();
+        const PixelBudget::Share all(budget, 100);
+    }
+    {
+        WorkerMemory once(budget, WorkerMemory::kOnePicture);
+        once.Take(60).bytes = {1};
+        EXPECT_FALSE(once.KeepsBuffers());
+    }
+    const PixelBudget::Peaks peaks = budget.PeaksSoFar();
+    EXPECT_EQ(peaks.held, 100);
+    EXPECT_EQ(peaks.heldBeyondShares, 0);
 }
 
 }  // namespace

@@ -418,7 +418,7 @@ TEST(RenderOptions, AodCheckTakesFramesLimitsAndAnAmoledScreen) {
         EXPECT_EQ(o.aod.intervalMs, c.intervalMs) << c.args[1];
         EXPECT_EQ(o.aod.limits.litLimitMilli, c.litLimitMilli) << c.args[1];
         EXPECT_EQ(o.aod.limits.timeLimitMs, c.timeLimitMs) << c.args[1];
-        EXPECT_EQ(o.settings[kDisplayMode], c.display) << c.args[0];
+        EXPECT_EQ(std::int64_t(o.settings.Display()), c.display) << c.args[0];
         EXPECT_EQ(o.inputs.back(), c.args.back());
     }
     RenderOptions o;
@@ -689,7 +689,7 @@ TEST(RenderOptions, EveryNumberIsReadAlike) {
          [](const RenderOptions& o) { return std::int64_t(o.vision.severity); },
          64},
         {{"--intensity", "000000000000000000000128", "a", "b"},
-         [](const RenderOptions& o) { return o.settings[kIntensity]; },
+         [](const RenderOptions& o) { return o.settings.Intensity(); },
          128},
         {{"--out-dir", "o", "--jobs", "00000000000000002", "a"},
          [](const RenderOptions& o) { return std::int64_t(o.jobs); },
@@ -782,11 +782,11 @@ TEST(RenderOptions, PercentagesGiveTheValuesTheViewerNamesSo) {
         const std::string percent = std::to_string(p) + "%";
         ASSERT_TRUE(Parse({"--blur", percent, "--intensity", percent, "a", "b"}, o, error))
             << error;
-        EXPECT_EQ(o.settings[kBlur] * 100 / 255, p);
-        EXPECT_EQ(o.settings[kIntensity], o.settings[kBlur]);
+        EXPECT_EQ(o.settings.Blur() * 100 / 255, p);
+        EXPECT_EQ(o.settings.Intensity(), o.settings.Blur());
         if (p < 15) continue;
         ASSERT_TRUE(Parse({"--scale", percent, "a", "b"}, o, error)) << error;
-        EXPECT_EQ(ShownSizeFor(o.settings[kScale], 300, 300).width, 3 * p) << percent;
+        EXPECT_EQ(ShownSizeFor(o.settings.Scale(), 300, 300).width, 3 * p) << percent;
     }
     ExpectRefused({
         {{"--scale", "14.999%", "a", "b"},

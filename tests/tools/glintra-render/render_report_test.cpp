@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "tests/support/settings_builder.h"
 #include "tools/glintra-render/picture_figures.h"
 #include "tools/glintra-render/render_report.h"
 #include "tools/glintra-render/vision_figures.h"
 
 namespace glintra::render {
 namespace {
+
+using test_support::Settings;
 
 Image Row(std::initializer_list<Colour> pixels, int bitsPerPixel = 24) {
     Image img(int(pixels.size()), 1, bitsPerPixel);
@@ -126,7 +129,8 @@ TEST(RenderReport, JsonStringsKeepExactlyTheValidUtf8) {
 
 TEST(RenderReport, EntriesHoldSizeSettingsAndFiguresOrTheError) {
     RenderOptions options;
-    options.settings = LightSettings{{1, 0, 0, 200, 180, 85, 1, 3}};
+    options.settings =
+        Settings().Light(Lighting::Dawn).Intensity(200).Scale(180).Blur(85).Amoled().BlueFilter(3);
     options.output = OutputKind::Sheet;
     options.compare = true;
     options.vision = {VisionKind::Deutan, 64};
