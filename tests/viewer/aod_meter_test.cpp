@@ -116,6 +116,16 @@ TEST(AodMeter, CapturesCountFromTheOneBeforeAndTheLineFollows) {
     }
 }
 
+TEST(AodMeter, TheSequenceStopsGrowingAtTheLongestTheCheckHolds) {
+    AodMeter meter;
+    meter.Start(10, 10, 1000);
+    meter.AddCapture(Capture(1), 1000);
+    meter.AddCapture(Capture(1), 5'000'000'000);  // held past the longest
+    meter.AddCapture(Capture(2), 6'000'000'000);  // counts nothing more
+    meter.AddCapture(Capture(0), 7'000'000'000);
+    EXPECT_EQ(meter.Summary().totalMs, kMaxSequenceMs);
+}
+
 TEST(AodMeter, ADimFaceShowsManyPixelsLitAndLittleLight) {
     // 40 % lit at grey 60 (4.5 % of white's light each): 1.8 %, rounded up.
     EXPECT_EQ(MeterLine({40, 40 * PixelLuminance(60, 60, 60)}, 100, 0),
