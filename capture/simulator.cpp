@@ -13,8 +13,9 @@ constexpr int kNameBufferChars = 100;
 }  // namespace
 
 bool Simulator::IsSimulatorWindow(WindowHandle window) {
-    if (windows_.ClassName(window, kNameBufferChars) != kSimulatorClass) return false;
-    return !windows_.WindowText(window, kNameBufferChars).empty();
+    if (windows_.ClassName(window, kNameBufferChars) != match_.windowClass) return false;
+    const std::u16string title = windows_.WindowText(window, kNameBufferChars);
+    return !title.empty() && title.starts_with(match_.titlePrefix);
 }
 
 WindowHandle Simulator::FindSimulator() {

@@ -1,7 +1,8 @@
 // simulator.h - finding the simulator's window, measuring it and capturing it.
 //
-// The simulator is the top-level window of class "wxWindowNR" with a
-// non-empty title; of several, the lowest in z order wins. Its client area is
+// The simulator is the top-level window of class "wxWindowNR" (or the class
+// a SimulatorMatch names) with a non-empty title; of several, the lowest in
+// z order wins. Its client area is
 // measured once at start-up (screen origin, size, and the offset of the
 // client area inside the window's own picture), and every capture paints
 // the whole window with PrintWindow into a fresh black shot and cuts the
@@ -14,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "capture/window_system.h"
 #include "display/image.h"
@@ -21,6 +24,16 @@
 namespace glintra {
 
 inline constexpr char16_t kSimulatorClass[] = u"wxWindowNR";
+
+// Which window is the simulator: its class exactly (letter case counts), and
+// a title that is not empty and begins with `titlePrefix`. Windows keeps the
+// defaults; on X11 the user names the class (and a title prefix) in the
+// preset file or picks the window.
+struct SimulatorMatch {
+    std::u16string windowClass = kSimulatorClass;
+    std::u16string titlePrefix;
+    friend bool operator==(const SimulatorMatch&, const SimulatorMatch&) = default;
+};
 
 struct SimulatorMeasure {
     Point32 viewerOrigin;  // the client area's origin on the screen
@@ -31,7 +44,9 @@ struct SimulatorMeasure {
 
 class Simulator {
   public:
-    explicit Simulator(WindowSystem& windows) : windows_(windows) {}
+    explicit Simulator(WindowSystem& windows, SimulatorMatch match = {})
+        : windows_(windows), match_(std::move(match)) {}
+    void SetMatch(SimulatorMatch match) { match_ = std::move(match); }
 
     // Searches the top-level windows. A newly found window is shown without
     // activation (which restores a minimised simulator); finding the same
@@ -56,6 +71,7 @@ class Simulator {
     bool IsSimulatorWindow(WindowHandle window);
 
     WindowSystem& windows_;
+    SimulatorMatch match_;
     WindowHandle window_ = kNoWindow;
     Image shot_;
 };

@@ -100,6 +100,13 @@ class WindowSystem {
     // did not paint (or PrintWindow is not available); `shot` then keeps
     // what it held.
     virtual bool PrintWindow(WindowHandle window, Image& shot) = 0;
+    // Why `window` can never be painted here (one line), or empty. Win32's
+    // PrintWindow paints every window; a system that reads a window's
+    // contents in some other way may refuse some at start-up.
+    virtual std::string CaptureProblem(WindowHandle window) {
+        (void)window;
+        return {};
+    }
 
     // GetWindowLongPtrW / SetWindowLongPtrW with GWL_STYLE and GWL_EXSTYLE.
     virtual std::uint32_t Style(WindowHandle window) = 0;

@@ -45,7 +45,7 @@ elif [[ ! -e "$root/.git" ]]; then
 fi
 
 step "installing missing packages"
-scripts/install-deps.sh core windows package
+scripts/install-deps.sh core windows package x11
 
 # The tree's own commit only: a tree without .git unpacked inside another
 # checkout must not take that checkout's time.
@@ -120,18 +120,19 @@ files+=(SHA256SUMS)
   TZ=UTC zip -X -D -q -9 "$zip_made" "${files[@]}"
 )
 
-step "building glintra-render for Linux (Release, stripped)"
+step "building glintra-render and the Linux viewer (Release, stripped)"
 # libspng and libdeflate from the sources the Windows build compiles, zlib's static library
-# and the C++ runtime linked in: the program needs nothing but libc6. No
-# build folder reaches its bytes.
+# and the C++ runtime linked in: glintra-render needs nothing but libc6, the
+# viewer (glintra) the X11 libraries Debian's tool names besides. No build
+# folder reaches their bytes.
 linux_build=$build/linux
 prefix_maps="-ffile-prefix-map=$root/= -ffile-prefix-map=$linux_build/="
 cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLINTRA_WERROR=ON \
   -DGLINTRA_BUILD_TESTS=OFF -DGLINTRA_BUILD_BENCH=OFF -DGLINTRA_SPNG_FROM_SOURCE=ON \
-  -DGLINTRA_DEFLATE_FROM_SOURCE=ON \
+  -DGLINTRA_DEFLATE_FROM_SOURCE=ON -DGLINTRA_X11=ON \
   -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -static-libstdc++ -static-libgcc" >/dev/null
-cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices
+cmake --build "$linux_build" -j "${GLINTRA_JOBS:-4}" --target glintra-render glintra_render_notices glintra
 
 arch=$(dpkg --print-architecture)
 deb_made=$build/glintra-light_${version}_$arch.deb
@@ -145,9 +146,11 @@ doc_dir=$deb_root/usr/share/doc/glintra-light
 shlibs=$build/shlibs
 mkdir -p "$shlibs/debian"
 printf 'Source: glintra-light\n\nPackage: glintra-light\nArchitecture: any\n' >"$shlibs/debian/control"
-depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" | sed -n 's/^shlibs:Depends=//p') ||
-  { echo "package.sh: dpkg-shlibdeps could not name the libraries glintra-render needs" >&2; exit 1; }
+depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$deb_root/usr/bin/glintra-render" "$deb_root/usr/bin/glintra" | sed -n 's/^shlibs:Depends=//p') ||
+  { echo "package.sh: dpkg-shlibdeps could not name the libraries glintra-render and glintra need" >&2; exit 1; }
 mkdir -p "$deb_root/DEBIAN"
+# The viewer draws its texts with any scalable font fontconfig finds;
+# without one it shows no texts, so a font package is recommended.
 cat >"$deb_root/DEBIAN/control" <<CONTROL
 Package: glintra-light
 Version: $version
@@ -155,17 +158,19 @@ Architecture: $arch
 Maintainer: Glintra Light developers <glintra-light@users.noreply.github.com>
 Installed-Size: $(du -sk --exclude=DEBIAN "$deb_root" | cut -f1)
 ${depends:+Depends: $depends
-}Section: graphics
+}Recommends: fonts-dejavu-core
+Section: graphics
 Priority: optional
 Description: watch faces as a real watch screen shows them
- glintra-render renders PNG screenshots from the Garmin IQ simulator the way
- a 64-colour memory-in-pixel or an AMOLED watch screen shows them, under
- bright sun, dawn, cloudy or icy light, through other eyes, and checks
+ glintra lays a window over the Garmin IQ simulator's display (X11) and
+ shows it the way a 64-colour memory-in-pixel or an AMOLED watch screen
+ would, under bright sun, dawn, cloudy or icy light. glintra-render does the
+ same to PNG screenshots, shows them through other eyes, and checks
  always-on frames against the burn-in rules.
 CONTROL
 find "$deb_root" -type d -exec chmod 0755 {} +
 find "$deb_root" -type f -exec chmod 0644 {} +
-chmod 0755 "$deb_root/usr/bin/glintra-render"
+chmod 0755 "$deb_root/usr/bin/glintra-render" "$deb_root/usr/bin/glintra"
 find "$deb_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb_made" >/dev/null
 

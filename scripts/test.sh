@@ -6,7 +6,8 @@
 #      build (warnings as errors): unit tests and CLI tests (CTest),
 #      and the unit tests once more with the vector paths held at SSE2; the
 #      README's commands as written (tests/readme/run.sh), and that test
-#      failing on a broken copy of the README;
+#      failing on a broken copy of the README; the Linux viewer (X11) built
+#      with warnings as errors (its module tests are in the native build);
 #   2. the Windows cross build with MinGW-w64 (warnings as errors), and the
 #      manifest, version and icon read back from glintra.exe, and the DLLs the
 #      programs import (only system ones);
@@ -14,7 +15,10 @@
 #   4. the fuzz targets (preference file, PNG reader), for a bounded time;
 #   5. the Windows preset-file storage and glintra-render.exe (single files
 #      and a batch) under Wine;
-#   6. the end-to-end tests of the viewer under Wine on a private Xvfb;
+#   6. the end-to-end tests of the viewer under Wine on a private Xvfb, and
+#      of the Linux viewer on a private Xvfb with Composite, across
+#      processes, once bare and once under openbox, and the Linux viewer on
+#      X servers without Composite and without MIT-SHM, ended by signals;
 #   7. the release package: built twice, the same bytes, its programs run under Wine.
 # Options: --quick skips the sanitizer build, the fuzz run, the Wine tests and
 # the package test.
@@ -28,8 +32,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "installing missing packages"
-groups=(core windows bench package)
-((quick)) || groups+=(wine fuzz)
+groups=(core windows bench package x11)
+((quick)) || groups+=(wine fuzz x11-test)
 scripts/install-deps.sh "${groups[@]}"
 
 step "peak-memory bounds go through tests/support/peak_memory.h"
@@ -50,6 +54,11 @@ step "native build and unit tests"
 cmake --preset native-ci >/dev/null
 cmake --build --preset native-ci -j "$jobs"
 ctest --preset native-ci -j "$jobs"
+
+step "the Linux viewer (X11), warnings as errors"
+cmake --preset linux-ci >/dev/null
+cmake --build --preset linux-ci -j "$jobs" --target glintra
+build/linux-ci/app/glintra --version
 
 step "unit tests again on the x86-64 baseline (GLINTRA_SIMD=sse2)"
 GLINTRA_SIMD=sse2 build/native-ci/tests/glintra_tests --gtest_brief=1
@@ -112,6 +121,19 @@ fi
 if [[ -x tests/e2e/run.sh ]]; then
   step "end-to-end tests under Wine"
   GLINTRA_WIN_BUILD="$PWD/build/windows-ci" GLINTRA_NATIVE_BUILD="$PWD/build/native-ci" tests/e2e/run.sh
+fi
+
+if [[ -x tests/e2e-x11/run.sh ]]; then
+  step "end-to-end tests of the Linux viewer on Xvfb (bare, then under openbox)"
+  # The viewer and the stand-ins (x11-test installed the stand-ins'
+  # libraries above), all in the linux-ci build.
+  cmake --build --preset linux-ci -j "$jobs"
+  GLINTRA_LINUX_BUILD=$PWD/build/linux-ci tests/e2e-x11/run.sh
+fi
+
+if [[ -x tests/platform/x11/failures.sh ]]; then
+  step "the Linux viewer without Composite, without MIT-SHM, and ended by signals"
+  tests/platform/x11/failures.sh build/linux-ci
 fi
 
 step "release package"

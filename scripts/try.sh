@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # try.sh - try Glintra Light in one command on Linux: build it, then show the
-# viewer over the stand-in simulator under Wine.
+# viewer over the stand-in simulator under Wine, or with --linux the Linux
+# viewer itself over a stand-in built with wxWidgets.
 #
 #   scripts/try.sh                  (GLINTRA_WIN_BUILD=DIR builds in DIR instead of build/windows)
+#   scripts/try.sh --linux          (the native Linux viewer; its folder is build/try-linux)
 #
 # With DISPLAY set the viewer opens on your X display; leave it with Escape
 # (or the close cross). Without DISPLAY it runs on a private virtual display,
@@ -21,6 +23,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 step() { printf '\n=== %s\n' "$*"; }
+
+if [[ "${1:-}" == --linux ]]; then
+    exec scripts/try-linux.sh
+fi
+[[ $# -eq 0 ]] || { echo "usage: scripts/try.sh [--linux]" >&2; exit 2; }
 
 step "installing missing packages"
 scripts/install-deps.sh core windows wine

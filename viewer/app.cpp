@@ -29,10 +29,11 @@ namespace {
 
 class App : public AppActions {
   public:
-    App(Platform& platform, PrefStorage& presetStorage)
+    App(Platform& platform, PrefStorage& presetStorage, const AppOptions& options)
         : platform_(platform),
           presetStorage_(presetStorage),
-          simulator_(platform.Windows()),
+          options_(options),
+          simulator_(platform.Windows(), options.match),
           viewer_(platform.Windows()),
           glyphs_(platform.Fonts()),
           sim_(platform.Halftone()) {}
@@ -40,7 +41,10 @@ class App : public AppActions {
     int Run() {
         switch (StartUp()) {
             case StartResult::NoSimulator:
-                platform_.ShowMessageBox(kStartupFailureTitle, kStartupFailureText);
+                platform_.ShowMessageBox(kStartupFailureTitle, options_.noSimulatorText);
+                return 0;
+            case StartResult::CannotCapture:
+                platform_.ShowMessageBox(kStartupFailureTitle, captureProblem_);
                 return 0;
             case StartResult::NoWindow:
                 return 0;
@@ -132,7 +136,7 @@ class App : public AppActions {
     void Leave() override { leaving_ = true; }
 
   private:
-    enum class StartResult { Ready, NoSimulator, NoWindow };
+    enum class StartResult { Ready, NoSimulator, CannotCapture, NoWindow };
     StartResult StartUp();
     bool Iterate();
     void Dispatch(const Event& event);
@@ -147,6 +151,8 @@ class App : public AppActions {
 
     Platform& platform_;
     PrefStorage& presetStorage_;
+    const AppOptions& options_;
+    std::u16string captureProblem_;
     Simulator simulator_;
     ViewerWindow viewer_;
     GlyphCache glyphs_;  // the texts of one frame come back in the next
@@ -199,6 +205,11 @@ App::StartResult App::StartUp() {
     presets_ = PresetTable{};
     badgeIcon_ = MakeBadgeIcon();
     if (!user32Opened || simulator_.FindSimulator() == kNoWindow) return StartResult::NoSimulator;
+    const std::string problem = platform_.Windows().CaptureProblem(simulator_.Window());
+    if (!problem.empty()) {
+        captureProblem_.assign(problem.begin(), problem.end());
+        return StartResult::CannotCapture;
+    }
 
     // From here on the viewer works in the simulator's pixels: it measures,
     // captures and opens its windows with the simulator's DPI awareness. A
@@ -319,8 +330,8 @@ void App::Finish() {
 
 }  // namespace
 
-int RunApp(Platform& platform, PrefStorage& presetStorage) {
-    App app(platform, presetStorage);
+int RunApp(Platform& platform, PrefStorage& presetStorage, const AppOptions& options) {
+    App app(platform, presetStorage, options);
     return app.Run();
 }
 

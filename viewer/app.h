@@ -14,6 +14,9 @@
 //   return RunApp(platform);
 #pragma once
 
+#include <string>
+
+#include "capture/simulator.h"
 #include "settings/pref_storage.h"
 #include "viewer/platform.h"
 
@@ -23,8 +26,15 @@ inline constexpr char16_t kStartupFailureTitle[] = u"Fennimoros Simulator Colori
 inline constexpr char16_t kStartupFailureText[] = u"No active Garmin IQ simulator window found.";
 inline constexpr int kEventWaitMs = 5;
 
+// What a platform may tell the main routine beyond the defaults: which window
+// is the simulator, and the text of the start-up box when none is found.
+struct AppOptions {
+    SimulatorMatch match;
+    std::u16string noSimulatorText = kStartupFailureText;
+};
+
 // Runs the viewer on `platform`; the preset file is read from and written to
 // "Glintra.ini" through `presetStorage`.
-int RunApp(Platform& platform, PrefStorage& presetStorage);
+int RunApp(Platform& platform, PrefStorage& presetStorage, const AppOptions& options = {});
 
 }  // namespace glintra

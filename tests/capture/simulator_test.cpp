@@ -72,6 +72,33 @@ TEST(FindSimulator, PicksTheLowestTitledWindowOfTheExactClass) {
     }
 }
 
+TEST(FindSimulator, ANamedClassAndTitlePrefixChooseTheWindow) {
+    const SimulatorMatch match{u"Standin", u"CIQ "};
+    const std::vector<SearchCase> cases = {
+        {"the named class with the title's prefix",
+         {{u"wxWindowNR", u"CIQ sim"}, {u"Standin", u"CIQ sim"}},
+         1},
+        {"a title that does not begin with the prefix",
+         {{u"Standin", u"Other CIQ "}, {u"Standin", u"CI"}},
+         -1},
+        {"the prefix must match in letter case", {{u"Standin", u"ciq sim"}}, -1},
+        {"the whole title may be the prefix", {{u"Standin", u"CIQ "}}, 0},
+        {"the class must match whole", {{u"StandinX", u"CIQ 1"}, {u"standin", u"CIQ 2"}}, -1},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindowSystem windows;
+        std::vector<WindowHandle> handles;
+        for (const DesktopWindow& window : c.windows) {
+            handles.push_back(
+                windows.Add(window.className, window.title, FramedAt(0, 0, 100, 100)));
+        }
+        Simulator simulator(windows, match);
+        const WindowHandle expected = c.expected < 0 ? kNoWindow : handles[std::size_t(c.expected)];
+        EXPECT_EQ(simulator.FindSimulator(), expected);
+    }
+}
+
 TEST(FindSimulator, ShowsOnlyANewlyFoundWindowWithoutActivatingIt) {
     FakeWindowSystem windows;
     const WindowHandle first = windows.Add(u"wxWindowNR", u"sim", FramedAt(0, 0, 100, 100));

@@ -1,66 +1,15 @@
 # 60-keys.sh - keyboard shortcuts change what the viewer shows, with exact modifiers.
 
 e2e_test_begin "shortcuts change the picture as the core maps it; the status line lasts about 1.5 s"
-e2e_ini Glintra.ini 0,0,0,128,255,0,0,0
+e2e_shortcut_cases
+e2e_ini Glintra.ini "$E2E_SHORTCUT_START"
 # The status point (see e2e_status_point) on the default 416 x 416 canvas.
 if e2e_viewer_start --pattern --watch $((416 - 8)),$((416 - 53)); then
     read -r sx sy <<<"$(e2e_status_point)"
     plain=$(e2e_expected_block 15 --ini Glintra.ini)
     e2e_check_eq "no status line at start" "$plain" "$(e2e_screen_pixel "$sx" "$sy")"
-    # Each row: keys, then slot 0 afterwards ("same" = nothing may change).
-    rows=(
-        "shift+d|same"
-        "d|0,1,0,128,255,0,0,0"
-        "d|0,0,0,128,255,0,0,0"
-        "ctrl+shift+m|same"
-        "m|1,0,0,128,255,0,0,0"
-        "m|2,0,0,128,255,0,0,0"
-        "shift+m|1,0,0,128,255,0,0,0"
-        "l|1,0,0,128,255,0,1,0"
-        "b|1,0,0,128,255,0,1,5"
-        "shift+b|1,0,0,128,255,0,1,0"
-        "shift+l|same"
-        "ctrl+shift+g|1,0,0,128,180,0,1,0"
-        "ctrl+shift+h|1,0,0,128,105,0,1,0"
-        "ctrl+shift+f|1,0,0,128,255,0,1,0"
-        "ctrl+shift+b|1,0,0,128,255,170,1,0"
-        "ctrl+shift+c|1,0,0,128,255,0,1,0"
-        "KP_Add KP_Add KP_Add|1,0,0,131,255,0,1,0"
-        "KP_Subtract|1,0,0,130,255,0,1,0"
-    )
-    settings=0,0,0,128,255,0,0,0
-    for row in "${rows[@]}"; do
-        keys=${row%%|*}
-        after=${row#*|}
-        if [[ "$after" == same ]]; then
-            # Once any status line has gone, the shortcut panel over the
-            # picture is the reference; the keys go before an F1, so once
-            # the panel shows they have been handled: it must show over the
-            # same picture, and closing it must give the same frame again.
-            e2e_ini expected.ini "$settings"
-            e2e_check_until "no status line before $keys" 5 \
-                e2e_pixel_is "$sx" "$sy" "$(e2e_expected_block 15 --ini expected.ini)"
-            before=$(e2e_viewer_hash_now)
-            e2e_key "$E2E_VIEWER" F1
-            panel=$(e2e_until 5 e2e_viewer_changed_from "$before")
-            e2e_key "$E2E_VIEWER" F1
-            e2e_check_until "the panel closes before $keys" 5 e2e_viewer_is "$before"
-            # shellcheck disable=SC2086
-            e2e_key "$E2E_VIEWER" $keys F1
-            e2e_check_until "$keys changes nothing on screen (the panel after it shows over the same picture)" \
-                5 e2e_viewer_is "$panel"
-            e2e_key "$E2E_VIEWER" F1
-            e2e_check_until "and closing the panel gives the frame from before $keys" 5 e2e_viewer_is "$before"
-            continue
-        fi
-        # shellcheck disable=SC2086
-        e2e_key "$E2E_VIEWER" $keys
-        settings=$after
-        e2e_ini expected.ini "$settings"
-        blur=$(cut -d, -f6 <<<"$settings")
-        E2E_MIN_MARGIN=$((blur ? 14 : 0)) e2e_check_until "$keys: the screen shows slot 0 = $settings" 5 \
-            e2e_shows_pattern 0 --ini expected.ini
-    done
+    e2e_check_shortcut_cases "$sx" "$sy"
+    settings=$E2E_SHORTCUT_SETTINGS
     # The status line: shown after a status command, gone at the sixth tick
     # of 250 ms after it showed, so 1.25..1.5 s later. Both moments are the
     # frames the viewer presented (the test host's log), so the time the

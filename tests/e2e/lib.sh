@@ -233,10 +233,15 @@ e2e_failed() {
                 ps -o pid=,stat=,args= -p "$pid" 2>/dev/null || echo "$pid (ended)"
             done
             echo "# top-level windows"
-            [[ -x "$E2E_PROBE" || -f "$E2E_PROBE" ]] && e2e_run "$E2E_PROBE" list
+            e2e_list_windows
         } >"$E2E_FAIL_DIR/$name.txt" 2>&1
     fi
     E2E_TEST_FAILED=1
+}
+
+# e2e_list_windows : the top-level windows, for a failure's record.
+e2e_list_windows() {
+    [[ -x "$E2E_PROBE" || -f "$E2E_PROBE" ]] && e2e_run "$E2E_PROBE" list
 }
 
 # e2e_check_eq DESCRIPTION EXPECTED ACTUAL
@@ -878,4 +883,65 @@ e2e_canvas_block_point() {
     local i=$1 w=$2 h=$3
     shift 3
     e2e_expect --size "${w}x${h}" "$@" | awk -v i="$i" '$1 == "block" && $2 == i {print $3, $4; exit}'
+}
+
+# --- the shared shortcut table -------------------------------------------------------
+
+# e2e_shortcut_cases : the rows of tests/e2e/shortcut-cases.txt ("keys|after"),
+# one a line, without the comments; E2E_SHORTCUT_START is set to the start row's
+# settings. The Windows and the Linux suites both run this one table.
+e2e_shortcut_cases() {
+    local table=$E2E_ROOT_DIR/tests/e2e/shortcut-cases.txt line
+    E2E_SHORTCUT_ROWS=()
+    while IFS= read -r line; do
+        [[ -z "$line" || "$line" == \#* ]] && continue
+        if [[ "$line" == start\|* ]]; then
+            E2E_SHORTCUT_START=${line#start|}
+        else
+            E2E_SHORTCUT_ROWS+=("$line")
+        fi
+    done <"$table"
+}
+
+# e2e_check_shortcut_cases SX SY : types the shared table's keys into the
+# viewer (E2E_VIEWER, its client area E2E_VX..E2E_VH, started from the start
+# row's settings over the pattern) and checks after each row that the screen
+# shows the core's mapping of the settings the row names; for a "same" row,
+# that nothing changed. SX SY is the status point (e2e_status_point). Leaves
+# the last settings in E2E_SHORTCUT_SETTINGS.
+e2e_check_shortcut_cases() {
+    local row keys after settings=$E2E_SHORTCUT_START before panel blur
+    for row in "${E2E_SHORTCUT_ROWS[@]}"; do
+        keys=${row%%|*}
+        after=${row#*|}
+        if [[ "$after" == same ]]; then
+            # Once any status line has gone, the shortcut panel over the
+            # picture is the reference; the keys go before an F1, so once
+            # the panel shows they have been handled: it must show over the
+            # same picture, and closing it must give the same frame again.
+            e2e_ini expected.ini "$settings"
+            e2e_check_until "no status line before $keys" 5 \
+                e2e_pixel_is "$1" "$2" "$(e2e_expected_block 15 --ini expected.ini)"
+            before=$(e2e_viewer_hash_now)
+            e2e_key "$E2E_VIEWER" F1
+            panel=$(e2e_until 5 e2e_viewer_changed_from "$before")
+            e2e_key "$E2E_VIEWER" F1
+            e2e_check_until "the panel closes before $keys" 5 e2e_viewer_is "$before"
+            # shellcheck disable=SC2086
+            e2e_key "$E2E_VIEWER" $keys F1
+            e2e_check_until "$keys changes nothing on screen (the panel after it shows over the same picture)" \
+                5 e2e_viewer_is "$panel"
+            e2e_key "$E2E_VIEWER" F1
+            e2e_check_until "and closing the panel gives the frame from before $keys" 5 e2e_viewer_is "$before"
+            continue
+        fi
+        # shellcheck disable=SC2086
+        e2e_key "$E2E_VIEWER" $keys
+        settings=$after
+        e2e_ini expected.ini "$settings"
+        blur=$(cut -d, -f6 <<<"$settings")
+        E2E_MIN_MARGIN=$((blur ? 14 : 0)) e2e_check_until "$keys: the screen shows slot 0 = $settings" 5 \
+            e2e_shows_pattern 0 --ini expected.ini
+    done
+    E2E_SHORTCUT_SETTINGS=$settings
 }

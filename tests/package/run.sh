@@ -166,7 +166,7 @@ else
 fi
 e2e_test_end
 
-e2e_test_begin "the .deb installs into an empty root, and its glintra-render runs"
+e2e_test_begin "the .deb installs into an empty root, and its glintra-render and glintra run"
 arch=$(dpkg --print-architecture)
 deb=$first/dist/glintra-light_${version}_$arch.deb
 e2e_check "the package is named glintra-light_${version}_$arch.deb" test -f "$deb"
@@ -182,10 +182,17 @@ installed_files() {
     (cd "$inst" && find usr -type f | sort | tr '\n' ' ' | sed 's/ $//')
 }
 e2e_check_eq "the files it installs" \
-    "usr/bin/glintra-render usr/share/doc/glintra-light/LICENSE usr/share/doc/glintra-light/THIRD-PARTY-NOTICES.txt usr/share/doc/glintra-light/copyright" \
+    "usr/bin/glintra usr/bin/glintra-render usr/share/doc/glintra-light/LICENSE usr/share/doc/glintra-light/THIRD-PARTY-NOTICES.txt usr/share/doc/glintra-light/copyright" \
     "$(installed_files)"
-e2e_check_eq "its dependencies" "libc6 (>= 2.36)" "$(dpkg-deb -f "$deb" Depends)"
-# Every library the program loads comes with libc6.
+# The dependencies: libc6 and the libraries of the viewer, each a package
+# that names a library glintra loads.
+depends=$(dpkg-deb -f "$deb" Depends)
+e2e_check "its dependencies hold libc6 (>= 2.36) ($depends)" grep -qE '(^|, )libc6 \(>= 2\.36\)(,|$)' <<<"$depends"
+for lib in libxcb1 libxcb-composite0 libxcb-shm0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libfreetype6 libfontconfig1; do
+    e2e_check "and $lib, for the viewer" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
+done
+e2e_check_eq "it recommends a font for the viewer's texts" fonts-dejavu-core "$(dpkg-deb -f "$deb" Recommends)"
+# Every library glintra-render loads comes with libc6.
 only_libc() {
     local lib ok=0 libs=0
     for lib in $(objdump -p "$inst/usr/bin/glintra-render" | awk '$1 == "NEEDED" {print $2}'); do
@@ -195,7 +202,13 @@ only_libc() {
     ((libs > 0)) || { echo "  ..   no libraries listed"; ok=1; }
     return $ok
 }
-e2e_check "it loads no library but libc6's" only_libc
+e2e_check "glintra-render loads no library but libc6's" only_libc
+e2e_check_eq "glintra --version" "glintra $version" "$("$inst/usr/bin/glintra" --version 2>&1 | head -n 1)"
+# With no X display the viewer says so in one line and ends with an error.
+out=$(env -u DISPLAY "$inst/usr/bin/glintra" 2>&1)
+rc=$?
+e2e_check "glintra without a display ends with a non-zero exit code ($rc)" test "$rc" -ne 0
+e2e_check_eq "and one line" 1 "$(grep -c . <<<"$out")"
 e2e_check_eq "glintra-render --version" "glintra-render $version (Glintra Light renderer), licence: MIT" \
     "$("$inst/usr/bin/glintra-render" --version | head -n 1)"
 cp "$root/docs/face.png" face.png
