@@ -1,8 +1,12 @@
 // frame_bench.cpp - one whole frame with the heaviest settings (AMOLED,
 // blur 255, shown at scale 180) at every benchmark size, drawn onto a 24-bit
 // canvas as the viewer's is; against a memcpy of the capture. With the
-// always-on meter on, each frame's capture is also measured, as the viewer
-// does once per capture (target: at most 10 % more than without).
+// always-on meter on, each frame's capture is also handed to the meter, as
+// the viewer does once per capture, and its line taken after the frame is
+// drawn (target: at most 10 % more than without). The meter counts on a
+// worker thread of its own, so those cases run on wall time (the frame
+// thread's time, waits for the worker included: "Time") and count the CPU
+// of the whole process (frame thread and worker: "CPU").
 #include <cstring>
 
 #include "bench/bench_frames.h"
@@ -73,16 +77,17 @@ void BM_WholeFrameWithMeter(benchmark::State& state) {
         const Image& capture = captures[next];
         if (changing) next ^= 1;
         meter.AddCapture(capture, clockMs);
-        std::string line = meter.BarLine();
-        benchmark::DoNotOptimize(line.data());
         DrawPass pass(canvas);
         RenderFrame(sim, capture, settings, work, pass);
+        std::string line = meter.BarLine();
+        benchmark::DoNotOptimize(line.data());
         benchmark::DoNotOptimize(canvas.Data());
         benchmark::ClobberMemory();
     }
     CountBytes(state, captures[0]);
 }
 BENCHMARK(BM_WholeFrameWithMeter)->Apply([](benchmark::internal::Benchmark* b) {
+    b->UseRealTime()->MeasureProcessCPUTime();
     for (const int changing : {0, 1, 2})
         b->Args({260, 260, changing})
             ->Args({416, 416, changing})
@@ -91,7 +96,8 @@ BENCHMARK(BM_WholeFrameWithMeter)->Apply([](benchmark::internal::Benchmark* b) {
 });
 
 // The meter alone on the captures of BM_WholeFrameWithMeter (the same three
-// kinds), so that its own cost shows beside the frame's.
+// kinds), each capture handed over and its line waited for, so that its own
+// cost shows beside the frame's: "CPU" is the meter's total per capture.
 void BM_AodMeterCapture(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const bool changing = state.range(2) != 0;
@@ -115,6 +121,7 @@ void BM_AodMeterCapture(benchmark::State& state) {
     CountBytes(state, captures[0]);
 }
 BENCHMARK(BM_AodMeterCapture)->Apply([](benchmark::internal::Benchmark* b) {
+    b->UseRealTime()->MeasureProcessCPUTime();
     for (const int changing : {0, 1, 2}) b->Args({454, 454, changing});
 });
 

@@ -2,6 +2,8 @@
 #include "viewer/aod_meter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
 
 namespace glintra {
 namespace {
@@ -11,41 +13,122 @@ std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
     return (n + d - 1) / d;
 }
 
+// Copies `from` into `to`, keeping to's allocation when the shapes match.
+void CopyInto(const Image& from, Image& to) {
+    if (to.Width() == from.Width() && to.Height() == from.Height() &&
+        to.BitsPerPixel() == from.BitsPerPixel()) {
+        std::memcpy(to.Data(), from.Data(), from.SizeBytes());
+    } else {
+        to = from;
+    }
+}
+
 }  // namespace
 
 AodMeter::AodMeter() = default;
-AodMeter::~AodMeter() = default;
+
+AodMeter::~AodMeter() {
+    EndWorker();
+}
 
 void AodMeter::Start(int width, int height, std::int64_t clockMs) {
+    EndWorker();
     check_ = std::make_unique<AodCheck>(width, height, AodLimits{});
     lastMs_ = clockMs;
     latest_ = {};
-    held_ = Image();
+    held_ = -1;
     heldMs_ = 0;
+    StartWorker();
+}
+
+void AodMeter::StartWorker() {
+    pending_ = false;
+    ending_ = false;
+    try {
+        worker_ = std::thread([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit on threads): AddCapture counts itself.
+    }
+}
+
+void AodMeter::WorkerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        handed_.wait(lock, [this] { return pending_ || ending_; });
+        if (!pending_) return;  // ending, with every capture counted
+        const int slot = pendingSlot_;
+        const std::uint32_t ms = pendingMs_;
+        lock.unlock();
+        Count(slot, ms);
+        lock.lock();
+        pending_ = false;
+        counted_.notify_all();
+    }
+}
+
+void AodMeter::WaitCounted() {
+    if (!worker_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    counted_.wait(lock, [this] { return !pending_; });
+}
+
+void AodMeter::EndWorker() {
+    if (!worker_.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    handed_.notify_one();
+    worker_.join();
 }
 
 void AodMeter::AddCapture(const Image& capture, std::int64_t clockMs) {
     if (!check_ || capture.Width() != check_->Width() || capture.Height() != check_->Height())
         return;
+    // Once the capture before is counted, the counting state is this
+    // thread's until the next hand-over, and the buffer not held is free.
+    WaitCounted();
+    const std::uint32_t ms = TimeSinceLast(clockMs);
+    // A capture like the one held only adds its time: one comparison, no
+    // hand-over.
+    if (held_ >= 0 && capture == buffers_[held_]) {
+        heldMs_ += ms;
+        return;
+    }
+    const int slot = held_ == 0 ? 1 : 0;
+    CopyInto(capture, buffers_[slot]);
+    if (!worker_.joinable()) {
+        Count(slot, ms);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+        pendingSlot_ = slot;
+        pendingMs_ = ms;
+    }
+    handed_.notify_one();
+}
+
+std::uint32_t AodMeter::TimeSinceLast(std::int64_t clockMs) {
     // A clock that went back counts nothing; the sequence stops growing at
     // the longest the check can hold (49.7 days).
     const std::uint64_t used = check_->Progress().totalMs + heldMs_;
     const std::uint64_t room = kMaxSequenceMs - std::min(used, kMaxSequenceMs);
     const std::uint64_t elapsed = clockMs > lastMs_ ? std::uint64_t(clockMs - lastMs_) : 0;
     lastMs_ = std::max(lastMs_, clockMs);
-    const std::uint64_t ms = std::min(elapsed, room);
-    if (!held_.Empty() && capture == held_) {
-        heldMs_ += ms;
-        return;
-    }
+    return std::uint32_t(std::min(elapsed, room));
+}
+
+void AodMeter::Count(int slot, std::uint32_t ms) {
     Flush();
-    latest_ = check_->AddFrame(capture, std::uint32_t(ms));
-    held_ = capture;
+    latest_ = check_->AddFrame(buffers_[slot], ms);
+    held_ = slot;
 }
 
 void AodMeter::Flush() {
     if (!check_ || heldMs_ == 0) return;
-    check_->AddFrame(held_, std::uint32_t(heldMs_));
+    check_->AddFrame(buffers_[held_], std::uint32_t(heldMs_));
     heldMs_ = 0;
 }
 
@@ -58,32 +141,40 @@ std::uint64_t AodMeter::LongestMs() const {
 
 std::string AodMeter::Stop() {
     std::string status = "Always-on meter off";
+    EndWorker();
     Flush();
     if (check_ && check_->Progress().frames > 0)
         status += ": " + VerdictText(check_->Summary(), check_->Limits(), kDefaultRules);
     check_.reset();
-    held_ = Image();
+    buffers_[0] = Image();
+    buffers_[1] = Image();
+    held_ = -1;
+    heldMs_ = 0;
     return status;
 }
 
 AodSummary AodMeter::Summary() {
+    WaitCounted();
     Flush();
     return check_ ? check_->Summary() : AodSummary{};
 }
 
-bool AodMeter::Broken() const {
+bool AodMeter::Broken() {
     if (!check_) return false;
+    WaitCounted();
     // The time rule is broken exactly when the longest run is over the limit.
     return check_->Progress().litLimitBroken ||
            LongestMs() > std::uint64_t(check_->Limits().timeLimitMs);
 }
 
-std::string AodMeter::BarLine() const {
+std::string AodMeter::BarLine() {
     if (!check_) return std::string();
+    WaitCounted();
     return MeterLine(latest_, std::int64_t(check_->Width()) * check_->Height(), LongestMs());
 }
 
 void AodMeter::DrawHeatmap(Image& out) {
+    WaitCounted();
     Flush();
     if (check_) check_->DrawHeatmap(out);
 }

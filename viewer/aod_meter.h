@@ -10,6 +10,17 @@
 // time reaches the per-pixel runs with the next capture that differs, or
 // when the heat map or the verdict needs them. Two frames in a row with the
 // same pixels give the same runs as one frame lasting as long as both.
+// The counting runs on a worker thread of the meter's own, started by
+// Start and ended by Stop (or the meter's end): AddCapture only copies the
+// capture into one of two buffers the meter owns and hands it over, so the
+// caller goes on (drawing its frame) while the capture is counted (a
+// capture like the one before only adds its time, on the spot). It waits
+// only when the worker is still busy with the capture before. Everything
+// that reads the figures (the bar's line, the red state, the heat map, the
+// verdict) first waits until every capture handed over is counted, so the
+// figures are exactly those of counting each capture on the spot. Should no
+// thread be had, the captures are counted in AddCapture itself.
+//
 // The bar shows one short line of the latest capture's lit share and
 // luminance share and the longest run of any pixel since the start,
 // "7 % lit · 3 % light · 2:40"; shares are rounded up and runs up to the
@@ -19,14 +30,18 @@
 //
 //   AodMeter meter;
 //   meter.Start(width, height, clockMs);
-//   meter.AddCapture(capture, clockMs);     // each capture
-//   std::string line = meter.BarLine();
+//   meter.AddCapture(capture, clockMs);     // each capture; returns at once
+//   ...                                     // draw the frame meanwhile
+//   std::string line = meter.BarLine();     // waits for the capture's figures
 //   std::string status = meter.Stop();      // "Always-on meter off: lit ..."
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "display/always_on.h"
 #include "display/image.h"
@@ -37,22 +52,25 @@ class AodMeter {
   public:
     AodMeter();
     ~AodMeter();
+    AodMeter(const AodMeter&) = delete;
+    AodMeter& operator=(const AodMeter&) = delete;
 
     bool On() const { return check_ != nullptr; }
 
-    // Starts afresh for captures of width x height pixels.
+    // Starts afresh for captures of width x height pixels, with a worker.
     void Start(int width, int height, std::int64_t clockMs);
 
-    // Adds a capture taken at clockMs; one of another size (a capture that
-    // failed) is left out. Does nothing while the meter is off.
+    // Hands over a capture taken at clockMs; one of another size (a capture
+    // that failed) is left out. Does nothing while the meter is off.
     void AddCapture(const Image& capture, std::int64_t clockMs);
 
-    // Stops the meter and returns the status line with the verdict.
+    // Stops the meter (and its worker) and returns the status line with the verdict.
     std::string Stop();
 
     // The bar's line, and whether a rule of the first watches is broken.
-    std::string BarLine() const;
-    bool Broken() const;
+    // Both wait for the captures handed over to be counted.
+    std::string BarLine();
+    bool Broken();
 
     // The heat map of the captures since the start (as --heatmap draws it).
     void DrawHeatmap(Image& out);
@@ -60,16 +78,39 @@ class AodMeter {
     AodSummary Summary();
 
   private:
+    // The time a capture taken at clockMs counts, from the one before.
+    std::uint32_t TimeSinceLast(std::int64_t clockMs);
+    // Counts the capture in buffers_[slot], shown for ms (the worker's part).
+    void Count(int slot, std::uint32_t ms);
     // Adds the time held for the latest capture to the runs.
     void Flush();
     // The longest run of any pixel, the held time included.
     std::uint64_t LongestMs() const;
 
+    void StartWorker();
+    void WorkerLoop();
+    // Waits until no capture handed over is left to count.
+    void WaitCounted();
+    // Lets the worker count what it was handed, then ends it.
+    void EndWorker();
+
+    // Counting: the worker's while it counts, the caller's once WaitCounted returned.
     std::unique_ptr<AodCheck> check_;
     std::int64_t lastMs_ = 0;
     LightShare latest_;
-    Image held_;                // the latest capture that differed from the one before
+    Image buffers_[2];  // the held capture and the one handed over
+    int held_ = -1;     // buffers_[held_]: the latest capture that differed from the one before
     std::uint64_t heldMs_ = 0;  // the time of the captures since, not yet in the runs
+
+    // The hand-over, under mutex_.
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable handed_;   // a capture is handed over, or the worker is to end
+    std::condition_variable counted_;  // the capture handed over is counted
+    bool pending_ = false;
+    bool ending_ = false;
+    int pendingSlot_ = 0;
+    std::uint32_t pendingMs_ = 0;
 };
 
 // "7 % lit · 3 % light · 2:40" for the shares of `latest` in `pixels` and

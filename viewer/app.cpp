@@ -147,6 +147,7 @@ class App : public AppActions {
     SliderTarget SampleSliderTarget();
     void RecordCapture();
     void MeterCapture();
+    void ShowMeterFigures();
 
     Platform& platform_;
     PrefStorage& presetStorage_;
@@ -167,6 +168,7 @@ class App : public AppActions {
     ShotRecording recording_;
     AodMeter meter_;
     Image meterHeatmap_;
+    bool meterCounting_ = false;  // a capture handed to the meter, its figures not yet shown
     bool leaving_ = false;
 };
 
@@ -182,11 +184,18 @@ void App::RecordCapture() {
     }
 }
 
-// While the meter runs, every capture is measured and the bar's line is
-// brought up to date.
+// While the meter runs, every capture is handed to it; its worker counts
+// the capture while the frame is drawn, and the bar's line takes the
+// figures just before the overlay.
 void App::MeterCapture() {
     if (!meter_.On()) return;
     meter_.AddCapture(capture_, platform_.ClockMs());
+    meterCounting_ = true;
+}
+
+void App::ShowMeterFigures() {
+    if (!meterCounting_ || !meter_.On()) return;
+    meterCounting_ = false;
     loop_.meterLine = meter_.BarLine();
     loop_.meterBroken = meter_.Broken();
 }
@@ -307,6 +316,7 @@ void App::RenderFrame() {
         pass.SetMode(DrawMode::Default);
         pass.DrawImage(meterHeatmap_, 0, 0);
     }
+    ShowMeterFigures();
     DrawOverlay(pass, geometry_, loop_, presets_.Current(), badgeIcon_);
     platform_.Present(viewer_.Canvas(), canvas_);
 }

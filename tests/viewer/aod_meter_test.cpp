@@ -1,15 +1,17 @@
 // The viewer's always-on meter over captures with known times: how long
 // each capture counts, the bar's line, when it turns red, and the verdict
-// it gives on stopping.
+// it gives on stopping; its worker thread.
 #include "viewer/aod_meter.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/heat_colours.h"
 #include "display/simd.h"
+#include "tests/support/counting_allocator.h"
 
 namespace glintra {
 namespace {
@@ -114,6 +116,16 @@ TEST(AodMeter, CapturesCountFromTheOneBeforeAndTheLineFollows) {
     }
 }
 
+TEST(AodMeter, TheSequenceStopsGrowingAtTheLongestTheCheckHolds) {
+    AodMeter meter;
+    meter.Start(10, 10, 1000);
+    meter.AddCapture(Capture(1), 1000);
+    meter.AddCapture(Capture(1), 5'000'000'000);  // held past the longest
+    meter.AddCapture(Capture(2), 6'000'000'000);  // counts nothing more
+    meter.AddCapture(Capture(0), 7'000'000'000);
+    EXPECT_EQ(meter.Summary().totalMs, kMaxSequenceMs);
+}
+
 TEST(AodMeter, ADimFaceShowsManyPixelsLitAndLittleLight) {
     // 40 % lit at grey 60 (4.5 % of white's light each): 1.8 %, rounded up.
     EXPECT_EQ(MeterLine({40, 40 * PixelLuminance(60, 60, 60)}, 100, 0),
@@ -155,6 +167,52 @@ TEST(AodMeter, HeatMapOfTheCapturesSinceTheStart) {
     EXPECT_EQ(WithoutAlpha(heat.Pixel(0, 0)), map[255]);
     EXPECT_EQ(WithoutAlpha(heat.Pixel(1, 0)), map[63]);  // 1 s of 4
     EXPECT_EQ(WithoutAlpha(heat.Pixel(2, 0)), kNeverLitColour);
+}
+
+// The threads of this process, as Linux lists them.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST(AodMeter, ItsWorkerRunsOnlyWhileTheMeterIsOnAndCountsEveryCaptureHandedOver) {
+    const std::size_t before = ThreadCount();
+    {
+        AodMeter meter;
+        EXPECT_EQ(ThreadCount(), before);
+        meter.Start(10, 10, 0);
+        EXPECT_EQ(ThreadCount(), before + 1);
+        // Starting again keeps one worker.
+        meter.Start(10, 10, 0);
+        EXPECT_EQ(ThreadCount(), before + 1);
+        // Stopping right after a hand-over still counts that capture.
+        meter.AddCapture(Capture(11), 0);
+        meter.AddCapture(Capture(3), 2000);
+        EXPECT_EQ(meter.Stop(), "Always-on meter off: lit 11 % > 10 %, time 2 s <= 3 min: failed");
+        EXPECT_EQ(ThreadCount(), before);
+        meter.Start(10, 10, 0);
+        meter.AddCapture(Capture(5), 0);  // left counting as the meter ends
+    }
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(AodMeter, HandingOverCapturesAllocatesNothingOnceBothBuffersAreFilled) {
+    const Image faces[2] = {Capture(5), Capture(6)};
+    AodMeter meter;
+    meter.Start(10, 10, 0);
+    meter.AddCapture(faces[0], 0);
+    meter.AddCapture(faces[1], 250);
+    meter.BarLine();
+    // Two alike, two others, ...: the held capture and the new one change places.
+    const long before = test_support::AllocationCount();
+    for (int i = 2; i < 40; ++i) meter.AddCapture(faces[(i / 2) % 2], 250 * i);
+    EXPECT_FALSE(meter.Broken());  // waits for the last hand-over; allocates nothing itself
+    EXPECT_EQ(test_support::AllocationCount() - before, 0);
+    // Pixels 0 to 4 lit in every capture, from 0 to 9.75 s.
+    EXPECT_EQ(meter.BarLine(), "6 % lit \xC2\xB7 6 % light \xC2\xB7 0:10");
 }
 
 // A capture of noise: about two pixels in three lit, in colours and alpha
