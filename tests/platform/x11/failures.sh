@@ -2,7 +2,7 @@
 # failures.sh - the Linux viewer where the X server lacks something, and the
 # ways a user ends it from outside: each ends in one clear message and a
 # clean exit. Runs its own Xvfb servers (displays :80 to :84, the first free)
-# without Composite, without MIT-SHM, and a plain one.
+# without Composite, without MIT-SHM, with a 16-bit screen, and a plain one.
 #
 #   tests/platform/x11/failures.sh [BUILD_DIR]     (default build/linux-ci)
 # Needs scripts/install-deps.sh x11 x11-test. Prints "N passed, M failed".
@@ -90,6 +90,16 @@ if start_xvfb -extension Composite; then
     wait "$pid"
     check "exit code 1 ($?)" test "$?" = 1
     check "standard error says why" grep -q "^glintra: The X server has no Composite extension" "$work/nocomposite.log"
+    check "no Glintra.ini written" test ! -e Glintra.ini
+fi
+
+echo "--- a screen of 16-bit colour, which the viewer cannot read or show"
+# The later -screen replaces start_xvfb's 24-bit one.
+if start_xvfb -screen 0 1024x768x16 +extension Composite; then
+    out=$(timeout 10 "$glintra" 2>&1)
+    code=$?
+    check "exit code 1 ($code)" test "$code" = 1
+    check "and one line that says why ($out)" test "$out" = "glintra: the X screen has 16-bit colour; the viewer needs a 24-bit screen"
     check "no Glintra.ini written" test ! -e Glintra.ini
 fi
 
