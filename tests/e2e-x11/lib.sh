@@ -68,27 +68,7 @@ e2e_session_start() {
     unset WAYLAND_DISPLAY GTK_CSD
     mkdir -p "$XDG_CONFIG_HOME"
 
-    # Another run may take the same free display at the same moment: then
-    # this Xvfb ends at once, and the next number is tried.
-    local display="" n i
-    for n in $(seq 85 99); do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 +extension Composite -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        for i in $(seq 1 50); do
-            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=$n; break; }
-            sleep 0.1
-        done
-        sleep 0.2
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || display=""
-        [[ -n "$display" ]] && break
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-    done
-    [[ -n "$display" ]] || { echo "e2e-x11: could not start Xvfb on a display in :85..:99" >&2; return 1; }
-    E2E_PIDS+=("$E2E_XVFB_PID")
-    export DISPLAY=":$display"
+    e2e_start_xvfb e2e-x11 85 99 +extension Composite || return 1
     xdpyinfo -queryExtensions 2>/dev/null | grep -q Composite ||
         { echo "e2e-x11: Xvfb on $DISPLAY has no Composite extension" >&2; return 1; }
 

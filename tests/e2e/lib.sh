@@ -60,6 +60,37 @@ e2e_find_programs() {
     E2E_EXPECT=$native/tools/expect-colours/expect-colours
 }
 
+# e2e_start_xvfb NAME FIRST LAST [XVFB_ARG...] : an Xvfb (1280 x 1024, 24-bit)
+# on the first free display of :FIRST..:LAST, with the extra arguments;
+# sets E2E_XVFB_PID and DISPLAY and adds the server to E2E_PIDS. NAME starts
+# the line that says no display could be had.
+e2e_start_xvfb() {
+    local name=$1 first=$2 last=$3
+    shift 3
+    # Another run may take the same free display at the same moment: then
+    # this Xvfb ends at once, and the next number is tried.
+    local display="" n i
+    for n in $(seq "$first" "$last"); do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 "$@" -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        for i in $(seq 1 50); do
+            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=$n; break; }
+            sleep 0.1
+        done
+        # An Xvfb that found the display taken ends soon after; make sure it is ours.
+        sleep 0.2
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || display=""
+        [[ -n "$display" ]] && break
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    done
+    [[ -n "$display" ]] || { echo "$name: could not start Xvfb on a display in :$first..:$last" >&2; return 1; }
+    E2E_PIDS+=("$E2E_XVFB_PID")
+    export DISPLAY=":$display"
+}
+
 e2e_session_start() {
     e2e_find_programs
     E2E_SESSION_DIR=$(mktemp -d /tmp/e2e-session.XXXXXX)
@@ -76,28 +107,7 @@ e2e_session_start() {
     export LC_ALL=C.UTF-8
     export WINEARCH=win64
 
-    # Another run may take the same free display at the same moment: then
-    # this Xvfb ends at once, and the next number is tried.
-    local display="" n i
-    for n in 70 71 72 73 74 75 76 77 78 79; do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_SESSION_DIR/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        for i in $(seq 1 50); do
-            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=$n; break; }
-            sleep 0.1
-        done
-        # An Xvfb that found the display taken ends soon after; make sure it is ours.
-        sleep 0.2
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || display=""
-        [[ -n "$display" ]] && break
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-    done
-    [[ -n "$display" ]] || { echo "e2e: could not start Xvfb on a display in :70..:79" >&2; return 1; }
-    E2E_PIDS+=("$E2E_XVFB_PID")
-    export DISPLAY=":$display"
+    e2e_start_xvfb e2e 70 79 || return 1
 
     "$WINE64" wineboot -i >"$E2E_SESSION_DIR/wineboot.log" 2>&1 || true
     "$WINESERVER64" -w
